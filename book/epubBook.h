@@ -1,0 +1,43 @@
+#pragma once
+// The book being built: identifier, metadata and the working folder holding its resources.
+#include <boost/unordered_map.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/epubResourcesFolder.h"
+
+namespace epub {
+
+class epubHtmlResource;
+
+class epubBook {
+public:
+    using MetadataMap = boost::unordered_map<std::u16string, std::vector<std::u16string>>;
+
+    // Creates the working folder; raises epubCantCreateEpub.
+    epubBook();
+    epubBook(const epubBook&) = delete;
+    epubBook& operator=(const epubBook&) = delete;
+    virtual ~epubBook();
+
+    void addMetadata(const std::u16string& key, const std::u16string& value);
+    const MetadataMap& metadata() const;
+    std::u16string identifier() const;
+    epubResourcesFolder& folder();
+    const epubResourcesFolder& folder() const;
+    std::u16string workingFolderPath() const;
+
+    std::shared_ptr<epubHtmlResource> addPage();
+    void saveResources();
+
+    // "PUBLISHER" -> "Publisher": lower-case all, then upper-case the first (ASCII only).
+    static std::u16string normaliseKey(const std::u16string& key);
+
+private:
+    epubResourcesFolder folder_;
+    std::u16string identifier_;
+    MetadataMap metadata_;
+};
+
+}  // namespace epub

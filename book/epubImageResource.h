@@ -1,0 +1,14 @@
+#pragma once
+#include "book/epubResource.h"
+
+namespace epub {
+
+// An image copied into the book; its file already holds its content, so save does nothing.
+class epubImageResource : public virtual epubResource {
+public:
+    epubImageResource(const std::u16string& base, const std::u16string& path);
+    int kind() const override;
+    void save() override;
+};
+
+}  // namespace epub

@@ -1,0 +1,47 @@
+#pragma once
+// One file of the book inside the working folder, guarded by an inter-process named mutex.
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace boost { namespace interprocess { class named_mutex; } }
+
+namespace epub {
+
+class epubResource {
+public:
+    static constexpr std::chrono::milliseconds defaultLockTimeout{5000};
+
+    // Raises epubCantGetResourceMutex(u"epubResource constructor") when the mutex cannot be made.
+    epubResource(const std::u16string& base, const std::u16string& path);
+    epubResource(const epubResource&) = delete;
+    epubResource& operator=(const epubResource&) = delete;
+
+    // Ordinal (UTF-16 code unit) order of the file names: the page order.
+    virtual bool isBefore(const epubResource& other) const;
+    virtual int kind() const = 0;  // 0 image, 1 XHTML page
+    virtual void save() = 0;
+    virtual ~epubResource();
+
+    std::u16string identifier() const;
+    std::u16string fullPath() const;
+    std::u16string fileName() const;
+    std::u16string relativePath() const;  // path without base and the separator after it
+
+    bool tryLock();
+    void unlock();
+    bool removeFile();
+
+    // Tests shorten the wait; the default stays defaultLockTimeout.
+    void setLockTimeout(std::chrono::milliseconds timeout);
+
+private:
+    std::u16string identifier_;
+    std::u16string path_;
+    std::u16string base_;
+    std::unique_ptr<boost::interprocess::named_mutex> lock_;
+    std::chrono::milliseconds lockTimeout_;
+    bool locked_ = false;
+};
+
+}  // namespace epub

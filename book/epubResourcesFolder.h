@@ -1,0 +1,64 @@
+#pragma once
+// The staging folder of one book: the EPUB folder tree under the user's temporary directory,
+// plus the registry of every resource copied into it.
+#include <boost/thread/mutex.hpp>
+#include <boost/unordered_map.hpp>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace epub {
+
+class epubResource;
+class epubHtmlResource;
+
+class epubResourcesFolder {
+public:
+    using ResourceList = std::vector<std::shared_ptr<epubResource>>;
+    using PageList = std::vector<std::shared_ptr<epubHtmlResource>>;
+
+    // Creates the tree; raises epubCantCreateEpub.
+    epubResourcesFolder();
+    epubResourcesFolder(const epubResourcesFolder&) = delete;
+    epubResourcesFolder& operator=(const epubResourcesFolder&) = delete;
+    virtual ~epubResourcesFolder();
+
+    std::shared_ptr<epubResource> addResource(const std::u16string& sourcePath);
+    std::u16string uniqueName(const std::u16string& name);
+
+    std::shared_ptr<std::set<std::u16string>> resourceNames() const;
+    std::shared_ptr<std::vector<std::u16string>> relativePaths() const;
+    std::shared_ptr<ResourceList> allResources() const;
+    std::shared_ptr<PageList> pages(bool sorted) const;
+    // The number of XHTML pages, without building a list.
+    size_t pageCount() const;
+
+    std::u16string rootPath() const;
+    std::u16string metaInfPath() const;
+    std::u16string contentPath() const;
+    std::u16string imagesPath() const;
+    std::u16string textPath() const;
+
+    bool tryLock();
+    void unlock();
+
+    // Tests shorten the wait; the default is 500 ms.
+    void setLockTimeout(std::chrono::milliseconds timeout);
+
+private:
+    std::map<std::u16string, int> nameCounters_;
+    boost::timed_mutex lock_;
+    std::chrono::milliseconds lockTimeout_;
+    std::u16string metaInfPath_;
+    std::u16string contentPath_;
+    std::u16string imagesPath_;
+    std::u16string rootPath_;
+    std::u16string textPath_;
+    boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> resources_;
+    size_t pageCount_ = 0;
+};
+
+}  // namespace epub

@@ -1,0 +1,30 @@
+#pragma once
+// Writes a book's working folder as an EPUB file at the target path.
+#include <memory>
+#include <string>
+
+#include "export/epubExporterInterface.h"
+
+struct zip;
+
+namespace epub {
+
+class epubBook;
+
+class epubExporter : public epubExporterInterface {
+public:
+    epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book);
+    ~epubExporter() override;
+    void exportBook() override;
+
+private:
+    std::u16string targetPath_;
+    std::shared_ptr<epubBook> book_;
+};
+
+// Zips folder W into target (mimetype first and stored, the rest deflated at level 9).
+void packFolder(const std::u16string& workingFolder, const std::u16string& target);
+// Adds the entries below `folder`; -1 when it is not a folder, else the result flag.
+int archiveFolder(const std::u16string& folder, zip* archive, size_t prefixLength);
+
+}  // namespace epub

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace epub {
+
+class epubExporterInterface {
+public:
+    virtual ~epubExporterInterface() = default;
+    // Writes the whole output file or raises an epub exception.
+    virtual void exportBook() = 0;
+};
+
+}  // namespace epub

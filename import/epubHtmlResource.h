@@ -1,0 +1,25 @@
+#pragma once
+// One XHTML page of the book: its file in the text folder plus its content as a DOM document.
+#include "book/epubResource.h"
+#include "import/XhtmlParsing.h"
+
+namespace epub {
+
+class epubHtmlResource : public epubResource {
+public:
+    epubHtmlResource(const std::u16string& base, const std::u16string& path);
+    ~epubHtmlResource() override;
+
+    xercesc::DOMDocument* document() const;
+    // Releases the current document, then owns the new one (which may be null).
+    void setDocument(DocumentPtr document);
+
+    int kind() const override;
+    // Serializes, cleans and writes the page file; never raises (failures go to standard output).
+    void save() override;
+
+private:
+    DocumentPtr document_;
+};
+
+}  // namespace epub

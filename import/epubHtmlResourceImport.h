@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+#include "import/epubResourceImporter.h"
+
+namespace epubImport {
+
+// An HTML (or any non-JPEG) file becomes a cleaned XHTML page with its images copied in.
+class epubHtmlResourceImport : public epubResourceImporter {
+public:
+    using epubResourceImporter::epubResourceImporter;
+    void importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) override;
+
+    // The whole file as bytes; raises epubCantReadFile with the path.
+    static std::string readFileBytes(const std::u16string& path);
+    // Percent escapes decoded.
+    static std::u16string unescapePath(const std::u16string& path);
+};
+
+}  // namespace epubImport

@@ -1,0 +1,20 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "import/epubResourceImporter.h"
+
+namespace epubImport {
+
+// Chooses the importer by extension: xhtml/html/htm -> HTML, jpeg/jpg -> JPEG, else HTML.
+class epubResourceImportFactory {
+public:
+    virtual ~epubResourceImportFactory() = default;
+    // The factory keeps ownership; the pointer is valid until the factory is destroyed.
+    epubResourceImporter* createImporter(const std::u16string& sourcePath);
+
+private:
+    std::unique_ptr<epubResourceImporter> importer_;
+};
+
+}  // namespace epubImport

@@ -1,0 +1,23 @@
+#pragma once
+// The NCX 2005-1 navigation document; the constructor runs the heading scan, which gives the
+// headings of the pages their ids, so it must be built before the pages are saved.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/epubBook.h"
+#include "import/HtmlHeadings.h"
+#include "package/xmlpart.h"
+
+namespace epub {
+
+class epubNCXmaker : public xmlpart<epubBook> {
+public:
+    epubNCXmaker(std::shared_ptr<epubBook> book, const std::u16string& path);
+    void make() override;
+
+private:
+    std::shared_ptr<std::vector<HtmlHeadings::htmlHead>> headings_;
+};
+
+}  // namespace epub

@@ -1,0 +1,20 @@
+#pragma once
+// Folder listing in the order the original platform yields it: names compared without regard
+// to ASCII letter case (ties broken by the exact name), so the same tree always lists alike.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct DirectoryEntry {
+    enum class Type { Folder, File, Other };
+    std::u16string path;  // folder + "/" + name
+    std::u16string name;
+    Type type;
+};
+
+// The entries of `folder` without "." and "..". Throws boost::filesystem::filesystem_error
+// when the folder cannot be read.
+std::vector<DirectoryEntry> listDirectory(const std::u16string& folder);
+
+}  // namespace platform

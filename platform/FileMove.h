@@ -1,0 +1,15 @@
+#pragma once
+// Moving a finished file into place without ever losing what was there before.
+#include <string>
+
+namespace platform {
+
+// Moves `from` onto `to`, replacing an existing file atomically (rename). Across file systems
+// the file is first copied into a temporary file in the folder of `to`, which is then renamed
+// over `to`. On failure `to` is unchanged and no temporary file remains; `from` stays.
+bool moveReplacing(const std::u16string& to, const std::u16string& from);
+
+// Deletes the file if it exists; errors are ignored.
+void removeIfExists(const std::u16string& path);
+
+}  // namespace platform

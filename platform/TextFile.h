@@ -1,0 +1,17 @@
+#pragma once
+// The text-file writer: the bytes are written as they are, except that every LF becomes CR LF.
+#include <string>
+
+namespace platform {
+
+// Creates or replaces the file. Returns false when it cannot be opened or fully written.
+bool writeCrLfFile(const std::u16string& path, const std::string& bytes);
+
+}  // namespace platform
+
+namespace epub {
+
+// writeCrLfFile, raising epubCantWriteFile with the path on failure.
+void writeTextFile(const std::u16string& path, const std::string& bytes);
+
+}  // namespace epub

@@ -1,0 +1,11 @@
+#pragma once
+// Stand-in for the URL unescaping applied to image references of imported pages.
+#include <string>
+
+namespace platform {
+
+// Every "%" followed by two hexadecimal digits becomes that byte; everything else, "+"
+// included, stays. Any length.
+std::string urlUnescape(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need (when missing),
+# then configures and builds into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake pkg-config
+  liblua5.1-0-dev lua5.1 libtidy-dev libxerces-c-dev libtinyxml2-dev
+  libzip-dev zlib1g-dev
+  libboost-filesystem-dev libboost-system-dev libboost-thread-dev
+  libboost-chrono-dev libboost-date-time-dev libboost-dev
+  liblog4cplus-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  epubcheck default-jre-headless pandoc python3 python3-ebooklib w3c-sgml-lib zip unzip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages. Run as root:" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"

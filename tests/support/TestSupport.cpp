@@ -1,0 +1,72 @@
+#include "TestSupport.h"
+
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = boost::filesystem;
+
+namespace testsupport {
+
+void PrivateTempTest::SetUp() {
+    const char* old = std::getenv("TMPDIR");
+    hadTmpdir_ = old != nullptr;
+    if (old) savedTmpdir_ = old;
+    fs::path base = fs::temp_directory_path() / fs::unique_path("epubtest-%%%%-%%%%-%%%%");
+    root_ = base.string();
+    fs::create_directories(base / "tmp");
+    fs::create_directories(base / "work");
+    setenv("TMPDIR", tempDir().c_str(), 1);
+    shmAtStart_ = listShm();
+}
+
+void PrivateTempTest::TearDown() {
+    if (hadTmpdir_)
+        setenv("TMPDIR", savedTmpdir_.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    boost::system::error_code ec;
+    fs::permissions(root_, fs::owner_all, ec);
+    fs::remove_all(root_, ec);
+}
+
+std::vector<std::string> PrivateTempTest::tempEntries() const {
+    std::vector<std::string> out;
+    fs::path base(tempDir());
+    for (fs::recursive_directory_iterator it(base), end; it != end; ++it)
+        out.push_back(fs::relative(it->path(), base).string());
+    return out;
+}
+
+std::vector<std::string> PrivateTempTest::newShmEntries() const {
+    std::vector<std::string> out;
+    for (const auto& name : listShm())
+        if (!shmAtStart_.count(name)) out.push_back(name);
+    return out;
+}
+
+std::set<std::string> listShm() {
+    std::set<std::string> names;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it("/dev/shm", ec), end; !ec && it != end; it.increment(ec))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+bool exists(const std::string& path) { return fs::exists(path); }
+
+}  // namespace testsupport

@@ -1,0 +1,38 @@
+#pragma once
+// Shared test fixtures: every test runs with TMPDIR pointing at a private, fresh directory,
+// so it can assert that nothing is left behind there (or in /dev/shm).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Creates a private directory under the real temporary directory, points TMPDIR at a "tmp"
+// folder inside it and gives a "work" folder for the test's own files. Removes it all at the end.
+class PrivateTempTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string workDir() const { return root_ + "/work"; }  // the test's own files
+    std::string tempDir() const { return root_ + "/tmp"; }   // what the code sees as TMPDIR
+    // Everything (recursively) now in tempDir(), as paths relative to it.
+    std::vector<std::string> tempEntries() const;
+    // Entries of /dev/shm that were not there at SetUp.
+    std::vector<std::string> newShmEntries() const;
+
+private:
+    std::string root_;
+    std::string savedTmpdir_;
+    bool hadTmpdir_ = false;
+    std::set<std::string> shmAtStart_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool exists(const std::string& path);
+std::set<std::string> listShm();
+
+}  // namespace testsupport
