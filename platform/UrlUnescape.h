@@ -5,7 +5,7 @@
 namespace platform {
 
 // Every "%" followed by two hexadecimal digits becomes that byte; everything else, "+"
-// included, stays. Any length.
+// included, stays. Any length. "%00" stays as it is: a NUL byte cannot be part of a path.
 std::string urlUnescape(const std::string& text);
 
 }  // namespace platform

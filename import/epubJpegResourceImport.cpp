@@ -1,0 +1,74 @@
+#include "import/epubJpegResourceImport.h"
+
+#include <type_traits>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+#include "book/epubBook.h"
+#include "book/epubResource.h"
+#include "import/XhtmlParsing.h"
+#include "import/epubHtmlResource.h"
+
+namespace epubImport {
+
+static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
+
+namespace {
+
+const char pageTemplate[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>image</title></head>"
+    "<body></body></html>";
+
+const char16_t xhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+
+std::u16string decimal(size_t number) {
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    return digits;
+}
+
+xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
+    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
+    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0))
+                                           : nullptr;
+}
+
+}  // namespace
+
+void epubJpegResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
+                                        const std::u16string& title) {
+    book_ = std::move(book);
+    std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
+    page->setDocument(epub::parseXhtml(pageTemplate));
+    std::shared_ptr<epub::epubResource> image = book_->folder().addResource(sourcePath_);
+    const std::u16string reference = u"../" + image->relativePath();
+    // The page and its image are both in the book now, so this page is the last one counted.
+    fillImagePage(*page, reference, title, book_->folder().pageCount());
+}
+
+void epubJpegResourceImport::fillImagePage(epub::epubHtmlResource& page,
+                                           const std::u16string& imageReference,
+                                           const std::u16string& title, size_t pageNumber) {
+    xercesc::DOMDocument* document = page.document();
+    if (!document) return;
+    try {
+        xercesc::DOMElement* body = firstElement(*document, u"body");
+        xercesc::DOMElement* titleElement = firstElement(*document, u"title");
+        if (!body || !titleElement) return;
+        const std::u16string label =
+            title.empty() ? decimal(pageNumber) : title + u" " + decimal(pageNumber);
+        titleElement->setTextContent(label.c_str());
+        xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
+        body->appendChild(img);
+        img->setAttribute(u"src", imageReference.c_str());
+        img->setAttribute(u"alt", u"");
+    } catch (...) {
+        epub::reportXmlException();
+    }
+}
+
+}  // namespace epubImport
