@@ -9,6 +9,10 @@ namespace platform {
 // over `to`. On failure `to` is unchanged and no temporary file remains; `from` stays.
 bool moveReplacing(const std::u16string& to, const std::u16string& from);
 
+// The cross-file-system half of moveReplacing: copies `from` into a temporary file in the folder
+// of `to` and renames it over `to`. `from` stays. Same guarantees on failure.
+bool copyReplacing(const std::u16string& to, const std::u16string& from);
+
 // Deletes the file if it exists; errors are ignored.
 void removeIfExists(const std::u16string& path);
 
