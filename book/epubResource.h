@@ -1,5 +1,6 @@
 #pragma once
 // One file of the book inside the working folder, guarded by an inter-process named mutex.
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -39,9 +40,10 @@ private:
     std::u16string identifier_;
     std::u16string path_;
     std::u16string base_;
+    std::string lockName_;
     std::unique_ptr<boost::interprocess::named_mutex> lock_;
     std::chrono::milliseconds lockTimeout_;
-    bool locked_ = false;
+    std::atomic<bool> locked_{false};
 };
 
 }  // namespace epub

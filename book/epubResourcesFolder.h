@@ -58,6 +58,7 @@ private:
     std::u16string rootPath_;
     std::u16string textPath_;
     boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> resources_;
+    std::set<std::u16string> fileNames_;  // file names of the registered resources
     size_t pageCount_ = 0;
 };
 

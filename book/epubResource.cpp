@@ -1,0 +1,80 @@
+#include "book/epubResource.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/interprocess/exceptions.hpp>
+#include <boost/interprocess/sync/named_mutex.hpp>
+
+#include "book/IdentifierGenerator.h"
+#include "export/epubExceptions.h"
+#include "platform/Strings.h"
+
+namespace ipc = boost::interprocess;
+
+namespace epub {
+
+epubResource::epubResource(const std::u16string& base, const std::u16string& path)
+    : identifier_(newIdentifier()),
+      path_(path),
+      base_(base),
+      lockName_(identifier_.begin(), identifier_.end()),
+      lockTimeout_(defaultLockTimeout) {
+    try {
+        lock_ = std::make_unique<ipc::named_mutex>(ipc::open_or_create, lockName_.c_str());
+    } catch (const ipc::interprocess_exception&) {
+        throw epubCantGetResourceMutex(u"epubResource constructor");
+    }
+}
+
+epubResource::~epubResource() {
+    unlock();
+    lock_.reset();
+    // On this platform a named mutex outlives the process unless its name is removed; the name
+    // is this resource's own random identifier, so nobody else can still need it.
+    ipc::named_mutex::remove(lockName_.c_str());
+}
+
+bool epubResource::isBefore(const epubResource& other) const {
+    // char16_t compares as unsigned 16-bit code units, a prefix first.
+    return fileName() < other.fileName();
+}
+
+std::u16string epubResource::identifier() const { return identifier_; }
+
+std::u16string epubResource::fullPath() const { return path_; }
+
+std::u16string epubResource::fileName() const {
+    const size_t slash = path_.find_last_of(u'/');
+    return slash == std::u16string::npos ? path_ : path_.substr(slash + 1);
+}
+
+std::u16string epubResource::relativePath() const {
+    const size_t skip = base_.size() + 1;
+    return path_.size() > skip ? path_.substr(skip) : std::u16string();
+}
+
+bool epubResource::tryLock() {
+    const boost::posix_time::ptime deadline =
+        boost::posix_time::microsec_clock::universal_time() +
+        boost::posix_time::milliseconds(lockTimeout_.count());
+    if (!lock_->timed_lock(deadline)) return false;
+    locked_ = true;
+    return true;
+}
+
+void epubResource::unlock() {
+    // Releasing an inter-process mutex that this object does not hold is undefined.
+    if (locked_.exchange(false)) lock_->unlock();
+}
+
+bool epubResource::removeFile() {
+    if (!tryLock()) return false;
+    boost::system::error_code error;
+    const bool removed = boost::filesystem::remove(platform::toUtf8(path_), error) && !error;
+    unlock();
+    return removed;
+}
+
+void epubResource::setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
+
+}  // namespace epub

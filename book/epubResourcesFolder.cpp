@@ -1,0 +1,199 @@
+#include "book/epubResourcesFolder.h"
+
+#include <algorithm>
+#include <boost/filesystem/operations.hpp>
+#include <cstdio>
+#include <set>
+
+#include "book/LowerExtension.h"
+#include "book/epubImageResource.h"
+#include "export/epubExceptions.h"
+#include "import/epubHtmlResource.h"
+#include "platform/Strings.h"
+#include "platform/TempPath.h"
+
+namespace fs = boost::filesystem;
+
+namespace epub {
+
+namespace {
+
+const std::set<std::string>& imageExtensions() {
+    static const std::set<std::string> table{"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp", "svg"};
+    return table;
+}
+
+const std::set<std::string>& textExtensions() {
+    static const std::set<std::string> table{"xhtml", "html", "htm", "xml"};
+    return table;
+}
+
+fs::path nativePath(const std::u16string& path) { return fs::path(platform::toUtf8(path)); }
+
+std::u16string fileNameOf(const std::u16string& path) {
+    return platform::fromUtf8(nativePath(path).filename().string());
+}
+
+// Releases the folder lock when addResource ends, by return or by exception.
+class FolderLockHolder {
+public:
+    explicit FolderLockHolder(epubResourcesFolder& folder) : folder_(folder) {}
+    ~FolderLockHolder() { folder_.unlock(); }
+    FolderLockHolder(const FolderLockHolder&) = delete;
+    FolderLockHolder& operator=(const FolderLockHolder&) = delete;
+
+private:
+    epubResourcesFolder& folder_;
+};
+
+}  // namespace
+
+epubResourcesFolder::epubResourcesFolder()
+    : lockTimeout_(500), resources_(11) {
+    resources_.max_load_factor(1.0f);
+
+    // The root must be new: an existing folder of that name belongs to someone else. Its parent,
+    // the temporary directory, is not created here, so a failure leaves nothing behind.
+    const std::u16string root = platform::tempFilePath();
+    boost::system::error_code error;
+    if (!fs::create_directory(nativePath(root), error) || error)
+        throw epubCantCreateEpub("Can't create temp folder");
+    rootPath_ = root;
+
+    const std::u16string base = rootPath_ + u"/";
+    metaInfPath_ = base + u"META-INF";
+    contentPath_ = base + u"OEBPS";
+    imagesPath_ = base + u"OEBPS/Images/";
+    textPath_ = base + u"OEBPS/Text/";
+    const std::u16string tree[] = {metaInfPath_, contentPath_, base + u"OEBPS/Fonts/", imagesPath_,
+                                   textPath_, base + u"OEBPS/Styles/", base + u"OEBPS/Misc/"};
+    for (const auto& directory : tree) {
+        fs::create_directories(nativePath(directory), error);
+        if (error || !fs::is_directory(nativePath(directory), error)) {
+            // The destructor does not run for a half-made folder: take the root away here.
+            fs::remove_all(nativePath(rootPath_), error);
+            throw epubCantCreateEpub("Can't create folder under user tmp");
+        }
+    }
+}
+
+epubResourcesFolder::~epubResourcesFolder() {
+    if (rootPath_.empty()) return;
+    for (auto& entry : resources_) entry.second->removeFile();
+    resources_.clear();
+    boost::system::error_code error;
+    fs::remove_all(nativePath(rootPath_), error);
+}
+
+std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16string& sourcePath) {
+    boost::system::error_code error;
+    const fs::path source = nativePath(sourcePath);
+    if (sourcePath.empty() || !fs::exists(source, error)) throw epubCantFindFile(sourcePath);
+
+    if (!tryLock()) throw epubRuntimeException(u"Can't get lock on epub");
+    FolderLockHolder holder(*this);
+
+    const std::string extension = lowerExtension(sourcePath);
+    std::u16string target;
+    std::shared_ptr<epubResource> resource;
+    if (imageExtensions().count(extension)) {
+        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(extension));
+        resource = std::make_shared<epubImageResource>(contentPath_, target);
+    } else if (textExtensions().count(extension)) {
+        target = textPath_ + uniqueName(fileNameOf(sourcePath));
+        resource = std::make_shared<epubHtmlResource>(contentPath_, target);
+    } else {
+        throw epubRuntimeException(u"Can't copy file");
+    }
+
+    const fs::path destination = nativePath(target);
+    fs::remove(destination, error);
+    error.clear();
+    fs::copy_file(source, destination, error);
+    if (error) {
+        // A copy that broke off part way must not stay in the book's folder.
+        boost::system::error_code ignored;
+        fs::remove(destination, ignored);
+        throw epubRuntimeException(u"Can't copy file");
+    }
+
+    if (resources_.emplace(target, resource).second) {
+        fileNames_.insert(resource->fileName());
+        if (resource->kind() == 1) ++pageCount_;
+    }
+    return resource;
+}
+
+std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
+    if (!fileNames_.count(name)) {
+        nameCounters_[name] = 1;
+        return name;
+    }
+    const std::string extension = lowerExtension(name);
+    const std::u16string stem = extension.empty() ? name : name.substr(0, name.find_last_of(u'.'));
+    const std::u16string suffix = u"." + platform::fromUtf8(extension.empty() ? "xhtml" : extension);
+    int& counter = nameCounters_[name];
+    std::u16string candidate;
+    // A numbered name can already be taken by a file that was added under that very name;
+    // reusing it would overwrite that file.
+    do {
+        ++counter;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%05d", counter);
+        candidate = stem + platform::fromUtf8(digits) + suffix;
+    } while (fileNames_.count(candidate));
+    return candidate;
+}
+
+std::shared_ptr<std::set<std::u16string>> epubResourcesFolder::resourceNames() const {
+    auto names = std::make_shared<std::set<std::u16string>>();
+    for (const auto& entry : resources_) names->insert(entry.second->fileName());
+    return names;
+}
+
+std::shared_ptr<std::vector<std::u16string>> epubResourcesFolder::relativePaths() const {
+    auto paths = std::make_shared<std::vector<std::u16string>>();
+    paths->reserve(resources_.size());
+    for (const auto& entry : resources_) paths->push_back(entry.second->relativePath());
+    std::sort(paths->begin(), paths->end());
+    return paths;
+}
+
+std::shared_ptr<epubResourcesFolder::ResourceList> epubResourcesFolder::allResources() const {
+    auto list = std::make_shared<ResourceList>();
+    list->reserve(resources_.size());
+    for (const auto& entry : resources_) list->push_back(entry.second);
+    return list;
+}
+
+std::shared_ptr<epubResourcesFolder::PageList> epubResourcesFolder::pages(bool sorted) const {
+    auto list = std::make_shared<PageList>();
+    list->reserve(pageCount_);
+    for (const auto& entry : resources_)
+        if (auto page = std::dynamic_pointer_cast<epubHtmlResource>(entry.second))
+            list->push_back(std::move(page));
+    if (sorted)
+        std::stable_sort(list->begin(), list->end(),
+                         [](const auto& a, const auto& b) { return a->isBefore(*b); });
+    return list;
+}
+
+size_t epubResourcesFolder::pageCount() const { return pageCount_; }
+
+std::u16string epubResourcesFolder::rootPath() const { return rootPath_; }
+std::u16string epubResourcesFolder::metaInfPath() const { return metaInfPath_; }
+std::u16string epubResourcesFolder::contentPath() const { return contentPath_; }
+std::u16string epubResourcesFolder::imagesPath() const { return imagesPath_; }
+std::u16string epubResourcesFolder::textPath() const { return textPath_; }
+
+bool epubResourcesFolder::tryLock() {
+    return lock_.try_lock_for(boost::chrono::milliseconds(lockTimeout_.count()));
+}
+
+void epubResourcesFolder::unlock() { lock_.unlock(); }
+
+void epubResourcesFolder::setLockTimeout(std::chrono::milliseconds timeout) {
+    lockTimeout_ = timeout;
+}
+
+}  // namespace epub
