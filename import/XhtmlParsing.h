@@ -21,6 +21,10 @@ std::string cleanMarkup(const std::string& text);
 // parsing fails; failures are reported on standard output.
 DocumentPtr parseXhtml(const std::string& text);
 
+// Raises epubCantCreateEpub with the library's message when the XML library failed to start
+// at load time.
+void requireXmlLibrary();
+
 // Xerces string <-> our strings.
 std::u16string fromXml(const XMLCh* text);
 std::string utf8FromXml(const XMLCh* text);

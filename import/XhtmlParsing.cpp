@@ -1,0 +1,259 @@
+#include "import/XhtmlParsing.h"
+
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/XMLUni.hpp>
+#include <xercesc/dom/DOMException.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+
+#include "export/epubExceptions.h"
+#include "import/XhtmlEntities.h"
+#include "platform/Strings.h"
+
+using namespace xercesc;
+
+namespace epub {
+
+namespace {
+
+// The key of the cached entity grammar; cleanMarkup gives every page this document type.
+const char16_t xhtml11SystemId[] = u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd";
+const std::string_view xhtml11Doctype =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+    "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">";
+
+const std::u16string cssPrefix = u"sec";
+
+// Starts the XML library when the module is loaded and stops it when the module is unloaded.
+// A failed start is remembered rather than thrown: an exception escaping a load-time
+// initialiser would abort the host process.
+class XmlLibrary {
+public:
+    XmlLibrary() {
+        try {
+            start();
+            started_ = true;
+        } catch (const epubCantCreateEpub& error) {
+            failure_ = error.what();
+        }
+    }
+    ~XmlLibrary() {
+        if (!started_) return;
+        try {
+            XMLPlatformUtils::Terminate();
+        } catch (const XMLException& error) {
+            std::cout << "Error during termination! :\n" << utf8FromXml(error.getMessage()) << "\n";
+        }
+    }
+    XmlLibrary(const XmlLibrary&) = delete;
+    XmlLibrary& operator=(const XmlLibrary&) = delete;
+
+    void require() const {
+        if (!started_) throw epubCantCreateEpub(failure_);
+    }
+
+private:
+    static void start() {
+        try {
+            XMLPlatformUtils::Initialize("en_US");
+        } catch (const XMLException& error) {
+            const std::string message = utf8FromXml(error.getMessage());
+            std::cout << "Error during initialization! :\n" << message << "\n";
+            throw epubCantCreateEpub(message);
+        }
+    }
+
+    bool started_ = false;
+    std::string failure_;
+};
+
+const XmlLibrary xmlLibrary;
+
+struct TidyDocument {
+    TidyDoc doc = tidyCreate();
+    TidyDocument() = default;
+    TidyDocument(const TidyDocument&) = delete;
+    TidyDocument& operator=(const TidyDocument&) = delete;
+    ~TidyDocument() { tidyRelease(doc); }
+};
+
+struct TidyOutput {
+    TidyBuffer buffer;
+    TidyOutput() { tidyBufInit(&buffer); }
+    TidyOutput(const TidyOutput&) = delete;
+    TidyOutput& operator=(const TidyOutput&) = delete;
+    ~TidyOutput() { tidyBufFree(&buffer); }
+};
+
+void setTidyOptions(TidyDoc doc) {
+    tidyOptSetBool(doc, TidyXhtmlOut, yes);
+    tidyOptSetBool(doc, TidyXmlDecl, yes);
+    tidyOptSetBool(doc, TidyPreserveEntities, yes);
+    tidyOptSetBool(doc, TidyAnchorAsName, no);
+    tidyOptSetValue(doc, TidyAltText, "");
+    tidyOptSetBool(doc, TidyMakeClean, yes);
+    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(cssPrefix).c_str());
+    tidyOptSetValue(doc, TidyDoctype, "strict");
+    tidyOptSetBool(doc, TidyEncloseBodyText, yes);
+    tidyOptSetInt(doc, TidyWrapLen, 0);
+    tidyOptSetValue(doc, TidyNewline, "LF");
+    tidyOptSetInt(doc, TidyIndentContent, TidyAutoState);
+    tidyOptSetBool(doc, TidyMark, no);
+    tidySetCharEncoding(doc, "utf8");
+    tidyOptSetBool(doc, TidyForceOutput, yes);
+}
+
+// Tidy writes the XHTML 1.0 Strict document type; the entity grammar is cached under the
+// XHTML 1.1 one, which is also the document type EPUB 2 requires of its pages.
+void useXhtml11Doctype(std::string& markup) {
+    const std::size_t start = markup.find("<!DOCTYPE");
+    if (start == std::string::npos || start > markup.find("<html")) return;
+    const std::size_t end = markup.find('>', start);
+    if (end == std::string::npos) return;
+    markup.replace(start, end + 1 - start, xhtml11Doctype);
+}
+
+bool isAsciiAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Length of the reference that starts at the ampersand at pos, when it is a character reference
+// or names a declared entity; 0 otherwise.
+std::size_t referenceLength(std::string_view markup, std::size_t pos) {
+    static const std::unordered_set<std::string_view> declared(xhtmlEntityNames,
+                                                               xhtmlEntityNames + xhtmlEntityCount);
+    std::size_t end = pos + 1;
+    if (end < markup.size() && markup[end] == '#') {
+        ++end;
+        const bool hex = end < markup.size() && (markup[end] == 'x' || markup[end] == 'X');
+        if (hex) ++end;
+        const std::size_t digits = end;
+        while (end < markup.size() && (hex ? isHexDigit(markup[end]) : (markup[end] >= '0' && markup[end] <= '9'))) ++end;
+        if (end == digits) return 0;
+    } else {
+        while (end < markup.size() && isAsciiAlnum(markup[end])) ++end;
+        if (!declared.count(markup.substr(pos + 1, end - pos - 1))) return 0;
+    }
+    return end < markup.size() && markup[end] == ';' ? end + 1 - pos : 0;
+}
+
+// With preserve-entities Tidy passes on every ampersand as the author wrote it: bare ones
+// ("AT&T") make the page malformed, references to undeclared entities would be dropped by the
+// parser without a word. Escaping them keeps them as the text the author wrote. Comments,
+// CDATA sections and processing instructions hold no references and stay as they are.
+void escapeStrayAmpersands(std::string& markup) {
+    static const std::pair<std::string_view, std::string_view> verbatim[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    while ((pos = markup.find_first_of("&<", pos)) != std::string::npos) {
+        if (markup[pos] == '<') {
+            std::size_t next = pos + 1;
+            for (const auto& [open, close] : verbatim) {
+                if (markup.compare(pos, open.size(), open) != 0) continue;
+                const std::size_t end = markup.find(close, pos + open.size());
+                next = end == std::string::npos ? markup.size() : end + close.size();
+                break;
+            }
+            pos = next;
+            continue;
+        }
+        if (const std::size_t length = referenceLength(markup, pos)) {
+            pos += length;
+            continue;
+        }
+        out.append(markup, copied, pos + 1 - copied);
+        out.append("amp;");
+        copied = ++pos;
+    }
+    if (copied == 0) return;
+    out.append(markup, copied, std::string::npos);
+    markup.swap(out);
+}
+
+}  // namespace
+
+void requireXmlLibrary() { xmlLibrary.require(); }
+
+std::string cleanMarkup(const std::string& text) {
+    TidyDocument tidy;
+    setTidyOptions(tidy.doc);
+    TidyOutput errors;
+    tidySetErrorBuffer(tidy.doc, &errors.buffer);
+    tidyParseString(tidy.doc, text.c_str());
+    tidyCleanAndRepair(tidy.doc);
+    tidyRunDiagnostics(tidy.doc);
+    TidyOutput output;
+    tidySaveBuffer(tidy.doc, &output.buffer);
+    std::string cleaned;
+    if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    useXhtml11Doctype(cleaned);
+    escapeStrayAmpersands(cleaned);
+    return cleaned;
+}
+
+DocumentPtr parseXhtml(const std::string& text) {
+    try {
+        requireXmlLibrary();
+        const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+        XercesDOMParser& parser = *owned;
+        parser.useScanner(XMLUni::fgDGXMLScanner);
+        parser.setValidationScheme(XercesDOMParser::Val_Never);
+        parser.useCachedGrammarInParse(true);
+        parser.setDoNamespaces(true);
+        parser.setLoadExternalDTD(false);
+
+        MemBufInputSource entities(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
+                                   xhtmlEntityDeclarationsSize, xhtml11SystemId, false);
+        parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
+
+        const std::string cleaned = cleanMarkup(text);
+        MemBufInputSource page(reinterpret_cast<const XMLByte*>(cleaned.data()), cleaned.size(),
+                               u"empty", false);
+        page.setEncoding(u"UTF8");
+
+        HandlerBase handler;
+        parser.setErrorHandler(&handler);
+        parser.parse(page);
+        return DocumentPtr(parser.adoptDocument());
+    } catch (...) {
+        reportXmlException();
+        return nullptr;
+    }
+}
+
+std::u16string fromXml(const XMLCh* text) { return text ? std::u16string(text) : std::u16string(); }
+
+std::string utf8FromXml(const XMLCh* text) { return platform::toUtf8(fromXml(text)); }
+
+void reportXmlException() {
+    try {
+        throw;
+    } catch (const XMLException& error) {
+        std::cout << "Exception message is: \n" << utf8FromXml(error.getMessage()) << "\n";
+    } catch (const DOMException& error) {
+        std::cout << "Exception message is: \n" << utf8FromXml(error.getMessage()) << "\n";
+    } catch (...) {
+        std::cout << "Unexpected Exception \n";
+    }
+}
+
+}  // namespace epub
