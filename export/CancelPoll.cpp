@@ -1,0 +1,25 @@
+#include "export/CancelPoll.h"
+
+#include <unistd.h>
+
+#include "host/HostServices.h"
+#include "platform/CancelEvent.h"
+
+namespace epub {
+
+bool isCancelRequested() {
+    const pid_t pid = ::getpid();
+    if (!platform::consumeCancelEvent(pid)) return false;
+    try {
+        log4cplus::Logger logger = CommonLogger();
+        if (logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
+            logger.forcedLog(log4cplus::DEBUG_LOG_LEVEL,
+                             LOG4CPLUS_TEXT("Canceled() :") + platform::cancelEventName(pid),
+                             "OutputStuff", 291);
+    } catch (...) {
+        // The request stands even when the host's logger cannot take the record.
+    }
+    return true;
+}
+
+}  // namespace epub

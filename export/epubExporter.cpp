@@ -1,0 +1,230 @@
+#include "export/epubExporter.h"
+
+#include <boost/filesystem.hpp>
+#include <zip.h>
+
+#include "book/epubBook.h"
+#include "export/CancelPoll.h"
+#include "export/epubExceptions.h"
+#include "package/epubNCXmaker.h"
+#include "package/epubOPFmaker.h"
+#include "platform/DirectoryListing.h"
+#include "platform/FileMove.h"
+#include "platform/Strings.h"
+#include "platform/TempPath.h"
+#include "platform/TextFile.h"
+
+namespace epub {
+
+namespace {
+
+const char mimetypeText[] = "application/epub+zip";
+
+const char containerText[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<container version=\"1.0\"\n"
+    " xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+    "    <rootfiles>\n"
+    "        <rootfile full-path=\"OEBPS/content.opf\"\n"
+    " media-type=\"application/oebps-package+xml\"/>\n"
+    "   </rootfiles>\n"
+    "</container>\n";
+
+// A temporary file of the export; whatever is still at its path when the step ends is removed,
+// so no failure leaves it behind. After a successful move nothing is there any more.
+class TempFile {
+public:
+    TempFile() : path_(platform::tempFilePath()) {}
+    ~TempFile() { platform::removeIfExists(path_); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::u16string& path() const { return path_; }
+
+private:
+    std::u16string path_;
+};
+
+// The archive being written. Left open it is discarded, so nothing is written for it.
+class ZipArchive {
+public:
+    explicit ZipArchive(zip_t* archive) : archive_(archive) {}
+    ~ZipArchive() {
+        if (archive_) zip_discard(archive_);
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+    zip_t* get() const { return archive_; }
+    explicit operator bool() const { return archive_ != nullptr; }
+
+    // Writes the archive file. On failure the archive stays open for its error text.
+    bool close() {
+        if (zip_close(archive_) != 0) return false;
+        archive_ = nullptr;
+        return true;
+    }
+    void discard() {
+        zip_discard(archive_);
+        archive_ = nullptr;
+    }
+    std::u16string errorText() const { return platform::fromUtf8(zip_strerror(archive_)); }
+
+private:
+    zip_t* archive_;
+};
+
+// A data source not yet handed to the archive.
+class ZipSource {
+public:
+    explicit ZipSource(zip_source_t* source) : source_(source) {}
+    ~ZipSource() {
+        if (source_) zip_source_free(source_);
+    }
+    ZipSource(const ZipSource&) = delete;
+    ZipSource& operator=(const ZipSource&) = delete;
+    zip_source_t* get() const { return source_; }
+    explicit operator bool() const { return source_ != nullptr; }
+    void release() { source_ = nullptr; }
+
+private:
+    zip_source_t* source_;
+};
+
+zip_source_t* fileSource(zip_t* archive, const std::u16string& path) {
+    const std::string narrow = platform::toUtf8(path);
+    if (narrow.empty()) return nullptr;
+    return zip_source_file(archive, narrow.c_str(), 0, -1);
+}
+
+// Adds a file entry; the archive owns the source once this succeeds. -1 on failure.
+zip_int64_t addFile(zip_t* archive, const std::string& name, ZipSource& source) {
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source.get(), ZIP_FL_ENC_UTF_8);
+    if (index >= 0) source.release();
+    return index;
+}
+
+std::string entryName(const std::u16string& fullPath, size_t prefixLength) {
+    std::string name = platform::toUtf8(fullPath.substr(std::min(prefixLength, fullPath.size())));
+    for (auto& c : name)
+        if (c == '\\') c = '/';
+    return name;
+}
+
+void writeIntoFolder(const std::u16string& destination, const std::string& text) {
+    TempFile temp;
+    writeTextFile(temp.path(), text);
+    if (!platform::moveReplacing(destination, temp.path())) throw epubCantWriteFile(destination);
+}
+
+template <typename Maker>
+void makeIntoFolder(const std::u16string& destination, const std::shared_ptr<epubBook>& book) {
+    TempFile temp;
+    Maker(book, temp.path()).make();
+    if (!platform::moveReplacing(destination, temp.path())) throw epubCantWriteFile(destination);
+}
+
+void throwIfCancelled() {
+    if (isCancelRequested()) throw epubCancel();
+}
+
+}  // namespace
+
+epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book)
+    : targetPath_(targetPath), book_(std::move(book)) {}
+
+epubExporter::~epubExporter() = default;
+
+void epubExporter::exportBook() {
+    const std::u16string root = book_->workingFolderPath();
+    writeIntoFolder(root + u"/META-INF/container.xml", containerText);
+    // The NCX comes first: building it gives the headings of the pages their ids.
+    makeIntoFolder<epubNCXmaker>(root + u"/OEBPS/toc.ncx", book_);
+    makeIntoFolder<epubOPFmaker>(root + u"/OEBPS/content.opf", book_);
+    book_->saveResources();
+    packFolder(root, targetPath_);
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);
+}
+
+void packFolder(const std::u16string& workingFolder, const std::u16string& target) {
+    const std::u16string mimetypePath = workingFolder + u"/mimetype";
+    writeIntoFolder(mimetypePath, mimetypeText);
+
+    TempFile archivePath;
+    int error = 0;
+    ZipArchive archive(
+        zip_open(platform::toUtf8(archivePath.path()).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) throw epubCantWriteFile(target);
+
+    {
+        ZipSource source(fileSource(archive.get(), mimetypePath));
+        const zip_int64_t index = source ? addFile(archive.get(), "mimetype", source) : -1;
+        if (index < 0 ||
+            zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE,
+                                     0) != 0) {
+            archive.close();
+            throw epubCantArchiveFolder(workingFolder);
+        }
+    }
+
+    int result;
+    try {
+        result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1);
+    } catch (const epubCancel&) {
+        archive.close();
+        throw epubCancel();
+    } catch (const std::exception&) {
+        archive.close();
+        throw epubCantArchiveFolder(workingFolder);
+    }
+    if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
+    if (result > 0) throw epubCancel();
+
+    if (isCancelRequested()) {
+        archive.discard();
+        throw epubCancel();
+    }
+    if (!archive.close()) throw epubCantArchiveFolder(target + u" " + archive.errorText());
+    throwIfCancelled();
+    if (!platform::moveReplacing(target, archivePath.path()))
+        throw epubCantWriteFile(u"Can't copy temp file");
+}
+
+int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength) {
+    boost::system::error_code ec;
+    if (!boost::filesystem::is_directory(boost::filesystem::path(platform::toUtf8(folder)), ec))
+        return -1;
+
+    const bool isRoot = folder.size() + 1 == prefixLength;
+    int flag = 0;
+    for (const auto& entry : platform::listDirectory(folder)) {
+        throwIfCancelled();
+        const std::string name = entryName(entry.path, prefixLength);
+        if (entry.type == platform::DirectoryEntry::Type::Folder) {
+            const zip_int64_t index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+            if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                                      ZIP_CM_DEFLATE, 9) != 0)
+                throw epubCantArchiveFolder(entry.path);
+            const int sub = archiveFolder(entry.path, archive, prefixLength);
+            flag = (flag != 0 && sub != 0) ? 1 : 0;
+        } else if (entry.type == platform::DirectoryEntry::Type::File) {
+            // Already the first entry of the archive.
+            if (isRoot && entry.name == u"mimetype") continue;
+            flag = 1;
+            ZipSource source(
+                boost::filesystem::exists(boost::filesystem::path(platform::toUtf8(entry.path)), ec)
+                    ? fileSource(archive, entry.path)
+                    : nullptr);
+            if (source) {
+                const zip_int64_t index = addFile(archive, name, source);
+                if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                                          ZIP_CM_DEFLATE, 9) != 0)
+                    throw epubCantArchiveFolder(entry.path);
+                flag = 0;
+            }
+        }
+        throwIfCancelled();
+    }
+    return flag;
+}
+
+}  // namespace epub
