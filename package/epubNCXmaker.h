@@ -17,6 +17,13 @@ public:
     void make() override;
 
 private:
+    void writeMeta(const std::u16string& name, const std::u16string& content);
+    void writeText(const std::u16string& text);
+    // Starts a navPoint with its label and link; the caller adds children and ends it.
+    void writePoint(const std::u16string& number, const std::u16string& label, const std::u16string& src);
+    void writeNavPoint(const HtmlHeadings::htmlHead& heading, unsigned long& playOrder);
+    void writeFallbackPoint();
+
     std::shared_ptr<std::vector<HtmlHeadings::htmlHead>> headings_;
 };
 

@@ -14,8 +14,32 @@ public:
     epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string& path);
     void make() override;
 
+    // The text of the dc:identifier that carries id "BookID": the first custom identifier when
+    // the book has one, else "urn:uuid:" + the book's identifier. The NCX names the book by it.
+    static std::u16string uniqueIdentifier(const epubBook& book);
+
+    // The manifest id of a file name: cut at the first character an id cannot hold, a new
+    // identifier when nothing is left, "x" in front of a leading "-" or ".".
+    static std::u16string xmlId(const std::u16string& fileName);
+
+    // Whether `name` can be written as an element name in the "dc" namespace (an XML name
+    // without a colon).
+    static bool isXmlNameWithoutColon(const std::u16string& name);
+
 private:
+    void writeIdentifiers();
+    void writeMetadataValue(const std::u16string& key, const std::u16string& value);
+    void writeManifest();
+    void writeSpine();
+    void writeTextElement(const std::u16string& prefix, const std::u16string& name,
+                          const std::u16string& attribute, const std::u16string& attributeValue,
+                          const std::u16string& text);
+    // The same id for the same file name within one document, so every idref finds its item
+    // even when the id is a generated one.
+    const std::u16string& idOf(const std::u16string& fileName);
+
     boost::unordered_map<std::u16string, std::u16string> mediaTypes_;
+    boost::unordered_map<std::u16string, std::u16string> ids_;
 };
 
 }  // namespace epub

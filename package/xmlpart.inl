@@ -1,0 +1,128 @@
+// Implementation of the xmlpart template; included by xmlpart.h only.
+#include <utility>
+
+#include "platform/Strings.h"
+#include "platform/TextFile.h"
+
+namespace epub {
+
+namespace xmlpartDetail {
+
+// XML 1.0 has no way to write the C0 controls other than tab, LF and CR, nor U+FFFE and
+// U+FFFF (not even as character references), so such characters are dropped.
+inline bool isXmlChar(char16_t c) {
+    if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r';
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+}  // namespace xmlpartDetail
+
+template <typename Book>
+xmlpart<Book>::xmlpart(const std::u16string& path, std::shared_ptr<Book> book)
+    : book(std::move(book)), path(path) {}
+
+template <typename Book>
+std::u16string xmlpart<Book>::escapeXml(const std::u16string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        switch (c) {
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            case u'&': out += u"&amp;"; break;
+            case u'"': out += u"&quot;"; break;
+            default:
+                if (xmlpartDetail::isXmlChar(c)) out.push_back(c);
+        }
+    }
+    return out;
+}
+
+template <typename Book>
+void xmlpart<Book>::closePendingTag() {
+    if (emptyElementOpen && attributeWritten) {
+        buffer += u"/>";
+        attributeWritten = false;
+    } else {
+        buffer += u'>';
+        emptyElementOpen = false;
+    }
+}
+
+template <typename Book>
+void xmlpart<Book>::startElement(const std::u16string& prefix, const std::u16string& name) {
+    closePendingTag();
+    buffer += u"\n<";
+    if (!prefix.empty()) {
+        buffer += prefix;
+        buffer += u':';
+    }
+    buffer += name;
+    openElements.emplace_back(prefix, name);
+    emptyElementOpen = false;
+}
+
+template <typename Book>
+void xmlpart<Book>::startEmptyElement(const std::u16string& name) {
+    closePendingTag();
+    buffer += u"\n<";
+    buffer += name;
+    emptyElementOpen = true;
+    attributeWritten = false;
+}
+
+template <typename Book>
+void xmlpart<Book>::addAttribute(const std::u16string& name, const std::u16string& value) {
+    buffer += u' ';
+    buffer += name;
+    buffer += u"=\"";
+    buffer += escapeXml(value);
+    buffer += u'"';
+    attributeWritten = true;
+}
+
+template <typename Book>
+void xmlpart<Book>::addText(const std::u16string& text) {
+    closePendingTag();
+    buffer += u'\n';
+    buffer += escapeXml(text);
+    textWritten = true;
+}
+
+template <typename Book>
+void xmlpart<Book>::endElement() {
+    if (emptyElementOpen) {
+        // The next operation's ">" completes the "/>".
+        buffer += u'/';
+        emptyElementOpen = false;
+        attributeWritten = false;
+        textWritten = false;
+        return;
+    }
+    if (!textWritten) buffer += u'>';
+    buffer += u"\n</";
+    const auto& top = openElements.back();
+    if (!top.first.empty()) {
+        buffer += top.first;
+        buffer += u':';
+    }
+    buffer += top.second;
+    openElements.pop_back();
+    attributeWritten = false;
+    textWritten = false;
+}
+
+template <typename Book>
+void xmlpart<Book>::finish() {
+    endElement();
+    while (!openElements.empty()) endElement();
+    buffer += u'>';
+    save();
+}
+
+template <typename Book>
+void xmlpart<Book>::save() {
+    writeTextFile(path, platform::toUtf8(buffer));
+}
+
+}  // namespace epub

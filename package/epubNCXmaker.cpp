@@ -1,0 +1,111 @@
+#include "package/epubNCXmaker.h"
+
+#include "import/epubHtmlResource.h"
+#include "package/epubOPFmaker.h"
+#include "platform/RelativeUrl.h"
+#include "platform/Strings.h"
+
+namespace epub {
+
+namespace {
+
+const std::u16string ncxNamespace = u"http://www.daisy.org/z3986/2005/ncx/";
+
+std::u16string decimal(unsigned long number) { return platform::fromUtf8(std::to_string(number)); }
+
+std::u16string titleText(const epubBook& book) {
+    auto title = book.metadata().find(u"Title");
+    if (title == book.metadata().end()) return u"UNKNOWN";
+    std::u16string text;
+    for (const auto& value : title->second) {
+        text += value;
+        text += u';';
+    }
+    return text;
+}
+
+std::u16string linkOf(const HtmlHeadings::htmlHead& heading) {
+    std::u16string link = platform::relativeUrl(heading.resource->relativePath());
+    if (heading.wholePage || !heading.element) return link;
+    const XMLCh* id = heading.element->getAttribute(u"id");
+    if (id && *id) {
+        link += u'#';
+        link += id;
+    }
+    return link;
+}
+
+}  // namespace
+
+epubNCXmaker::epubNCXmaker(std::shared_ptr<epubBook> book, const std::u16string& path)
+    : xmlpart<epubBook>(path, std::move(book)),
+      headings_(HtmlHeadings::scanHeadings(this->book->folder().pages(true))) {}
+
+void epubNCXmaker::make() {
+    buffer += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+              u"<!DOCTYPE ncx PUBLIC \"-//NISO//DTD ncx 2005-1//EN\"\n"
+              u"   \"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\"";
+    startElement(u"", u"ncx");
+    addAttribute(u"xmlns", ncxNamespace);
+    addAttribute(u"version", u"2005-1");
+
+    startElement(u"", u"head");
+    writeMeta(u"dtb:uid", epubOPFmaker::uniqueIdentifier(*book));
+    writeMeta(u"dtb:depth", u"1");
+    writeMeta(u"dtb:totalPageCount", u"0");
+    writeMeta(u"dtb:maxPageNumber", u"0");
+    endElement();
+
+    startElement(u"", u"docTitle");
+    writeText(titleText(*book));
+    endElement();
+
+    startElement(u"", u"navMap");
+    if (headings_->empty()) {
+        writeFallbackPoint();
+    } else {
+        unsigned long playOrder = 1;
+        for (const auto& heading : *headings_) writeNavPoint(heading, playOrder);
+    }
+    finish();
+}
+
+void epubNCXmaker::writeMeta(const std::u16string& name, const std::u16string& content) {
+    startEmptyElement(u"meta");
+    addAttribute(u"name", name);
+    addAttribute(u"content", content);
+    endElement();
+}
+
+void epubNCXmaker::writeText(const std::u16string& text) {
+    startElement(u"", u"text");
+    addText(text);
+    endElement();
+}
+
+void epubNCXmaker::writePoint(const std::u16string& number, const std::u16string& label,
+                              const std::u16string& src) {
+    startElement(u"", u"navPoint");
+    addAttribute(u"id", u"navPoint-" + number);
+    addAttribute(u"playOrder", number);
+    startElement(u"", u"navLabel");
+    writeText(label);
+    endElement();
+    startEmptyElement(u"content");
+    addAttribute(u"src", src);
+    endElement();
+}
+
+void epubNCXmaker::writeNavPoint(const HtmlHeadings::htmlHead& heading, unsigned long& playOrder) {
+    writePoint(decimal(playOrder++), heading.text, linkOf(heading));
+    for (const auto& child : heading.children) writeNavPoint(child, playOrder);
+    endElement();
+}
+
+void epubNCXmaker::writeFallbackPoint() {
+    auto pages = book->folder().pages(true);
+    writePoint(u"1", u"Page", platform::relativeUrl(pages->empty() ? u"empty" : pages->front()->relativePath()));
+    endElement();
+}
+
+}  // namespace epub

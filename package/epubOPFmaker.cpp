@@ -1,0 +1,254 @@
+#include "package/epubOPFmaker.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <vector>
+
+#include "book/IdentifierGenerator.h"
+#include "book/LowerExtension.h"
+#include "import/epubHtmlResource.h"
+#include "platform/RelativeUrl.h"
+#include "platform/Strings.h"
+
+namespace epub {
+
+namespace {
+
+const std::u16string opfNamespace = u"http://www.idpf.org/2007/opf";
+const std::u16string dcNamespace = u"http://purl.org/dc/elements/1.1/";
+
+const boost::unordered_map<std::u16string, std::u16string>& languageNames() {
+    static const boost::unordered_map<std::u16string, std::u16string> table{{u"en", u"english"}};
+    return table;
+}
+
+const boost::unordered_map<std::u16string, std::u16string>& roleCodes() {
+    static const boost::unordered_map<std::u16string, std::u16string> table{
+        {u"Author", u"aut"}, {u"Publisher", u"pbl"}};
+    return table;
+}
+
+bool isCustomIdKey(const std::u16string& key) { return platform::asciiLower(key) == u"customid"; }
+
+// The values of the custom identifier, or none when the book has no such key.
+const std::vector<std::u16string>* customIdentifiers(const epubBook& book) {
+    for (const auto& entry : book.metadata())
+        if (isCustomIdKey(entry.first)) return &entry.second;
+    return nullptr;
+}
+
+// Only the first custom identifier counts.
+std::u16string firstOf(const std::vector<std::u16string>& values) {
+    return values.empty() ? std::u16string() : values.front();
+}
+
+// Letters and digits as a Unicode-aware classification judges them; the plain "C" locale here
+// knows only ASCII.
+bool isLetterOrDigit(char16_t c) {
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (unicode) return iswalnum_l(static_cast<wint_t>(c), unicode) != 0;
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+bool isIdChar(char16_t c) {
+    return isLetterOrDigit(c) || c == u'-' || c == u'.' || c == u':' || c == u'=' || c == u'_';
+}
+
+std::u16string fileNameOf(const std::u16string& relativePath) {
+    auto slash = relativePath.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? relativePath : relativePath.substr(slash + 1);
+}
+
+// The event of a date key: its third word when it has exactly three.
+std::u16string dateEvent(const std::u16string& key) {
+    std::vector<std::u16string> words;
+    size_t pos = 0;
+    while (pos < key.size()) {
+        size_t start = key.find_first_not_of(u' ', pos);
+        if (start == std::u16string::npos) break;
+        size_t end = key.find(u' ', start);
+        if (end == std::u16string::npos) end = key.size();
+        words.push_back(key.substr(start, end - start));
+        pos = end;
+    }
+    return words.size() == 3 ? words[2] : u"publication";
+}
+
+// "isbn" -> "ISBN"; the names are ASCII.
+std::u16string upperScheme(std::u16string name) {
+    for (auto& c : name) c = static_cast<char16_t>(c - u'a' + u'A');
+    return name;
+}
+
+bool isNameStartChar(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || c == u'_' || (c >= u'a' && c <= u'z') ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+           (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool isNameChar(char16_t c) {
+    return isNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+}  // namespace
+
+epubOPFmaker::epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string& path)
+    : xmlpart<epubBook>(path, std::move(book)),
+      mediaTypes_{{u"gif", u"image/gif"},
+                  {u"jpg", u"image/jpeg"},
+                  {u"jpeg", u"image/jpeg"},
+                  {u"png", u"image/png"},
+                  {u"svg", u"image/svg+xml"},
+                  {u"bmp", u"image/bmp"},
+                  {u"tif", u"image/tiff"},
+                  {u"tiff", u"image/tiff"},
+                  {u"ncx", u"application/x-dtbncx+xml"},
+                  {u"html", u"application/xhtml+xml"},
+                  {u"htm", u"application/xhtml+xml"},
+                  {u"xhtml", u"application/xhtml+xml"},
+                  {u"xml", u"application/xml"}} {}
+
+std::u16string epubOPFmaker::uniqueIdentifier(const epubBook& book) {
+    if (const auto* custom = customIdentifiers(book)) return firstOf(*custom);
+    return u"urn:uuid:" + book.identifier();
+}
+
+std::u16string epubOPFmaker::xmlId(const std::u16string& fileName) {
+    size_t kept = 0;
+    while (kept < fileName.size() && isIdChar(fileName[kept])) ++kept;
+    std::u16string id = kept ? fileName.substr(0, kept) : newIdentifier();
+    if (id.front() == u'-' || id.front() == u'.') id.insert(id.begin(), u'x');
+    return id;
+}
+
+bool epubOPFmaker::isXmlNameWithoutColon(const std::u16string& name) {
+    if (name.empty()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t c = name[i];
+        // A surrogate pair stands for a character from U+10000; names allow those up to U+EFFFF.
+        if (c >= 0xD800 && c <= 0xDB7F) {
+            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
+            ++i;
+            continue;
+        }
+        if (!(i == 0 ? isNameStartChar(c) : isNameChar(c))) return false;
+    }
+    return true;
+}
+
+const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
+    auto found = ids_.find(fileName);
+    if (found == ids_.end()) found = ids_.emplace(fileName, xmlId(fileName)).first;
+    return found->second;
+}
+
+void epubOPFmaker::make() {
+    buffer += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?";
+    startElement(u"", u"package");
+    addAttribute(u"xmlns", opfNamespace);
+    addAttribute(u"unique-identifier", u"BookID");
+    addAttribute(u"version", u"2.0");
+
+    startElement(u"", u"metadata");
+    addAttribute(u"xmlns:dc", dcNamespace);
+    addAttribute(u"xmlns:opf", opfNamespace);
+    writeIdentifiers();
+    for (const auto& entry : book->metadata())
+        for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
+    endElement();
+
+    writeManifest();
+    writeSpine();
+    finish();
+}
+
+void epubOPFmaker::writeIdentifiers() {
+    const auto* custom = customIdentifiers(*book);
+
+    startElement(u"dc", u"identifier");
+    if (!custom) addAttribute(u"id", u"BookID");
+    addAttribute(u"opf:scheme", u"UUID");
+    addText(u"urn:uuid:" + book->identifier());
+    endElement();
+
+    if (custom) {
+        startElement(u"dc", u"identifier");
+        addAttribute(u"opf:scheme", u"CustomID");
+        addAttribute(u"id", u"BookID");
+        addText(firstOf(*custom));
+        endElement();
+    }
+}
+
+void epubOPFmaker::writeTextElement(const std::u16string& prefix, const std::u16string& name,
+                                    const std::u16string& attribute,
+                                    const std::u16string& attributeValue, const std::u16string& text) {
+    startElement(prefix, name);
+    if (!attribute.empty()) addAttribute(attribute, attributeValue);
+    addText(text);
+    endElement();
+}
+
+void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16string& value) {
+    if (key.empty() || value.empty()) return;
+    const std::u16string name = platform::asciiLower(key);
+
+    auto role = roleCodes().find(key);
+    if (role != roleCodes().end() && key != u"Publisher") {
+        writeTextElement(u"dc", u"creator", u"opf:role", role->second, value);
+    } else if (key == u"Language") {
+        auto language = languageNames().find(value);
+        if (language != languageNames().end())
+            writeTextElement(u"dc", u"language", u"", u"", language->second);
+    } else if (name == u"isbn" || name == u"issn" || name == u"doi") {
+        writeTextElement(u"dc", u"identifier", u"opf:scheme", upperScheme(name), value);
+    } else if (isCustomIdKey(key)) {
+        return;
+    } else if (key.find(u"Date") != std::u16string::npos) {
+        writeTextElement(u"dc", u"date", u"opf:event", dateEvent(key), value);
+    } else if (isXmlNameWithoutColon(key)) {
+        writeTextElement(u"dc", name, u"", u"", value);
+    } else {
+        // Not usable as an element name; OPF's own meta element keeps the entry.
+        startEmptyElement(u"meta");
+        addAttribute(u"name", key);
+        addAttribute(u"content", value);
+        endElement();
+    }
+}
+
+void epubOPFmaker::writeManifest() {
+    startElement(u"", u"manifest");
+    startEmptyElement(u"item");
+    addAttribute(u"id", u"ncx");
+    addAttribute(u"href", u"toc.ncx");
+    addAttribute(u"media-type", mediaTypes_[u"ncx"]);
+    endElement();
+
+    for (const auto& relativePath : *book->folder().relativePaths()) {
+        auto type = mediaTypes_.find(platform::fromUtf8(lowerExtension(relativePath)));
+        startEmptyElement(u"item");
+        addAttribute(u"id", idOf(fileNameOf(relativePath)));
+        addAttribute(u"href", platform::relativeUrl(relativePath));
+        addAttribute(u"media-type", type == mediaTypes_.end() ? std::u16string() : type->second);
+        endElement();
+    }
+    endElement();
+}
+
+void epubOPFmaker::writeSpine() {
+    startElement(u"", u"spine");
+    addAttribute(u"toc", u"ncx");
+    for (const auto& page : *book->folder().pages(true)) {
+        startEmptyElement(u"itemref");
+        addAttribute(u"idref", idOf(page->fileName()));
+        endElement();
+    }
+    endElement();
+}
+
+}  // namespace epub
