@@ -8,9 +8,12 @@ class CZipReader;
 
 namespace epub {
 
+// True when the name, case-folded (ASCII) and with "\" read as "/", begins with "oebps/images".
 bool IsImageEntry(const std::string& name);
+// Writes the entry's content to `path`; false when the entry cannot be read or the file written.
 bool WriteEntryToFile(CZipReader& reader, int index, const std::string& path);
-// Fills `paths` with the files written, in archive order; raises CEPubExtractException.
+// Fills `paths` with the files written (outdir + "/" + the entry's file name), in archive order.
+// Raises CEPubExtractException; files written before the failing entry stay.
 void ExtractImages(const std::string& outdir, std::vector<std::string>& paths, CZipReader& reader);
 
 }  // namespace epub

@@ -1,0 +1,17 @@
+#include "tools/CBinaryComparator.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tools/CCompareException.h"
+
+void CBinaryComparator::Compare(const std::vector<unsigned char>& first,
+                                const std::vector<unsigned char>& second) const {
+    if (first.size() != second.size()) throw CCompareException("Files have different lengths");
+    const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
+    if (difference.first != first.end()) {
+        const std::string message =
+            "Difference in byte " + std::to_string(difference.first - first.begin());
+        throw CCompareException(message.c_str());
+    }
+}

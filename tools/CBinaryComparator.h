@@ -1,0 +1,9 @@
+#pragma once
+// Byte-for-byte comparison of ordinary entries.
+#include "tools/CComparator.h"
+
+class CBinaryComparator : public CComparator {
+public:
+    void Compare(const std::vector<unsigned char>& first,
+                 const std::vector<unsigned char>& second) const override;
+};

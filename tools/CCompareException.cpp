@@ -1,0 +1,5 @@
+#include "tools/CCompareException.h"
+
+CCompareException::CCompareException(const char* message) : message_(message) {}
+
+const char* CCompareException::what() const noexcept { return message_.c_str(); }

@@ -1,0 +1,23 @@
+#include "tools/CEPubContentOpfComarator.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+
+namespace epub {
+
+void CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
+                                                tinyxml2::XMLDocument& second) const {
+    // A "urn:uuid" identifier is generated afresh by every export; other schemes stay compared.
+    const auto mask = [](tinyxml2::XMLElement& element) {
+        if (std::strcmp(element.Name(), "dc:identifier") != 0) return;
+        tinyxml2::XMLNode* child = element.FirstChild();
+        tinyxml2::XMLText* text = child ? child->ToText() : nullptr;
+        if (text && std::strstr(text->Value(), "urn:uuid")) text->SetValue(kMaskedIdentifier);
+    };
+    VisitElements(first, mask);
+    VisitElements(second, mask);
+    ComparePrinted(first, second);
+}
+
+}  // namespace epub

@@ -1,0 +1,13 @@
+#pragma once
+// content.opf: "dc:identifier" texts with "urn:uuid" are masked before the comparison.
+#include "tools/CXMLComparator.h"
+
+namespace epub {
+
+class CEPubContentOpfComarator : public CXMLComparator {
+public:
+    void CompareDocuments(tinyxml2::XMLDocument& first,
+                          tinyxml2::XMLDocument& second) const override;
+};
+
+}  // namespace epub

@@ -1,0 +1,9 @@
+#include "tools/CEPubExtractException.h"
+
+namespace epub {
+
+CEPubExtractException::CEPubExtractException() : message_("Can't extract entry from zip") {}
+
+const char* CEPubExtractException::what() const noexcept { return message_.c_str(); }
+
+}  // namespace epub

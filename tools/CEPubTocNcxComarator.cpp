@@ -1,0 +1,22 @@
+#include "tools/CEPubTocNcxComarator.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+
+namespace epub {
+
+void CEPubTocNcxComarator::CompareDocuments(tinyxml2::XMLDocument& first,
+                                            tinyxml2::XMLDocument& second) const {
+    const auto mask = [](tinyxml2::XMLElement& element) {
+        if (std::strcmp(element.Name(), "meta") != 0) return;
+        const char* name = element.Attribute("name");
+        if (name && std::strcmp(name, "dtb:uid") == 0)
+            element.SetAttribute("content", kMaskedIdentifier);
+    };
+    VisitElements(first, mask);
+    VisitElements(second, mask);
+    ComparePrinted(first, second);
+}
+
+}  // namespace epub

@@ -1,0 +1,13 @@
+#pragma once
+// toc.ncx: the content of the "dtb:uid" meta element is masked before the comparison.
+#include "tools/CXMLComparator.h"
+
+namespace epub {
+
+class CEPubTocNcxComarator : public CXMLComparator {
+public:
+    void CompareDocuments(tinyxml2::XMLDocument& first,
+                          tinyxml2::XMLDocument& second) const override;
+};
+
+}  // namespace epub

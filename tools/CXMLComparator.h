@@ -1,0 +1,29 @@
+#pragma once
+// Comparison of package documents as XML: both contents are parsed with tinyxml2, and the
+// subclass masks what every export generates afresh before the printed forms are compared.
+#include <functional>
+
+#include "tools/CComparator.h"
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+}  // namespace tinyxml2
+
+class CXMLComparator : public CComparator {
+public:
+    void Compare(const std::vector<unsigned char>& first,
+                 const std::vector<unsigned char>& second) const override;
+    virtual void CompareDocuments(tinyxml2::XMLDocument& first,
+                                  tinyxml2::XMLDocument& second) const = 0;
+
+protected:
+    // Visits the root element and all elements below it, in document order.
+    static void VisitElements(tinyxml2::XMLDocument& document,
+                              const std::function<void(tinyxml2::XMLElement&)>& visit);
+    // Raises "Different XML" unless both documents print the same.
+    static void ComparePrinted(tinyxml2::XMLDocument& first, tinyxml2::XMLDocument& second);
+};
+
+// The text that replaces a generated identifier in both documents.
+inline constexpr const char* kMaskedIdentifier = "GUID_was_here";

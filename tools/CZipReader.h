@@ -1,0 +1,55 @@
+#pragma once
+// Read-only access to the entries of a zip archive. The caller's file is never opened by the
+// zip library: the reader works on a private copy in the temporary directory, which it removes
+// again when the archive is closed or the reader is destroyed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct zip;
+
+class CZipReader {
+public:
+    // Tag for the constructor that makes the temporary copy without opening it yet.
+    struct CopyOnly {};
+
+    // Copies `path` and opens the copy. Raises the platform's file-system error when the copy
+    // fails and CZipException when the copy is not a readable zip archive.
+    explicit CZipReader(const std::u16string& path);
+    // Copies `path` only; Open() follows. Lets a caller copy several archives before opening any.
+    CZipReader(const std::u16string& path, CopyOnly);
+    ~CZipReader();
+    CZipReader(const CZipReader&) = delete;
+    CZipReader& operator=(const CZipReader&) = delete;
+
+    void Open();
+
+    int EntryCount() const;                         // -1 when no archive is open
+    std::string EntryName(int index) const;         // "" when out of range
+    int FindEntry(const std::string& name) const;   // exact, case-sensitive; -1 when absent
+    // The entry's uncompressed size; false when libzip cannot stat the entry.
+    bool EntrySize(int index, std::uint64_t& size) const;
+    // Replaces `bytes` with the entry's uncompressed content. False, with `bytes` unchanged,
+    // when the entry cannot be opened or its data does not arrive whole and intact.
+    bool ReadEntry(int index, std::vector<unsigned char>& bytes) const;
+    void CloseArchive();
+
+    // Full path of the temporary copy; empty once it has been removed.
+    const std::u16string& CopyPath() const { return copy_.path; }
+
+private:
+    struct TemporaryCopy {
+        std::u16string path;
+        explicit TemporaryCopy(const std::u16string& source);
+        ~TemporaryCopy() { Remove(); }
+        void Remove() noexcept;
+    };
+    struct ArchiveCloser {
+        void operator()(zip* archive) const noexcept;
+    };
+
+    // Declared in this order so that the archive is always closed before its copy is removed.
+    TemporaryCopy copy_;
+    std::unique_ptr<zip, ArchiveCloser> archive_;
+};

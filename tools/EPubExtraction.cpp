@@ -1,0 +1,127 @@
+#include "tools/EPubExtraction.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "platform/Strings.h"
+#include "plugin/ResultCallback.h"
+#include "tools/CEPubExtractException.h"
+#include "tools/CZipException.h"
+#include "tools/CZipReader.h"
+
+namespace epub {
+
+namespace {
+
+std::string withSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+// The last component of an entry name. Only this part reaches the output path, so neither ".."
+// components nor absolute names can lead outside the output folder.
+std::string fileNameOf(const std::string& name) {
+    const std::string slashed = withSlashes(name);
+    const std::size_t slash = slashed.rfind('/');
+    return slash == std::string::npos ? slashed : slashed.substr(slash + 1);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+
+}  // namespace
+
+bool IsImageEntry(const std::string& name) {
+    static const std::string prefix = "oebps/images";
+    return withSlashes(platform::asciiLower(name)).compare(0, prefix.size(), prefix) == 0;
+}
+
+bool WriteEntryToFile(CZipReader& reader, int index, const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (!reader.ReadEntry(index, bytes)) return false;
+    const std::u16string widePath = platform::fromUtf8(path);
+    if (widePath.empty()) return false;
+    const std::string filePath = platform::toUtf8(widePath);
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filePath.c_str(), "wb"));
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    // A short write (full disk) leaves no half-written image behind.
+    if (std::fclose(file.release()) != 0 || !written) {
+        std::remove(filePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ExtractImages(const std::string& outdir, std::vector<std::string>& paths, CZipReader& reader) {
+    const int count = reader.EntryCount();
+    paths.clear();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = reader.EntryName(i);
+        std::uint64_t size = 0;
+        if (!reader.EntrySize(i, size) || size == 0) continue;
+        if (!IsImageEntry(name)) continue;
+        const std::string fileName = fileNameOf(name);
+        // "outdir/", "outdir/." and "outdir/.." name folders, never an image file.
+        if (fileName.empty() || fileName == "." || fileName == "..") throw CEPubExtractException();
+        const std::string path = outdir + "/" + fileName;
+        if (!WriteEntryToFile(reader, i, path)) throw CEPubExtractException();
+        paths.push_back(path);
+    }
+}
+
+}  // namespace epub
+
+namespace {
+
+struct Extraction {
+    std::vector<std::string> paths;
+    std::string failure;  // the report's message; empty on success
+};
+
+Extraction extract(const std::string& epubPath, const std::string& outdir) {
+    Extraction result;
+    try {
+        CZipReader reader(platform::fromUtf8(epubPath));
+        epub::ExtractImages(outdir, result.paths, reader);
+        reader.CloseArchive();
+    } catch (const epub::CEPubExtractException& e) {
+        result.failure = e.what();
+    } catch (const CZipException& e) {
+        result.failure = e.what();
+    } catch (const std::exception&) {
+        result.failure = "unknown error";
+    }
+    return result;
+}
+
+}  // namespace
+
+int luaFromEPub(lua_State* L) {
+    if (lua_gettop(L) != 2 || !lua_isstring(L, 1) || !lua_isstring(L, 2)) {
+        reportFail("FromEPub", "Invalid arguments", L);
+        return 0;
+    }
+    Extraction result = extract(lua_tostring(L, 1), lua_tostring(L, 2));
+    if (!result.failure.empty()) {
+        reportFail("FromEPub", result.failure, L);
+        return 0;
+    }
+    if (result.paths.empty()) {
+        reportOk("FromEPub", L);
+        return 0;
+    }
+    lua_createtable(L, static_cast<int>(result.paths.size()), 0);
+    for (std::size_t i = 0; i < result.paths.size(); ++i) {
+        lua_pushlstring(L, result.paths[i].data(), result.paths[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    reportOk("FromEPub", L);
+    return 1;
+}
