@@ -1,0 +1,97 @@
+#include "export/ExportJob.h"
+
+#include <exception>
+#include <iostream>
+
+#include "book/epubBook.h"
+#include "export/epubExceptions.h"
+#include "export/epubExporterInterface.h"
+#include "export/epubExportingFactory.h"
+#include "import/epubResourceImportFactory.h"
+#include "platform/Strings.h"
+#include "plugin/ErrorReport.h"
+
+namespace {
+
+void progress(const char* operation) { std::cout << operation << std::endl; }
+
+void reportWide(const epub::epubRuntimeException& e) {
+    reportError(platform::toUtf8(e.message()).c_str(), nullptr);
+}
+
+// The handlers of Open, InsertImage and SetMetadata; must be called from a catch block.
+int reportCaught() {
+    try {
+        throw;
+    } catch (const epub::epubRuntimeException& e) {
+        reportWide(e);
+    } catch (const epub::epubBaseException& e) {
+        reportError(e.what(), nullptr);
+    } catch (const std::exception& e) {
+        reportError(e.what(), nullptr);
+    } catch (...) {
+        reportError("Unknown error", nullptr);
+    }
+    return -1;
+}
+
+}  // namespace
+
+int ExportJob::Open(const std::string& path) {
+    progress("Open");
+    try {
+        book.reset();
+        targetPath = path;
+        book = std::make_shared<epub::epubBook>();
+        return 0;
+    } catch (...) {
+        return reportCaught();
+    }
+}
+
+int ExportJob::InsertImage(const std::string& path, const std::string& title) {
+    progress("InsertImage");
+    if (!book) return -1;
+    try {
+        epubImport::epubResourceImportFactory factory;
+        epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(path));
+        importer->importInto(book, platform::fromUtf8(title));
+        return 0;
+    } catch (...) {
+        return reportCaught();
+    }
+}
+
+int ExportJob::SetMetadata(const std::string& key, const std::string& value) {
+    progress("SetMetadata");
+    if (!book) return -1;
+    try {
+        const std::u16string wideValue = platform::fromUtf8(value);
+        const std::u16string wideKey = platform::fromUtf8(key);
+        book->addMetadata(wideKey, wideValue);
+        return 0;
+    } catch (...) {
+        return reportCaught();
+    }
+}
+
+int ExportJob::Close() {
+    progress("Close");
+    if (!book) return -1;
+    try {
+        epub::epubExportingFactory factory;
+        std::shared_ptr<epub::epubExporterInterface> exporter =
+            factory.createExporter(platform::fromUtf8(targetPath), book);
+        if (!exporter) throw epub::epubRuntimeException(u"Unknown file extension");
+        exporter->exportBook();
+        book.reset();
+        return 0;
+    } catch (const epub::epubCantWriteFile& e) {
+        reportError("##err_open_file##", platform::toUtf8(e.message()).c_str());
+    } catch (const epub::epubCancel&) {
+        return 1;
+    } catch (...) {
+        reportCaught();
+    }
+    return -1;
+}

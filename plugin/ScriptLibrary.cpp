@@ -1,0 +1,223 @@
+#include "plugin/ScriptLibrary.h"
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <lua.hpp>
+#include <memory>
+#include <string>
+
+#include "export/ExportJob.h"
+#include "plugin/ResultCallback.h"
+#include "tools/EPubComparison.h"
+#include "tools/EPubExtraction.h"
+
+// Lua reports its own errors with longjmp, which must never unwind a frame that holds C++
+// objects: argument checks that may raise run before any such object exists, and every C++ part
+// runs under a catch-all so that no exception reaches the interpreter.
+
+namespace {
+
+constexpr char kMetatable[] = "ePubExporter";
+constexpr char kMakeEPub[] = "MakeEPub";
+constexpr char kInsertImage[] = "InsertImage";
+constexpr char kSetMetadata[] = "SetMetadata";
+constexpr char kClose[] = "Close";
+constexpr char kCompareEPubs[] = "CompareEPubs";
+constexpr char kFromEPub[] = "FromEPub";
+
+// The job slot of the ePubExporter value in argument 1; raises the standard argument error
+// for anything else.
+ExportJob** jobSlot(lua_State* L) { return static_cast<ExportJob**>(luaL_checkudata(L, 1, kMetatable)); }
+
+// When the top value (above index `bottom`) counts as a string, reads it into `text` and pops
+// it. A text with an embedded NUL reads as empty: the path or key it would name is not the one
+// the script gave.
+bool popText(lua_State* L, int bottom, std::string& text) {
+    if (lua_gettop(L) <= bottom || !lua_isstring(L, -1)) return false;
+    size_t length = 0;
+    const char* data = lua_tolstring(L, -1, &length);
+    if (std::memchr(data, '\0', length) == nullptr) text.assign(data, length);
+    lua_pop(L, 1);
+    return true;
+}
+
+void report(bool ok, const char* name, lua_State* L) {
+    if (ok) {
+        reportOk(name, L);
+    } else {
+        reportFail(name, L);
+    }
+}
+
+// Takes the job out of its slot and destroys it after closing it; the slot is null from then on.
+int closeAndDestroy(ExportJob** slot) {
+    std::unique_ptr<ExportJob> job(*slot);
+    *slot = nullptr;
+    try {
+        return job->Close();
+    } catch (...) {
+        return -1;
+    }
+}
+
+int makeEPub(lua_State* L) {
+    std::string path;
+    bool havePath = false;
+    try {
+        havePath = popText(L, 0, path);
+    } catch (...) {
+        havePath = false;
+    }
+    // The value exists, with a null job, before the job does, so that no job is lost if Lua runs
+    // out of memory here.
+    auto** slot = static_cast<ExportJob**>(lua_newuserdata(L, sizeof(ExportJob*)));
+    *slot = nullptr;
+    luaL_getmetatable(L, kMetatable);
+    lua_setmetatable(L, -2);
+
+    bool opened = false;
+    try {
+        auto job = std::make_unique<ExportJob>();
+        if (havePath && job->Open(path) == 0) {
+            *slot = job.release();
+            opened = true;
+        } else {
+            job->Close();
+        }
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        lua_pop(L, 1);
+        reportFail(kMakeEPub, L);
+        return 0;
+    }
+    reportOk(kMakeEPub, L);
+    return 1;
+}
+
+int insertImage(lua_State* L) {
+    ExportJob** slot = jobSlot(L);
+    bool ok = false;
+    if (*slot) {
+        try {
+            std::string title;
+            std::string path;
+            popText(L, 1, title);
+            popText(L, 1, path);
+            ok = !path.empty() && (*slot)->InsertImage(path, title) == 0;
+        } catch (...) {
+            ok = false;
+        }
+    }
+    lua_pushboolean(L, ok);
+    report(ok, kInsertImage, L);
+    return 1;
+}
+
+int setMetadata(lua_State* L) {
+    ExportJob** slot = jobSlot(L);
+    bool ok = false;
+    if (*slot) {
+        try {
+            std::string value;
+            std::string key;
+            popText(L, 1, value);
+            if (!value.empty()) {
+                popText(L, 1, key);
+                ok = !key.empty() && (*slot)->SetMetadata(key, value) == 0;
+            }
+        } catch (...) {
+            ok = false;
+        }
+    }
+    lua_pushboolean(L, ok);
+    report(ok, kSetMetadata, L);
+    return 1;
+}
+
+int close(lua_State* L) {
+    ExportJob** slot = jobSlot(L);
+    const int rc = *slot ? closeAndDestroy(slot) : -1;
+    if (rc == 0) {
+        reportOk(kClose, L);
+    } else if (rc > 0) {
+        reportFalse(L);
+    } else {
+        reportFail(kClose, L);
+    }
+    lua_pushboolean(L, rc == 0);
+    return 1;
+}
+
+int collect(lua_State* L) {
+    ExportJob** slot = jobSlot(L);
+    if (*slot) closeAndDestroy(slot);
+    return 0;
+}
+
+int toString(lua_State* L) {
+    lua_pushfstring(L, "ePub Exporter: %p", lua_touserdata(L, 1));
+    return 1;
+}
+
+// The inspection tools catch their own failures; this is the last line for anything else.
+template <lua_CFunction function, const char* name>
+int guardedTool(lua_State* L) {
+    try {
+        return function(L);
+    } catch (const std::exception& e) {
+        reportFail(name, e.what(), L);
+    } catch (...) {
+        reportFail(name, "Unknown error", L);
+    }
+    return 0;
+}
+
+void setFunction(lua_State* L, int table, const char* name, lua_CFunction function) {
+    lua_pushcfunction(L, function);
+    lua_setfield(L, table, name);
+}
+
+}  // namespace
+
+void registerScriptLibrary(lua_State* L) {
+    const int top = lua_gettop(L);
+
+    lua_newtable(L);
+    const int library = lua_gettop(L);
+    luaL_newmetatable(L, kMetatable);
+    const int metatable = lua_gettop(L);
+    setFunction(L, metatable, "__gc", collect);
+    setFunction(L, metatable, "__tostring", toString);
+
+    lua_createtable(L, 0, 4);
+    const int methods = lua_gettop(L);
+    setFunction(L, methods, kMakeEPub, makeEPub);
+    setFunction(L, methods, kInsertImage, insertImage);
+    setFunction(L, methods, kSetMetadata, setMetadata);
+    setFunction(L, methods, kClose, close);
+    lua_setfield(L, metatable, "__index");
+
+    lua_createtable(L, 0, 2);
+    const int protection = lua_gettop(L);
+    setFunction(L, protection, "__gc", collect);
+    setFunction(L, protection, "__tostring", toString);
+    lua_setfield(L, metatable, "__metatable");
+
+    lua_pushvalue(L, metatable);
+    lua_setmetatable(L, library);
+    lua_pushvalue(L, library);
+    lua_setglobal(L, "ePubExporter");
+
+    lua_pushcfunction(L, (guardedTool<luaCompareEPubs, kCompareEPubs>));
+    lua_setglobal(L, kCompareEPubs);
+    lua_pushcfunction(L, (guardedTool<luaFromEPub, kFromEPub>));
+    lua_setglobal(L, kFromEPub);
+
+    if (luaL_loadstring(L, "MakeEPub = ePubExporter.MakeEPub\n") == 0) lua_pcall(L, 0, 0, 0);
+    lua_settop(L, top);
+
+    std::cout << "registered - ePub plug-in" << std::endl;
+}
