@@ -229,7 +229,8 @@ void epubOPFmaker::writeManifest() {
     addAttribute(u"media-type", mediaTypes_[u"ncx"]);
     endElement();
 
-    for (const auto& relativePath : *book->folder().relativePaths()) {
+    const auto relativePaths = book->folder().relativePaths();
+    for (const auto& relativePath : *relativePaths) {
         auto type = mediaTypes_.find(platform::fromUtf8(lowerExtension(relativePath)));
         startEmptyElement(u"item");
         addAttribute(u"id", idOf(fileNameOf(relativePath)));
@@ -243,7 +244,8 @@ void epubOPFmaker::writeManifest() {
 void epubOPFmaker::writeSpine() {
     startElement(u"", u"spine");
     addAttribute(u"toc", u"ncx");
-    for (const auto& page : *book->folder().pages(true)) {
+    const auto pages = book->folder().pages(true);
+    for (const auto& page : *pages) {
         startEmptyElement(u"itemref");
         addAttribute(u"idref", idOf(page->fileName()));
         endElement();
