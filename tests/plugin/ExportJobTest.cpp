@@ -1,0 +1,130 @@
+#include "export/ExportJob.h"
+
+#include <chrono>
+
+#include "PluginTestSupport.h"
+#include "plugin/ErrorReport.h"
+
+using testsupport::exists;
+
+namespace {
+
+const std::string kJpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.jpg";
+
+class ExportJobTest : public testsupport::PrivateTempTest {
+protected:
+    void SetUp() override {
+        PrivateTempTest::SetUp();
+        setErrorPause(std::chrono::milliseconds(0));
+    }
+    void TearDown() override {
+        setErrorPause(std::chrono::milliseconds(500));
+        PrivateTempTest::TearDown();
+    }
+
+    struct Output {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    template <typename Operation>
+    Output capture(Operation operation) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int status = operation();
+        const std::string out = testing::internal::GetCapturedStdout();
+        return {status, out, testing::internal::GetCapturedStderr()};
+    }
+
+    plugintest::LogCapture log;
+};
+
+TEST_F(ExportJobTest, JobWithoutBookFailsSilently) {
+    ExportJob job;
+    const Output insert = capture([&] { return job.InsertImage(kJpeg, "t"); });
+    const Output metadata = capture([&] { return job.SetMetadata("Title", "t"); });
+    const Output close = capture([&] { return job.Close(); });
+    EXPECT_EQ((std::vector<int>{-1, -1, -1}), (std::vector<int>{insert.status, metadata.status, close.status}));
+    EXPECT_EQ("InsertImage\n", insert.out);
+    EXPECT_EQ("SetMetadata\n", metadata.out);
+    EXPECT_EQ("Close\n", close.out);
+    EXPECT_EQ("", insert.err + metadata.err + close.err);
+}
+
+TEST_F(ExportJobTest, ExportsToATargetEndingInEpubOfAnyCase) {
+    for (const char* name : {"book.epub", "BOOK.EPUB", "Book.ePub"}) {
+        const std::string target = workDir() + "/" + name;
+        ExportJob job;
+        EXPECT_EQ(0, capture([&] { return job.Open(target); }).status);
+        EXPECT_EQ(0, capture([&] { return job.SetMetadata("anything at all", "value"); }).status);
+        EXPECT_EQ(0, capture([&] { return job.InsertImage(kJpeg, "Picture"); }).status);
+        const Output close = capture([&] { return job.Close(); });
+        EXPECT_EQ(0, close.status) << name << close.err;
+        EXPECT_EQ("Close\n", close.out);
+        EXPECT_TRUE(exists(target)) << name;
+        EXPECT_TRUE(tempEntries().empty()) << name;
+
+        const Output again = capture([&] { return job.Close(); });
+        EXPECT_EQ(-1, again.status);
+        EXPECT_EQ("", again.err);
+    }
+}
+
+TEST_F(ExportJobTest, TargetWithoutEpubExtensionIsUnknown) {
+    for (const std::string name : {"book.zip", "book", "\xff\xfe.epub", ""}) {
+        const std::string target = name.empty() ? name : workDir() + "/" + name;
+        {
+            ExportJob job;
+            EXPECT_EQ(0, capture([&] { return job.Open(target); }).status);
+            const Output close = capture([&] { return job.Close(); });
+            EXPECT_EQ(-1, close.status) << name;
+            EXPECT_EQ("Error:Unknown file extension\n", close.err) << name;
+            ASSERT_FALSE(log.records().empty());
+            EXPECT_EQ("Error:Unknown file extension", log.records().back().message);
+            if (!name.empty()) {
+                EXPECT_FALSE(exists(target)) << name;
+            }
+        }
+        EXPECT_TRUE(tempEntries().empty()) << name;
+    }
+}
+
+TEST_F(ExportJobTest, UnwritableTargetIsReportedAsFileError) {
+    const std::string target = workDir() + "/missing folder/book.epub";
+    {
+        ExportJob job;
+        capture([&] { return job.Open(target); });
+        const Output close = capture([&] { return job.Close(); });
+        EXPECT_EQ(-1, close.status);
+        EXPECT_EQ(0u, close.err.rfind("Error:##err_open_file## \"", 0)) << close.err;
+        EXPECT_FALSE(exists(target));
+    }
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+TEST_F(ExportJobTest, ImportFailureIsReportedAndTheBookStaysOpen) {
+    ExportJob job;
+    const Output open = capture([&] { return job.Open(workDir() + "/book.epub"); });
+    EXPECT_EQ(0, open.status);
+    EXPECT_EQ("Open\n", open.out);
+    const Output insert = capture([&] { return job.InsertImage(workDir() + "/no such page.html", "t"); });
+    EXPECT_EQ(-1, insert.status);
+    EXPECT_EQ(0u, insert.err.rfind("Error:", 0));
+    EXPECT_NE(std::string::npos, insert.err.find("no such page.html")) << insert.err;
+    EXPECT_EQ(0, capture([&] { return job.InsertImage(kJpeg, ""); }).status);
+}
+
+TEST_F(ExportJobTest, OpenAgainReplacesTheBook) {
+    ExportJob job;
+    capture([&] { return job.Open(workDir() + "/a.epub"); });
+    const std::vector<std::string> first = tempEntries();
+    capture([&] { return job.Open(workDir() + "/b.epub"); });
+    const std::vector<std::string> second = tempEntries();
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first.front(), second.front());
+    EXPECT_EQ(0, capture([&] { return job.Close(); }).status);
+    EXPECT_TRUE(exists(workDir() + "/b.epub"));
+    EXPECT_FALSE(exists(workDir() + "/a.epub"));
+}
+
+}  // namespace
