@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <set>
+
+#include "ScriptFixture.h"
+#include "ZipFixtures.h"
+#include "tools/EPubExtraction.h"
+
+using namespace toolstest;
+namespace fs = boost::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Everything below `dir`, as relative paths.
+std::set<std::string> filesBelow(const std::string& dir) {
+    std::set<std::string> files;
+    for (fs::recursive_directory_iterator it(dir), end; it != end; ++it)
+        files.insert(fs::relative(it->path(), dir).string());
+    return files;
+}
+
+class FromEPubTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        book = workDir() + "/book.epub";
+        out = workDir() + "/out";
+        fs::create_directory(out);
+        setGlobal("book", book);
+        setGlobal("out", out);
+    }
+    void writeBook(const std::vector<ZipEntry>& entries) { writeZip(book, entries); }
+    // FromEPub(book, out): the returned paths, checking that the call left no copy behind.
+    Strings extract(const std::string& arguments = "book, out") {
+        const int results = run("FromEPub(" + arguments + ")");
+        EXPECT_TRUE(tempEntries().empty());
+        if (results == 0) return {};
+        EXPECT_EQ(1, results);
+        return arrayAtTop();
+    }
+
+    std::string book;
+    std::string out;
+};
+
+TEST_F(FromEPubTest, WritesTheImagesInArchiveOrder) {
+    writeBook(sampleBook("1111"));
+    EXPECT_EQ((Strings{out + "/a.jpg", out + "/b.png"}), extract());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_EQ(jpegFixture(), testsupport::readFile(out + "/a.jpg"));
+    EXPECT_EQ(pngFixture(), testsupport::readFile(out + "/b.png"));
+    EXPECT_EQ((std::set<std::string>{"a.jpg", "b.png"}), filesBelow(out));
+}
+
+TEST_F(FromEPubTest, BookWithoutImagesGivesOkAndNothing) {
+    writeBook({{"mimetype", "application/epub+zip", true}, {"OEBPS/Text/Part.xhtml", "<p/>"}, {"OEBPS/Images/", ""}});
+    EXPECT_EQ(0, run("FromEPub(book, out)"));
+    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_TRUE(filesBelow(out).empty());
+}
+
+TEST_F(FromEPubTest, FiltersByFolderIgnoringCaseAndKeepsTheNamesCase) {
+    writeBook({
+        {"oebps/IMAGES/A.png", "A"},
+        {"OEBPS/Text/not-an-image.png", "T"},
+        {"OEBPS/ImagesOld/old.gif", "G"},
+        {"OEBPS/Images/empty.png", ""},
+        {"OEBPS/Images/sub/", ""},
+        {"OEBPS/Images/one/same.jpg", "first"},
+        {"OEBPS/Images/two/same.jpg", "second"},
+        {"OEBPS/Imag", "short"},
+    });
+    EXPECT_EQ((Strings{out + "/A.png", out + "/old.gif", out + "/same.jpg", out + "/same.jpg"}), extract());
+    EXPECT_EQ("A", testsupport::readFile(out + "/A.png"));
+    EXPECT_EQ("second", testsupport::readFile(out + "/same.jpg"));
+    EXPECT_EQ((std::set<std::string>{"A.png", "old.gif", "same.jpg"}), filesBelow(out));
+}
+
+TEST_F(FromEPubTest, JoinsTheOutputFolderWithOneSlashAlways) {
+    writeBook(sampleBook("1111"));
+    EXPECT_EQ((Strings{out + "//a.jpg", out + "//b.png"}), extract("book, out .. '/'"));
+}
+
+// Only the last component of a name reaches the output path: nothing lands outside `out`.
+TEST_F(FromEPubTest, UnsafeNamesStayInsideTheOutputFolder) {
+    writeBook({
+        {"OEBPS/Images/../../../../escaped.png", "1"},
+        {"OEBPS\\Images\\..\\..\\back.png", "2"},
+        {"oebps/images//tmp/absolute.png", "3"},
+        {"/OEBPS/Images/rooted.png", "4"},
+        {"OEBPS/Images/sub\\inner.png", "5"},
+    });
+    EXPECT_EQ((Strings{out + "/escaped.png", out + "/back.png", out + "/absolute.png", out + "/inner.png"}),
+              extract());
+    EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/escaped.png", "out/back.png", "out/absolute.png",
+                                     "out/inner.png"}),
+              filesBelow(workDir()));
+}
+
+TEST_F(FromEPubTest, NamesWithoutAFileNameFailWithoutWriting) {
+    for (const char* name : {"OEBPS/Images/..", "OEBPS/Images/.", "OEBPS/Images/sub/", "OEBPS\\Images\\..\\"}) {
+        SCOPED_TRACE(name);
+        writeBook({{"OEBPS/Images/before.png", "b"}, {name, "content"}});
+        EXPECT_TRUE(extract().empty());
+        EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
+        EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/before.png"}), filesBelow(workDir()));
+    }
+}
+
+TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
+    writeZip(workDir() + "/good.epub", sampleBook("1111"));
+    std::string damaged = testsupport::readFile(workDir() + "/good.epub");
+    patchEntry(damaged, "OEBPS/Images/b.png", Field::Crc, 0);
+    testsupport::writeFile(workDir() + "/damaged.epub", damaged);
+    testsupport::writeFile(workDir() + "/text.epub", "plain text");
+    const struct {
+        const char* label;
+        std::string arguments;
+        std::string report;  // a prefix of the only callback
+        std::set<std::string> written;
+    } cases[] = {
+        {"missing output folder", "'" + workDir() + "/good.epub', out .. '/missing'",
+         "FromEPub:FAIL - Can't extract entry from zip", {}},
+        {"damaged second image", "'" + workDir() + "/damaged.epub', out",
+         "FromEPub:FAIL - Can't extract entry from zip", {"a.jpg"}},
+        {"not a zip", "'" + workDir() + "/text.epub', out", "FromEPub:FAIL - Can't open zip file " + tempDir() + "/", {}},
+        {"missing book", "'" + workDir() + "/missing.epub', out", "FromEPub:FAIL - unknown error", {}},
+        {"numbers are strings", "12, 34", "FromEPub:FAIL - unknown error", {}},
+        {"no arguments", "", "FromEPub:FAIL - Invalid arguments", {}},
+        {"one argument", "book", "FromEPub:FAIL - Invalid arguments", {}},
+        {"three arguments", "book, out, out", "FromEPub:FAIL - Invalid arguments", {}},
+        {"table argument", "book, {}", "FromEPub:FAIL - Invalid arguments", {}},
+        {"nil argument", "nil, out", "FromEPub:FAIL - Invalid arguments", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        EXPECT_EQ(0, run("FromEPub(" + c.arguments + ")"));
+        const Strings reports = callbacks();
+        ASSERT_EQ(1u, reports.size());
+        EXPECT_EQ(0u, reports[0].rfind(c.report, 0)) << reports[0];
+        EXPECT_EQ(c.written, filesBelow(out));
+        EXPECT_TRUE(tempEntries().empty());
+    }
+}
+
+TEST(IsImageEntry, MatchesTheImagesFolderPrefix) {
+    for (const char* name : {"OEBPS/Images/pic.jpg", "oebps/images/sub/pic.png", "OEBPS/ImagesOld/pic.gif",
+                             "OEBPS\\Images\\pic.jpg", "oebps/images"})
+        EXPECT_TRUE(epub::IsImageEntry(name)) << name;
+    for (const char* name : {"OEBPS/Text/Part.xhtml", "OEBPS/content.opf", "oebps/image", "", "/OEBPS/Images/a.png",
+                             "EPUB/Images/a.png", "ÖEBPS/Images/a.png"})
+        EXPECT_FALSE(epub::IsImageEntry(name)) << name;
+}
+
+}  // namespace
