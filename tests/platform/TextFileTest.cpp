@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "export/epubExceptions.h"
+#include "platform/Strings.h"
+#include "platform/TextFile.h"
+
+namespace {
+
+class TextFile : public testsupport::PrivateTempTest {
+protected:
+    std::u16string path(const std::string& name) const {
+        return platform::fromUtf8(workDir() + "/" + name);
+    }
+};
+
+TEST_F(TextFile, EveryLineFeedBecomesCrLf) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"no line end", "no line end"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"already\r\n", "already\r\r\n"},  // as a text-mode stream writes it
+        {std::string("\xEF\xBB\xBFnul\0byte\n", 13), std::string("\xEF\xBB\xBFnul\0byte\r\n", 14)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(platform::writeCrLfFile(path("out.txt"), c.in));
+        EXPECT_EQ(testsupport::readFile(workDir() + "/out.txt"), c.out);
+    }
+}
+
+TEST_F(TextFile, ReplacesAnExistingFile) {
+    testsupport::writeFile(workDir() + "/old.txt", "a much longer old content\n");
+    epub::writeTextFile(path("old.txt"), "new");
+    EXPECT_EQ(testsupport::readFile(workDir() + "/old.txt"), "new");
+}
+
+TEST_F(TextFile, UnwritablePathsFailWithThePath) {
+    testsupport::writeFile(workDir() + "/plain", "x");
+    const std::u16string cases[] = {
+        path("missing/dir/out.txt"),
+        path(""),  // the work folder itself
+        path("plain/out.txt"),
+        u"",
+        platform::fromUtf8(workDir()) + u"/bad" + std::u16string(1, u'\xD800'),
+    };
+    for (const auto& target : cases) {
+        EXPECT_FALSE(platform::writeCrLfFile(target, "x\n"));
+        try {
+            epub::writeTextFile(target, "x\n");
+            ADD_FAILURE() << "no exception";
+        } catch (const epub::epubCantWriteFile& e) {
+            EXPECT_EQ(std::u16string(e.message()), target);
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(workDir() + "/plain"), "x");
+    EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
+}
+
+}  // namespace
