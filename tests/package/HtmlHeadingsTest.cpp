@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "PackageTestHelpers.h"
+#include "import/HtmlHeadings.h"
+
+namespace {
+
+using epub::HtmlHeadings::collectHeadingElements;
+using epub::HtmlHeadings::scanHeadings;
+
+std::string name(xercesc::DOMNode* node) { return epub::utf8FromXml(node->getNodeName()); }
+std::string idOf(xercesc::DOMElement* element) {
+    return element->hasAttribute(u"id") ? epub::utf8FromXml(element->getAttribute(u"id")) : "<none>";
+}
+
+class HtmlHeadingsTest : public packagetest::PackageTest {
+protected:
+    std::vector<epub::HtmlHeadings::htmlHead> scan() { return *scanHeadings(book->folder().pages(true)); }
+};
+
+TEST_F(HtmlHeadingsTest, CollectsLowerCaseHeadingsInDocumentOrderNestedOnesIncluded) {
+    auto document = packagetest::xmlDocument(
+        "<html><body><H1>upper</H1><x:h1 xmlns:x=\"urn:x\">prefixed</x:h1>"
+        "<h2>outer<h1>inner</h1></h2><div><h6>deep</h6></div><h7>no</h7><h10>no</h10><hh/></body></html>");
+    std::vector<std::string> found;
+    for (auto* node : collectHeadingElements(document.get()))
+        found.push_back(name(node) + ":" + epub::utf8FromXml(node->getTextContent()));
+    EXPECT_EQ(found, (std::vector<std::string>{"h2:outerinner", "h1:inner", "h6:deep"}));
+}
+
+TEST_F(HtmlHeadingsTest, NumbersHeadingsAcrossPagesAndKeepsTitledHeadingsIds) {
+    auto first = packagetest::addPage(*book,
+                                      "<h1 id=\"top\">One</h1><p>x</p>"
+                                      "<h2 title=\"Short\">A much longer heading</h2>"
+                                      "<h3> Three <b>bold</b>\n end</h3>");
+    book->addPage();  // no document: no record, no number
+    auto second = packagetest::addPage(*book, "<h1 id=\"old\" title=\"\">Four</h1><h2>Five</h2>", "Ignored");
+
+    auto records = scan();
+    ASSERT_EQ(records.size(), 5u);
+    struct Expected {
+        std::shared_ptr<epub::epubHtmlResource> page;
+        std::u16string text;
+        std::string id;
+    };
+    const Expected expected[] = {
+        {first, u"One", "chapter_Id_1"},
+        {first, u"Short", "<none>"},
+        {first, u" Three bold\n end", "chapter_Id_3"},
+        {second, u"", "old"},
+        {second, u"Five", "chapter_Id_5"},
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].resource, expected[i].page) << i;
+        EXPECT_EQ(records[i].text, expected[i].text) << i;
+        ASSERT_NE(records[i].element, nullptr) << i;
+        EXPECT_EQ(idOf(records[i].element), expected[i].id) << i;
+        EXPECT_FALSE(records[i].wholePage) << i;
+        EXPECT_TRUE(records[i].children.empty()) << i;
+    }
+
+    // A second scan numbers from 1 again.
+    EXPECT_EQ(idOf(scan()[0].element), "chapter_Id_1");
+}
+
+TEST_F(HtmlHeadingsTest, PagesWithoutHeadingsGiveWholePageRecords) {
+    packagetest::addPage(*book, "<p>a</p>", "Intro");
+    packagetest::addPage(*book, "<p>b</p>");
+    packagetest::addPage(*book, "<p>c</p>", "");
+    packagetest::addPage(*book, "<H1>d</H1>", "A &amp; B");
+
+    auto records = scan();
+    std::vector<std::u16string> texts;
+    for (const auto& record : records) {
+        texts.push_back(record.text);
+        EXPECT_TRUE(record.wholePage);
+        EXPECT_EQ(record.element, nullptr);
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Intro", u"Page", u"Page", u"A & B"}));
+}
+
+TEST_F(HtmlHeadingsTest, PagesWithoutDocumentsGiveNoRecords) {
+    book->addPage();
+    book->addPage();
+    EXPECT_TRUE(scan().empty());
+}
+
+TEST_F(HtmlHeadingsTest, SavedPageCarriesTheHeadingIds) {
+    auto page = book->addPage();
+    page->setDocument(epub::parseXhtml("<html><head><title>T</title></head><body><h1>One</h1><h2>Two</h2></body></html>"));
+    scan();
+    page->save();
+    const std::string saved = testsupport::readFile(platform::toUtf8(page->fullPath()));
+    EXPECT_NE(saved.find("id=\"chapter_Id_1\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("id=\"chapter_Id_2\""), std::string::npos) << saved;
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "PackageTestHelpers.h"
+#include "export/epubExceptions.h"
+
+namespace {
+
+using packagetest::count;
+
+class OpfMakerTest : public packagetest::PackageTest {};
+
+TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
+    EXPECT_EQ(opf(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookID\" version=\"2.0\">\n"
+              "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
+              "<dc:identifier id=\"BookID\" opf:scheme=\"UUID\">\n"
+              "urn:uuid:" + id() + "\n"
+              "</dc:identifier>\n"
+              "<dc:language>\nenglish\n</dc:language>\n"
+              "<dc:publisher>\nQuillworks\n</dc:publisher>\n"
+              "</metadata>\n"
+              "<manifest>\n"
+              "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+              "</manifest>\n"
+              "<spine toc=\"ncx\">\n"
+              "</spine>\n"
+              "</package>");
+}
+
+// One value added to a new book, and what it adds to the metadata (or must not).
+TEST_F(OpfMakerTest, MetadataRules) {
+    struct Case {
+        std::u16string key, value;
+        std::string present, absent;
+    };
+    const std::vector<Case> cases = {
+        {u"Author", u"Ann", "<dc:creator opf:role=\"aut\">\nAnn\n</dc:creator>", ""},
+        {u"PUBLISHER", u"Other", "<dc:publisher>\nOther\n</dc:publisher>", "Quillworks"},
+        {u"Language", u"fr", "<dc:language>\nenglish\n</dc:language>", "fr"},
+        {u"isbn", u"978-3-16-148410-0", "<dc:identifier opf:scheme=\"ISBN\">\n978-3-16-148410-0\n</dc:identifier>", ""},
+        {u"Issn", u"1234-5679", "<dc:identifier opf:scheme=\"ISSN\">\n1234-5679\n</dc:identifier>", ""},
+        {u"DOI", u"10.1000/182", "<dc:identifier opf:scheme=\"DOI\">\n10.1000/182\n</dc:identifier>", ""},
+        {u"Title", u"Tom & Jerry", "<dc:title>\nTom &amp; Jerry\n</dc:title>", ""},
+        {u"SUBJECT", u"Cats", "<dc:subject>\nCats\n</dc:subject>", ""},
+        {u"Update", u"x", "<dc:update>\nx\n</dc:update>", "dc:date"},
+        {u"Title", u"", "", "dc:title"},
+        {u"", u"lost", "", "lost"},
+        {u"Title", u"a\x01" u"b\x1F" u"c", "<dc:title>\nabc\n</dc:title>", ""},
+        // Keys that cannot be element names are kept as OPF meta entries.
+        {u"foo bar", u"v", "<meta name=\"Foo bar\" content=\"v\"/>\n", "<dc:foo"},
+        {u"a<b", u"1 & 2", "<meta name=\"A&lt;b\" content=\"1 &amp; 2\"/>\n", "<dc:a"},
+        {u"1st", u"v", "<meta name=\"1st\" content=\"v\"/>\n", "<dc:1st"},
+        {u"a:b", u"v", "<meta name=\"A:b\" content=\"v\"/>\n", "<dc:a:b"},
+        {u"\u00C9dition", u"v", "<dc:\u00C9dition>\nv\n</dc:\u00C9dition>", "<meta name"},
+    };
+    for (const auto& c : cases) {
+        book = std::make_shared<epub::epubBook>();
+        meta(c.key, c.value);
+        const std::string doc = opf();
+        const std::string what = platform::toUtf8(c.key + u" = " + c.value);
+        if (!c.present.empty()) {
+            EXPECT_EQ(count(doc, c.present), 1u) << what << "\n" << doc;
+        }
+        if (!c.absent.empty()) {
+            EXPECT_EQ(count(doc, c.absent), 0u) << what << "\n" << doc;
+        }
+    }
+}
+
+TEST_F(OpfMakerTest, DateEventIsTheThirdOfExactlyThreeWords) {
+    const std::pair<std::u16string, std::string> cases[] = {
+        {u"Date", "publication"},
+        {u"date of creation", "creation"},
+        {u"Date issued", "publication"},
+        {u"date   of  birth  ", "birth"},
+        {u"Date of last change", "publication"},
+        {u"DATELINE of Record", "record"},
+    };
+    for (const auto& [key, event] : cases) {
+        book = std::make_shared<epub::epubBook>();
+        meta(key, u"2021-03-15");
+        EXPECT_EQ(count(opf(), "<dc:date opf:event=\"" + event + "\">\n2021-03-15\n</dc:date>"), 1u)
+            << platform::toUtf8(key);
+    }
+}
+
+TEST_F(OpfMakerTest, CustomIdentifierTakesTheBookIdAndOnlyItsFirstValueCounts) {
+    meta(u"customid", u"ABC-123");
+    meta(u"CustomID", u"ignored");
+    const std::string doc = opf();
+    EXPECT_EQ(count(doc, "id=\"BookID\""), 1u);
+    EXPECT_EQ(count(doc, "<dc:identifier opf:scheme=\"UUID\">\nurn:uuid:" + id() + "\n</dc:identifier>\n"
+                         "<dc:identifier opf:scheme=\"CustomID\" id=\"BookID\">\nABC-123\n</dc:identifier>\n"),
+              1u)
+        << doc;
+    EXPECT_EQ(count(doc, "ignored"), 0u);
+    EXPECT_EQ(epub::epubOPFmaker::uniqueIdentifier(*book), u"ABC-123");
+}
+
+TEST_F(OpfMakerTest, XmlIdOfAFileName) {
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"Part00002.xhtml", u"Part00002.xhtml"},
+        {u"secimage.jpg", u"secimage.jpg"},
+        {u"my page.xhtml", u"my"},
+        {u"a+b=c_d:e.html", u"a"},
+        {u"a=b_c:d-e.html", u"a=b_c:d-e.html"},
+        {u"-notes.html", u"x-notes.html"},
+        {u".hidden.html", u"x.hidden.html"},
+        {u"caf\u00E9 2.html", u"caf\u00E9"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(epub::epubOPFmaker::xmlId(name), expected) << platform::toUtf8(name);
+
+    // Nothing usable at the start: a fresh identifier each time.
+    const std::u16string first = epub::epubOPFmaker::xmlId(u"(draft).html");
+    EXPECT_EQ(first.size(), 36u);
+    EXPECT_EQ(first.find_first_not_of(u"0123456789abcdef-"), std::u16string::npos);
+    EXPECT_NE(epub::epubOPFmaker::xmlId(u"(draft).html"), first);
+}
+
+TEST_F(OpfMakerTest, PageWithAGeneratedIdIsFoundByItsSpineEntry) {
+    book->folder().addResource(sourceFile("(draft).html"));
+    const std::string doc = opf();
+    const std::string generated = doc.substr(doc.find("\" href=\"Text/") - 36, 36);
+    EXPECT_NE(doc.find("<item id=\"" + generated + "\" href=\"Text/%28draft%29.html\" "
+                       "media-type=\"application/xhtml+xml\"/>"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<itemref idref=\"" + generated + "\"/>"), std::string::npos) << doc;
+}
+
+TEST_F(OpfMakerTest, ManifestListsImagesThenPagesWithTheirMediaTypes) {
+    const char* files[] = {"a.gif", "b.JPG", "c.jpeg", "d.png", "e.svg", "f.bmp", "g.tif", "h.TIFF",
+                           "p.xhtml", "q.HTML", "r.htm", "s.xml", "my page.xhtml"};
+    for (const char* name : files) book->folder().addResource(sourceFile(name));
+    const std::string doc = opf();
+    const std::string manifest = doc.substr(doc.find("<manifest>"), doc.find("</manifest>") - doc.find("<manifest>"));
+    EXPECT_EQ(manifest,
+              "<manifest>\n"
+              "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+              "<item id=\"secimage.bmp\" href=\"Images/secimage.bmp\" media-type=\"image/bmp\"/>\n"
+              "<item id=\"secimage.gif\" href=\"Images/secimage.gif\" media-type=\"image/gif\"/>\n"
+              "<item id=\"secimage.jpeg\" href=\"Images/secimage.jpeg\" media-type=\"image/jpeg\"/>\n"
+              "<item id=\"secimage.jpg\" href=\"Images/secimage.jpg\" media-type=\"image/jpeg\"/>\n"
+              "<item id=\"secimage.png\" href=\"Images/secimage.png\" media-type=\"image/png\"/>\n"
+              "<item id=\"secimage.svg\" href=\"Images/secimage.svg\" media-type=\"image/svg+xml\"/>\n"
+              "<item id=\"secimage.tif\" href=\"Images/secimage.tif\" media-type=\"image/tiff\"/>\n"
+              "<item id=\"secimage.tiff\" href=\"Images/secimage.tiff\" media-type=\"image/tiff\"/>\n"
+              "<item id=\"my\" href=\"Text/my%20page.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"p.xhtml\" href=\"Text/p.xhtml\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"q.HTML\" href=\"Text/q.HTML\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"r.htm\" href=\"Text/r.htm\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"s.xml\" href=\"Text/s.xml\" media-type=\"application/xml\"/>\n");
+    EXPECT_NE(doc.find("<spine toc=\"ncx\">\n<itemref idref=\"my\"/>\n<itemref idref=\"p.xhtml\"/>\n"
+                       "<itemref idref=\"q.HTML\"/>\n<itemref idref=\"r.htm\"/>\n<itemref idref=\"s.xml\"/>\n</spine>"),
+              std::string::npos)
+        << doc;
+}
+
+TEST_F(OpfMakerTest, UnwritablePathRaisesWithThePath) {
+    const std::u16string path = platform::fromUtf8(workDir() + "/missing/content.opf");
+    try {
+        epub::epubOPFmaker(book, path).make();
+        FAIL() << "no exception";
+    } catch (const epub::epubCantWriteFile& e) {
+        EXPECT_EQ(std::u16string(e.message()), path);
+    }
+    EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
+}
+
+}  // namespace
