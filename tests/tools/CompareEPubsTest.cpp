@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <algorithm>
+#include <functional>
+
+#include "ScriptFixture.h"
+#include "ZipFixtures.h"
+
+using namespace toolstest;
+namespace fs = boost::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using Book = std::vector<ZipEntry>;
+
+const std::string kUuid1 = "0b7c3f6e-2d57-4c4f-9a8b-5e1d2c3b4a59";
+const std::string kUuid2 = "9f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+
+class CompareEPubsTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        first = workDir() + "/first.epub";
+        second = workDir() + "/second.epub";
+        setGlobal("first", first);
+        setGlobal("second", second);
+    }
+    // CompareEPubs(first, second): "true"/"false" or "none" for no result.
+    std::string compare(const std::string& arguments = "first, second") {
+        const int results = run("CompareEPubs(" + arguments + ")");
+        EXPECT_TRUE(tempEntries().empty());
+        if (results == 0) return "none";
+        EXPECT_EQ(1, results);
+        EXPECT_TRUE(lua_isboolean(L, -1));
+        return lua_toboolean(L, -1) ? "true" : "false";
+    }
+
+    std::string first;
+    std::string second;
+};
+
+TEST_F(CompareEPubsTest, ByteCopyIsEqual) {
+    writeZip(first, sampleBook(kUuid1));
+    fs::copy_file(first, second);
+    EXPECT_EQ("true", compare());
+    EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+    EXPECT_EQ("", output());
+}
+
+// Book 2 is book 1 with one change; the answer and the line on standard output.
+TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
+    const auto page = [](Book& b) -> std::string& { return findEntry(b, "OEBPS/Text/Part.xhtml")->content; };
+    const auto opf = [](Book& b) -> std::string& { return findEntry(b, "OEBPS/content.opf")->content; };
+    const auto ncx = [](Book& b) -> std::string& { return findEntry(b, "OEBPS/toc.ncx")->content; };
+    // The XML declaration is printed as it stands, so only the elements change their quotes.
+    const auto singleQuotes = [](std::string& xml) {
+        std::string elements = xml.substr(xml.find("?>"));
+        replaceAll(elements, "\"", "'");
+        xml = xml.substr(0, xml.find("?>")) + elements;
+    };
+    Book plain1 = sampleBook(kUuid1);
+    Book plain2 = sampleBook(kUuid2);
+    const std::string& ncx1 = ncx(plain1);
+    const auto uidByte = std::mismatch(ncx1.begin(), ncx1.end(), ncx(plain2).begin()).first - ncx1.begin();
+    const struct {
+        const char* label;
+        std::function<void(Book& book1, Book& book2)> change;
+        std::string result;
+        std::string output;
+    } cases[] = {
+        {"generated identifiers only", [](Book&, Book&) {}, "true", ""},
+        {"entries in another order", [](Book&, Book& b) { std::reverse(b.begin(), b.end()); }, "true", ""},
+        {"stored instead of deflated", [](Book&, Book& b) { for (auto& e : b) e.stored = true; }, "true", ""},
+        {"attributes in single quotes",
+         [&](Book&, Book& b) { singleQuotes(opf(b)); singleQuotes(ncx(b)); }, "true", ""},
+        {"one page byte", [&](Book&, Book& b) { page(b)[4] = 'X'; }, "false",
+         "Files not equal: Files OEBPS/Text/Part.xhtml not equal: Difference in byte 4\n"},
+        {"navigation label", [&](Book&, Book& b) { replaceAll(ncx(b), "<text>Chapter one", "<text>Chapter 1"); },
+         "false", "Files not equal: Files OEBPS/toc.ncx not equal: Different XML\n"},
+        {"metadata text", [&](Book&, Book& b) { replaceAll(opf(b), "2024-01-01", "2024-01-02"); }, "false",
+         "Files not equal: Files OEBPS/content.opf not equal: Different XML\n"},
+        {"ISBN identifier is compared",
+         [&](Book& a, Book& b) {
+             replaceAll(opf(a), "urn:uuid:" + kUuid1, "urn:isbn:9783161484100");
+             replaceAll(opf(b), "urn:uuid:" + kUuid2, "urn:isbn:9783161484101");
+         },
+         "false", "Files not equal: Files OEBPS/content.opf not equal: Different XML\n"},
+        {"content.opf broken in book 2", [&](Book&, Book& b) { replaceAll(opf(b), "</metadata>", ""); }, "false",
+         "Files not equal: Files OEBPS/content.opf not equal: Can't parse XML in file2\n"},
+        {"entry count", [](Book&, Book& b) { b.pop_back(); }, "false",
+         "Files not equal: Files has different numbers of entries in zip\n"},
+        {"one entry name", [](Book&, Book& b) { b.back().name = "OEBPS/Images/c.png"; }, "false",
+         "Files not equal: Files has different set of filenames in zip\n"},
+        {"entry name case", [](Book&, Book& b) { b.back().name = "OEBPS/Images/B.png"; }, "false",
+         "Files not equal: Files has different set of filenames in zip\n"},
+        {"toc.NCX is compared byte for byte",
+         [](Book& a, Book& b) {
+             findEntry(a, "OEBPS/toc.ncx")->name = "OEBPS/toc.NCX";
+             findEntry(b, "OEBPS/toc.ncx")->name = "OEBPS/toc.NCX";
+         },
+         "false", "Files not equal: Files OEBPS/toc.NCX not equal: Difference in byte " + std::to_string(uidByte) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Book book1 = sampleBook(kUuid1);
+        Book book2 = sampleBook(kUuid2);
+        c.change(book1, book2);
+        writeZip(first, book1);
+        writeZip(second, book2);
+        EXPECT_EQ(c.result, compare());
+        EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+        EXPECT_EQ(c.output, output());
+    }
+}
+
+TEST_F(CompareEPubsTest, UnreadableEntryIsADifference) {
+    writeZip(first, sampleBook(kUuid1));
+    writeZip(second, sampleBook(kUuid1));
+    std::string damaged = testsupport::readFile(second);
+    patchEntry(damaged, "OEBPS/Text/Part.xhtml", Field::UncompressedSize, 0x7FFFFFFF);
+    testsupport::writeFile(second, damaged);
+    EXPECT_EQ("false", compare());
+    EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+    EXPECT_EQ("Files not equal: Can't read entries from zip\n", output());
+}
+
+TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
+    writeZip(first, sampleBook(kUuid1));
+    const std::string text = workDir() + "/text.epub";
+    const std::string missing = workDir() + "/missing.epub";
+    testsupport::writeFile(text, "plain text");
+    setGlobal("text", text);
+    setGlobal("missing", missing);
+    const struct {
+        const char* label;
+        std::string arguments;
+        std::string report;  // a prefix of the only callback
+    } cases[] = {
+        {"same path twice", "first, first", "CompareEPubs:FAIL - Comparing file with itself"},
+        {"missing second book", "first, missing", "CompareEPubs:FAIL - unknown error"},
+        {"missing first book", "missing, first", "CompareEPubs:FAIL - unknown error"},
+        {"second not a zip", "first, text", "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        {"first not a zip", "text, first", "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        // Both copies are made before either is opened.
+        {"first not a zip, second missing", "text, missing", "CompareEPubs:FAIL - unknown error"},
+        {"numbers are strings", "1, 2", "CompareEPubs:FAIL - unknown error"},
+        {"same number twice", "7, '7'", "CompareEPubs:FAIL - Comparing file with itself"},
+        {"no arguments", "", "CompareEPubs:FAIL - Invalid arguments"},
+        {"one argument", "first", "CompareEPubs:FAIL - Invalid arguments"},
+        {"three arguments", "first, second, first", "CompareEPubs:FAIL - Invalid arguments"},
+        {"table argument", "{}, first", "CompareEPubs:FAIL - Invalid arguments"},
+        {"boolean argument", "first, true", "CompareEPubs:FAIL - Invalid arguments"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ("none", compare(c.arguments));
+        const Strings reports = callbacks();
+        ASSERT_EQ(1u, reports.size());
+        EXPECT_EQ(0u, reports[0].rfind(c.report, 0)) << reports[0];
+        EXPECT_EQ("", output());
+    }
+}
+
+}  // namespace
