@@ -1,6 +1,7 @@
 #pragma once
 // Services the host application offers to its plug-ins: the lock on its Lua state and its
 // shared logger. libepubhost.so stands in for the host's own library.
+#include <log4cplus/appender.h>
 #include <log4cplus/logger.h>
 
 #define EPUB_HOST_API __attribute__((visibility("default")))
@@ -11,5 +12,9 @@ EPUB_HOST_API void lock_for_Lua();
 EPUB_HOST_API void lock_for_Lua_release();
 }
 
-// The host's shared logger, by value.
+// The host's shared logger, by value. Until the host chooses otherwise it writes to standard
+// error.
 EPUB_HOST_API log4cplus::Logger CommonLogger();
+
+// Makes `appender`, with the host's record layout, the only destination of the shared logger.
+EPUB_HOST_API void useLogAppender(log4cplus::SharedAppenderPtr appender);

@@ -14,7 +14,6 @@
 #include <log4cplus/consoleappender.h>
 #include <log4cplus/fileappender.h>
 #include <log4cplus/initializer.h>
-#include <log4cplus/layout.h>
 #include <log4cplus/loglevel.h>
 #include <lua.hpp>
 #include <string>
@@ -117,23 +116,16 @@ std::string besideExecutable(const std::string& name) {
 }
 
 void configureLogger(const Options& options) {
-    log4cplus::SharedAppenderPtr appender;
     if (options.logFile.empty()) {
-        appender = new log4cplus::ConsoleAppender(true, true);
+        useLogAppender(log4cplus::SharedAppenderPtr(new log4cplus::ConsoleAppender(true, true)));
     } else {
         if (!std::ofstream(options.logFile, std::ios::app)) {
             std::cerr << "epubhost: cannot open log file " << options.logFile << '\n';
             std::exit(kUsageError);
         }
-        appender = new log4cplus::FileAppender(options.logFile, std::ios::app, true);
+        useLogAppender(log4cplus::SharedAppenderPtr(new log4cplus::FileAppender(options.logFile, std::ios::app, true)));
     }
-    appender->setLayout(std::make_unique<log4cplus::PatternLayout>(
-        LOG4CPLUS_TEXT("%D{%Y-%m-%d %H:%M:%S} %-5p %c [%b:%L] - %m%n")));
-    log4cplus::Logger logger = CommonLogger();
-    logger.removeAllAppenders();
-    logger.addAppender(appender);
-    logger.setAdditivity(false);
-    logger.setLogLevel(options.logLevel);
+    CommonLogger().setLogLevel(options.logLevel);
 }
 
 // This process's cancellation event exists from start-up to exit, whichever way the process
