@@ -1,0 +1,169 @@
+#include <boost/filesystem.hpp>
+#include <dirent.h>
+#include <log4cplus/appender.h>
+#include <log4cplus/spi/loggingevent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ExportFixture.h"
+#include "export/CancelPoll.h"
+#include "export/epubExceptions.h"
+#include "export/epubExporter.h"
+#include "host/HostServices.h"
+#include "platform/CancelEvent.h"
+#include "platform/Strings.h"
+
+namespace {
+
+struct Record {
+    int level;
+    std::string message;
+    std::string file;
+    int line;
+};
+
+class CapturingAppender : public log4cplus::Appender {
+public:
+    explicit CapturingAppender(std::vector<Record>& records) : records_(records) {}
+    ~CapturingAppender() override { destructorImpl(); }
+    void close() override {}
+
+protected:
+    void append(const log4cplus::spi::InternalLoggingEvent& event) override {
+        records_.push_back({event.getLogLevel(), event.getMessage(), event.getFile(), event.getLine()});
+    }
+
+private:
+    std::vector<Record>& records_;
+};
+
+// Captures what reaches the host's logger at the given level while it lives.
+class CapturedLog {
+public:
+    explicit CapturedLog(log4cplus::LogLevel level)
+        : logger_(CommonLogger()), appender_(new CapturingAppender(records)) {
+        logger_.setLogLevel(level);
+        logger_.addAppender(appender_);
+    }
+    ~CapturedLog() {
+        logger_.removeAppender(appender_);
+        logger_.setLogLevel(log4cplus::NOT_SET_LOG_LEVEL);
+    }
+    std::vector<Record> records;
+
+private:
+    log4cplus::Logger logger_;
+    log4cplus::SharedAppenderPtr appender_;
+};
+
+// The host's part: this process's cancellation semaphore exists while the test runs.
+class CancelTest : public exporttest::ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        pid_ = ::getpid();
+        ASSERT_TRUE(platform::createCancelEvent(pid_));
+    }
+    void TearDown() override {
+        platform::removeCancelEvent(pid_);
+        ExportTest::TearDown();
+    }
+    pid_t pid_ = 0;
+};
+
+TEST_F(CancelTest, PollConsumesOnlyThisProcessesSignal) {
+    EXPECT_FALSE(epub::isCancelRequested());
+
+    // Beyond the kernel's largest pid, so no other process of the run uses this name.
+    const pid_t other = pid_ + 5000000;
+    ASSERT_TRUE(platform::createCancelEvent(other));
+    platform::signalCancelEvent(other);
+    EXPECT_FALSE(epub::isCancelRequested());
+    EXPECT_EQ(platform::cancelEventCount(other), 1);
+    platform::removeCancelEvent(other);
+
+    for (int i = 0; i < 3; ++i) platform::signalCancelEvent(pid_);
+    EXPECT_TRUE(epub::isCancelRequested());
+    EXPECT_EQ(platform::cancelEventCount(pid_), 0);
+    EXPECT_FALSE(epub::isCancelRequested());
+
+    platform::removeCancelEvent(pid_);
+    EXPECT_FALSE(epub::isCancelRequested());
+}
+
+TEST_F(CancelTest, DebugRecordOnlyWhenDebugIsEnabled) {
+    {
+        CapturedLog log(log4cplus::DEBUG_LOG_LEVEL);
+        platform::signalCancelEvent(pid_);
+        EXPECT_TRUE(epub::isCancelRequested());
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].level, 10000);
+        EXPECT_EQ(log.records[0].message,
+                  "Canceled() :Local\\PIXMERGE_CANCELED_EVENT_" + std::to_string(pid_));
+        EXPECT_EQ(log.records[0].file, "OutputStuff");
+        EXPECT_EQ(log.records[0].line, 291);
+    }
+    CapturedLog log(log4cplus::INFO_LOG_LEVEL);
+    platform::signalCancelEvent(pid_);
+    EXPECT_TRUE(epub::isCancelRequested());
+    EXPECT_TRUE(log.records.empty());
+}
+
+bool libzipIsWriting(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir.get()))
+        if (std::string(entry->d_name).find(".tmp.") != std::string::npos) return true;
+    return false;
+}
+
+// Each case cancels one export: before it starts, or from another process while the archive
+// is being written. Either way the export ends cancelled with no target, the signal is
+// consumed, the working folder stays for the book to remove, and then nothing is left.
+TEST_F(CancelTest, CancelledExportLeavesNothing) {
+    for (const bool fromOtherProcess : {false, true}) {
+        SCOPED_TRACE(fromOtherProcess ? "signalled by another process while packing"
+                                      : "signalled before the export");
+        auto book = exporttest::makeSampleBook();
+        if (fromOtherProcess) exporttest::addLargeImage(*book, workDir(), 16 << 20);
+        const auto identifiers = exporttest::resourceIdentifiers(*book);
+        const std::string workingFolder = platform::toUtf8(book->workingFolderPath());
+        const std::string target = workDir() + "/book.epub";
+
+        pid_t child = -1;
+        if (fromOtherProcess) {
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Waits until the archive file is being written, then asks the exporter to stop.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!libzipIsWriting(tempDir())) {
+                    if (std::chrono::steady_clock::now() > deadline) ::_exit(2);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                ::_exit(platform::signalCancelEvent(getppid()) ? 0 : 3);
+            }
+        } else {
+            ASSERT_TRUE(platform::signalCancelEvent(pid_));
+        }
+
+        EXPECT_THROW(epub::epubExporter(platform::fromUtf8(target), book).exportBook(),
+                     epub::epubCancel);
+
+        if (child > 0) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        }
+        EXPECT_FALSE(testsupport::exists(target));
+        EXPECT_EQ(platform::cancelEventCount(pid_), 0);
+        EXPECT_TRUE(testsupport::exists(workingFolder));
+        book.reset();
+        expectNothingLeft(identifiers);
+    }
+}
+
+}  // namespace

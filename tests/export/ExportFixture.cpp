@@ -1,0 +1,108 @@
+#include "ExportFixture.h"
+
+#include <boost/filesystem.hpp>
+#include <cstring>
+#include <random>
+#include <zip.h>
+
+#include "book/epubResource.h"
+#include "book/epubResourcesFolder.h"
+#include "import/XhtmlParsing.h"
+#include "import/epubHtmlResource.h"
+#include "platform/Strings.h"
+
+namespace exporttest {
+
+namespace {
+
+const char firstPage[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Opening</title></head>"
+    "<body><h1>Chapter One</h1><p>It begins.</p><h2>A Section</h2><p>And goes on.</p>"
+    "</body></html>";
+
+const char secondPage[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Picture</title></head>"
+    "<body><h1>Chapter Two</h1><p><img src=\"../Images/secimage.jpg\" alt=\"picture\"/></p>"
+    "</body></html>";
+
+void addPage(epub::epubBook& book, const char* markup) {
+    auto page = book.addPage();
+    page->setDocument(epub::parseXhtml(markup));
+    ASSERT_NE(page->document(), nullptr);
+}
+
+}  // namespace
+
+std::string fixture(const std::string& name) { return std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/" + name; }
+
+std::vector<ArchiveEntry> readArchive(const std::string& path) {
+    std::vector<ArchiveEntry> entries;
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    EXPECT_NE(archive, nullptr) << path << ": error " << error;
+    if (!archive) return entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
+            ADD_FAILURE() << "cannot stat entry " << i;
+            break;
+        }
+        ArchiveEntry entry{st.name, st.comp_method, std::string(st.size, '\0')};
+        if (st.size > 0) {
+            zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+            EXPECT_NE(file, nullptr) << st.name;
+            if (file) {
+                EXPECT_EQ(zip_fread(file, entry.data.data(), st.size),
+                          static_cast<zip_int64_t>(st.size));
+                zip_fclose(file);
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+std::shared_ptr<epub::epubBook> makeSampleBook() {
+    auto book = std::make_shared<epub::epubBook>();
+    book->addMetadata(u"title", u"Test Book");
+    book->addMetadata(u"creator", u"A. Writer");
+    addPage(*book, firstPage);
+    addPage(*book, secondPage);
+    book->folder().addResource(platform::fromUtf8(fixture("small.jpg")));
+    return book;
+}
+
+void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes) {
+    std::string noise(bytes, '\0');
+    std::mt19937_64 generator(42);
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        const std::uint64_t value = generator();
+        std::memcpy(&noise[i], &value, 8);
+    }
+    const std::string source = scratchFolder + "/large.jpg";
+    testsupport::writeFile(source, noise);
+    book.folder().addResource(platform::fromUtf8(source));
+    boost::filesystem::remove(source);
+}
+
+std::vector<std::string> resourceIdentifiers(const epub::epubBook& book) {
+    std::vector<std::string> identifiers;
+    const auto resources = book.folder().allResources();
+    for (const auto& resource : *resources)
+        identifiers.push_back(platform::toUtf8(resource->identifier()));
+    return identifiers;
+}
+
+void ExportTest::expectNothingLeft(const std::vector<std::string>& identifiers) const {
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    for (const auto& shm : newShmEntries())
+        for (const auto& id : identifiers)
+            EXPECT_EQ(shm.find(id), std::string::npos) << "lock left in /dev/shm: " << shm;
+}
+
+}  // namespace exporttest

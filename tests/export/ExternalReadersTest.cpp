@@ -1,0 +1,120 @@
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "ExportFixture.h"
+#include "export/epubExporter.h"
+#include "platform/Strings.h"
+
+namespace {
+
+struct CommandResult {
+    int status;
+    std::string output;  // standard output and standard error together
+};
+
+CommandResult run(const std::string& command) {
+    CommandResult result{-1, {}};
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), &::pclose);
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) result.output.append(buffer, n);
+    const int status = ::pclose(pipe.release());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool haveCommand(const std::string& check) { return run(check + " >/dev/null").status == 0; }
+
+// Other programs that read EPUB files must accept the book and find its title, its pages and
+// its table of contents.
+class ExternalReadersTest : public exporttest::ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        auto book = exporttest::makeSampleBook();
+        identifiers_ = exporttest::resourceIdentifiers(*book);
+        target_ = workDir() + "/book.epub";
+        epub::epubExporter(platform::fromUtf8(target_), book).exportBook();
+    }
+    void TearDown() override {
+        expectNothingLeft(identifiers_);
+        ExportTest::TearDown();
+    }
+    std::string target_;
+    std::vector<std::string> identifiers_;
+};
+
+TEST_F(ExternalReadersTest, EpubcheckFindsOnlyTheEmptyFolders) {
+    const std::string jar = "/usr/share/java/epubcheck.jar";
+    if (!haveCommand("test -f " + jar + " && command -v java"))
+        GTEST_SKIP() << "epubcheck is not installed";
+    const auto result = run("java -jar " + jar + " '" + target_ + "'");
+
+    std::istringstream lines(result.output);
+    std::string line;
+    std::vector<std::string> emptyFolders;
+    const std::regex emptyFolder(R"(^WARNING\(PKG-014\): .*OEBPS/(\w+)/)");
+    for (std::smatch match; std::getline(lines, line);) {
+        if (std::regex_search(line, match, emptyFolder)) {
+            emptyFolders.push_back(match[1]);
+            continue;
+        }
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+        EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
+        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
+    }
+    std::sort(emptyFolders.begin(), emptyFolders.end());
+    EXPECT_EQ(emptyFolders, (std::vector<std::string>{"Fonts", "Misc", "Styles"})) << result.output;
+    EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST_F(ExternalReadersTest, PandocAndEbooklibReadTheBook) {
+    if (haveCommand("command -v pandoc")) {
+        const auto text = run("pandoc -f epub -t plain '" + target_ + "'");
+        EXPECT_EQ(text.status, 0) << text.output;
+        for (const char* expected : {"Chapter One", "It begins.", "A Section", "Chapter Two"})
+            EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+        const auto meta = run("pandoc -f epub -t markdown -s '" + target_ + "'");
+        EXPECT_TRUE(std::regex_search(meta.output, std::regex(R"(title:\s*\|?\s*Test Book)")))
+            << meta.output;
+    } else {
+        ADD_FAILURE() << "pandoc is not installed";
+    }
+
+    // Debian's interpreter, where the packaged library is, whatever else comes first on PATH.
+    const std::string python = "/usr/bin/python3";
+    if (!haveCommand(python + " -c 'import ebooklib'")) {
+        ADD_FAILURE() << "python3-ebooklib is not installed";
+        return;
+    }
+    const std::string script =
+        "import sys, ebooklib\n"
+        "from ebooklib import epub\n"
+        "book = epub.read_epub(sys.argv[1], options={'ignore_ncx': False})\n"
+        "print('title=' + book.get_metadata('DC', 'title')[0][0].strip())\n"
+        "def walk(items):\n"
+        "    for item in items:\n"
+        "        if isinstance(item, tuple):\n"
+        "            print('toc=' + item[0].title.strip())\n"
+        "            walk(item[1])\n"
+        "        else:\n"
+        "            print('toc=' + item.title.strip())\n"
+        "walk(book.toc)\n"
+        "for item in book.get_items_of_type(ebooklib.ITEM_DOCUMENT):\n"
+        "    print('page=' + item.get_name())\n"
+        "for item in book.get_items_of_type(ebooklib.ITEM_IMAGE):\n"
+        "    print('image=' + item.get_name())\n";
+    const std::string scriptPath = workDir() + "/read.py";
+    testsupport::writeFile(scriptPath, script);
+    const auto read = run(python + " '" + scriptPath + "' '" + target_ + "'");
+    EXPECT_EQ(read.status, 0) << read.output;
+    for (const char* expected :
+         {"title=Test Book\n", "toc=Chapter One\n", "toc=A Section\n", "toc=Chapter Two\n",
+          "page=Text/Part.xhtml\n", "page=Text/Part00002.xhtml\n", "image=Images/secimage.jpg\n"})
+        EXPECT_NE(read.output.find(expected), std::string::npos) << expected << "\n" << read.output;
+}
+
+}  // namespace

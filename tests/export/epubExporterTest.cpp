@@ -1,0 +1,204 @@
+#include <boost/filesystem.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "ExportFixture.h"
+#include "export/epubExceptions.h"
+#include "export/epubExporter.h"
+#include "platform/Strings.h"
+
+namespace fs = boost::filesystem;
+using exporttest::ArchiveEntry;
+using exporttest::ExportTest;
+using testsupport::exists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+std::u16string wide(const std::string& s) { return platform::fromUtf8(s); }
+
+const char containerBytes[] =
+    "<?xml version=\"1.0\"?>\r\n"
+    "<container version=\"1.0\"\r\n"
+    " xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\r\n"
+    "    <rootfiles>\r\n"
+    "        <rootfile full-path=\"OEBPS/content.opf\"\r\n"
+    " media-type=\"application/oebps-package+xml\"/>\r\n"
+    "   </rootfiles>\r\n"
+    "</container>\r\n";
+
+// Runs the export; the message of an epub runtime error, or "" on success.
+template <typename Error>
+std::string exportExpecting(const std::shared_ptr<epub::epubBook>& book, const std::string& target) {
+    epub::epubExporter exporter(wide(target), book);
+    try {
+        exporter.exportBook();
+    } catch (const Error& e) {
+        return platform::toUtf8(e.message());
+    }
+    ADD_FAILURE() << "export to " << target << " did not fail as expected";
+    return {};
+}
+
+class ExporterTest : public ExportTest {};
+
+TEST_F(ExporterTest, ArchiveLayoutOfTwoPageBookWithImage) {
+    auto book = exporttest::makeSampleBook();
+    const auto identifiers = exporttest::resourceIdentifiers(*book);
+    const std::string workingFolder = platform::toUtf8(book->workingFolderPath());
+    const std::string target = workDir() + "/book.epub";
+
+    epub::epubExporter(wide(target), book).exportBook();
+
+    const auto entries = exporttest::readArchive(target);
+    const std::vector<std::string> expectedNames = {
+        "mimetype",           "META-INF/",         "META-INF/container.xml",
+        "OEBPS/",             "OEBPS/content.opf", "OEBPS/Fonts/",
+        "OEBPS/Images/",      "OEBPS/Images/secimage.jpg",
+        "OEBPS/Misc/",        "OEBPS/Styles/",     "OEBPS/Text/",
+        "OEBPS/Text/Part.xhtml", "OEBPS/Text/Part00002.xhtml", "OEBPS/toc.ncx"};
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, expectedNames);
+
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].method, ZIP_CM_STORE);
+    EXPECT_EQ(entries[0].data, "application/epub+zip");
+    for (size_t i = 1; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].name);
+        EXPECT_EQ(entries[i].name.find('\\'), std::string::npos);
+        if (entries[i].name.back() != '/') {
+            EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE);
+        } else {
+            EXPECT_TRUE(entries[i].data.empty());
+        }
+    }
+    EXPECT_EQ(entries[2].data, containerBytes);
+    EXPECT_EQ(entries[2].data.size(), 252u);
+    EXPECT_EQ(entries[7].data, readFile(exporttest::fixture("small.jpg")));
+    EXPECT_NE(entries[4].data.find("Test Book"), std::string::npos);
+    EXPECT_NE(entries[13].data.find("Chapter Two"), std::string::npos);
+
+    // Readers find the media type by its fixed place: the first local header, no extra field.
+    const std::string raw = readFile(target);
+    ASSERT_GT(raw.size(), 58u);
+    EXPECT_EQ(raw.substr(0, 4), std::string("PK\3\4", 4));
+    EXPECT_EQ(raw.substr(30, 28), "mimetypeapplication/epub+zip");
+
+    EXPECT_FALSE(exists(workingFolder));
+    book.reset();
+    expectNothingLeft(identifiers);
+}
+
+TEST_F(ExporterTest, ExistingTargetIsReplaced) {
+    const std::string target = workDir() + "/book.epub";
+    writeFile(target, std::string(100000, 'p'));
+    auto book = exporttest::makeSampleBook();
+    const auto identifiers = exporttest::resourceIdentifiers(*book);
+
+    epub::epubExporter(wide(target), book).exportBook();
+
+    const auto entries = exporttest::readArchive(target);
+    ASSERT_EQ(entries.size(), 14u);
+    EXPECT_EQ(entries[0].data, "application/epub+zip");
+    book.reset();
+    expectNothingLeft(identifiers);
+}
+
+// Targets the archive cannot be moved onto: the error names the move, nothing is left in the
+// temporary directory once the book is gone, and whatever was at the target stays as it was.
+TEST_F(ExporterTest, TargetThatCannotBeWritten) {
+    struct Case {
+        const char* label;
+        std::string target;
+        std::string keptFile;  // a file that must keep its content
+    };
+    writeFile(workDir() + "/plain", "not a folder");
+    writeFile(workDir() + "/book.epub/previous", "previous book");
+    const Case cases[] = {
+        {"missing folder", workDir() + "/missing/book.epub", ""},
+        {"folder is a file", workDir() + "/plain/book.epub", workDir() + "/plain"},
+        {"target is a folder", workDir() + "/book.epub", workDir() + "/book.epub/previous"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string kept = c.keptFile.empty() ? "" : readFile(c.keptFile);
+        auto book = exporttest::makeSampleBook();
+        const auto identifiers = exporttest::resourceIdentifiers(*book);
+
+        EXPECT_EQ(exportExpecting<epub::epubCantWriteFile>(book, c.target), "Can't copy temp file");
+
+        if (!c.keptFile.empty()) {
+            EXPECT_EQ(readFile(c.keptFile), kept);
+        }
+        EXPECT_TRUE(exists(platform::toUtf8(book->workingFolderPath())));
+        book.reset();
+        expectNothingLeft(identifiers);
+    }
+    EXPECT_FALSE(exists(workDir() + "/missing"));
+}
+
+TEST_F(ExporterTest, ReadOnlyFolderKeepsPreviousTarget) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from writing";
+    const std::string folder = workDir() + "/locked";
+    const std::string target = folder + "/book.epub";
+    writeFile(target, "previous book");
+    ::chmod(folder.c_str(), 0555);
+    auto book = exporttest::makeSampleBook();
+    const auto identifiers = exporttest::resourceIdentifiers(*book);
+
+    const std::string message = exportExpecting<epub::epubCantWriteFile>(book, target);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(message, "Can't copy temp file");
+    EXPECT_EQ(readFile(target), "previous book");
+    book.reset();
+    expectNothingLeft(identifiers);
+}
+
+TEST_F(ExporterTest, PackFolderErrors) {
+    // A working folder that is gone cannot take the mimetype file.
+    const std::string missing = workDir() + "/gone";
+    try {
+        epub::packFolder(wide(missing), wide(workDir() + "/book.epub"));
+        ADD_FAILURE() << "packing a missing folder succeeded";
+    } catch (const epub::epubCantWriteFile& e) {
+        EXPECT_EQ(platform::toUtf8(e.message()), missing + "/mimetype");
+    }
+    EXPECT_FALSE(exists(workDir() + "/book.epub"));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+
+    int error = 0;
+    zip_t* archive = zip_open((workDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(epub::archiveFolder(wide(missing), archive, missing.size() + 1), -1);
+    writeFile(workDir() + "/file", "x");
+    EXPECT_EQ(epub::archiveFolder(wide(workDir() + "/file"), archive, workDir().size() + 1), -1);
+    zip_discard(archive);
+}
+
+// Only the root's mimetype is left to packing (it goes first); one deeper down is an ordinary file.
+TEST_F(ExporterTest, ArchiveFolderEntries) {
+    const std::string folder = workDir() + "/W";
+    writeFile(folder + "/mimetype", "application/epub+zip");
+    writeFile(folder + "/OEBPS/mimetype", "inner");
+    writeFile(folder + "/OEBPS/Text/a.xhtml", "a");
+    fs::create_directories(folder + "/OEBPS/Fonts");
+
+    int error = 0;
+    zip_t* archive = zip_open((tempDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(epub::archiveFolder(wide(folder), archive, folder.size() + 1), 0);
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
+    zip_discard(archive);
+
+    EXPECT_EQ(names, (std::vector<std::string>{"OEBPS/", "OEBPS/Fonts/", "OEBPS/mimetype",
+                                               "OEBPS/Text/", "OEBPS/Text/a.xhtml"}));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+}
+
+}  // namespace
