@@ -1,0 +1,62 @@
+-- FromEPub and CompareEPubs on books exported by the plug-in itself.
+local source, work = arg[1], arg[3]
+local fixtures = source .. "/tests/fixtures/"
+
+local received = {}
+function CallBack(text) received[#received + 1] = text end
+
+local function expectReports(expected, context)
+  local got = table.concat(received, " | ")
+  assert(got == table.concat(expected, " | "), context .. ": callbacks were " .. got)
+  received = {}
+end
+
+local function readAll(path)
+  local file = assert(io.open(path, "rb"))
+  local content = file:read("*a")
+  file:close()
+  return content
+end
+
+local function export(target, images)
+  local book = assert(MakeEPub(target), "MakeEPub " .. target)
+  for _, image in ipairs(images) do assert(book:InsertImage(fixtures .. image, image), "InsertImage " .. image) end
+  assert(book:Close() == true, "Close " .. target)
+  received = {}
+end
+
+local one, again, other = work .. "/one.epub", work .. "/again.epub", work .. "/other.epub"
+export(one, { "small.jpg", "tiny.jpg" })
+export(again, { "small.jpg", "tiny.jpg" })
+export(other, { "small.jpg" })
+
+-- The two images come out with their bytes; the pages stay in the book.
+local out = work .. "/out"
+assert(os.execute("mkdir '" .. out .. "'") == 0)
+local paths = FromEPub(one, out)
+expectReports({ "FromEPub:OK" }, "FromEPub")
+assert(type(paths) == "table" and #paths == 2, "two paths expected")
+local contents = {}
+for _, path in ipairs(paths) do
+  assert(path:sub(1, #out + 1) == out .. "/", "path outside the output folder: " .. path)
+  contents[readAll(path)] = true
+end
+assert(contents[readAll(fixtures .. "small.jpg")] and contents[readAll(fixtures .. "tiny.jpg")], "image bytes")
+
+assert(select("#", FromEPub(one, out .. "/missing")) == 0)
+expectReports({ "FromEPub:FAIL - Can't extract entry from zip" }, "missing output folder")
+assert(select("#", FromEPub(one)) == 0)
+expectReports({ "FromEPub:FAIL - Invalid arguments" }, "one argument")
+
+-- Two exports of the same pages differ only in their generated identifiers.
+assert(CompareEPubs(one, again) == true, "same content")
+expectReports({ "CompareEPubs:OK" }, "same content")
+assert(CompareEPubs(one, other) == false, "other content")
+expectReports({ "CompareEPubs:OK" }, "other content")
+assert(select("#", CompareEPubs(one, one)) == 0)
+expectReports({ "CompareEPubs:FAIL - Comparing file with itself" }, "itself")
+assert(select("#", CompareEPubs(one, work .. "/missing.epub")) == 0)
+expectReports({ "CompareEPubs:FAIL - unknown error" }, "missing book")
+assert(select("#", CompareEPubs(one, fixtures .. "small.jpg")) == 0)
+assert(received[1]:find("CompareEPubs:FAIL - Can't open zip file ", 1, true) == 1, received[1])
+received = {}
