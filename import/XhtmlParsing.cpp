@@ -8,12 +8,9 @@
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 #include <xercesc/dom/DOMException.hpp>
 
-#include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string_view>
