@@ -92,7 +92,8 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
 }
 
 void epubBook::saveResources() {
-    for (const auto& resource : *folder_.allResources()) {
+    const auto resources = folder_.allResources();
+    for (const auto& resource : *resources) {
         if (!resource->tryLock()) continue;
         ResourceLockHolder holder(*resource);
         resource->save();

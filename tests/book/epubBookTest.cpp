@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/interprocess/sync/named_mutex.hpp>
+#include <regex>
+
+#include "BookTestHelpers.h"
+#include "TestSupport.h"
+#include "book/epubBook.h"
+#include "book/epubResource.h"
+#include "export/epubExceptions.h"
+#include "import/epubHtmlResource.h"
+
+namespace {
+
+using booktest::u16;
+using booktest::u8;
+namespace fs = boost::filesystem;
+using Values = std::vector<std::u16string>;
+
+class Book : public testsupport::PrivateTempTest {
+protected:
+    // The entries of the temporary directory outside the book's own working folder.
+    std::vector<std::string> strayEntries(const epub::epubBook& book) const {
+        const std::string root = fs::path(u8(book.workingFolderPath())).filename().string();
+        std::vector<std::string> stray;
+        for (const auto& entry : tempEntries())
+            if (entry != root && entry.rfind(root + "/", 0) != 0) stray.push_back(entry);
+        return stray;
+    }
+};
+
+TEST_F(Book, NewBookHasItsIdentifierDefaultsAndFolder) {
+    epub::epubBook book;
+    booktest::expectIdentifierForm(book.identifier());
+    EXPECT_EQ(book.identifier(), book.identifier());
+    const epub::epubBook::MetadataMap expected = {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}};
+    EXPECT_EQ(book.metadata(), expected);
+    EXPECT_EQ(book.workingFolderPath(), book.folder().rootPath());
+    EXPECT_TRUE(fs::is_directory(u8(book.folder().textPath())));
+
+    epub::epubBook other;
+    EXPECT_NE(other.identifier(), book.identifier());
+    EXPECT_NE(other.workingFolderPath(), book.workingFolderPath());
+}
+
+TEST_F(Book, KeysAreNormalised) {
+    struct Case {
+        std::u16string key;
+        std::u16string normalised;
+    };
+    const Case cases[] = {
+        {u"PUBLISHER", u"Publisher"},
+        {u"publisher", u"Publisher"},
+        {u"ISBN", u"Isbn"},
+        {u"date of creation", u"Date of creation"},
+        {u"dATE OF cREATION", u"Date of creation"},
+        {u"\u00C9DITION", u"\u00C9dition"},  // only ASCII letters change
+        {u"\u00E9dition", u"\u00E9dition"},
+        {u"1ST EDITION", u"1st edition"},
+        {u"x", u"X"},
+        {u"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(epub::epubBook::normaliseKey(c.key), c.normalised) << u8(c.key);
+}
+
+TEST_F(Book, MetadataAppendsExceptForPublisher) {
+    struct Entry {
+        std::u16string key;
+        std::u16string value;
+    };
+    struct Case {
+        std::vector<Entry> added;
+        epub::epubBook::MetadataMap expected;
+    };
+    const Case cases[] = {
+        {{{u"publisher", u"A"}, {u"PUBLISHER", u"B"}},
+         {{u"Publisher", {u"B"}}, {u"Language", {u"en"}}}},
+        {{{u"author", u"X"}, {u"Author", u"Y"}, {u"AUTHOR", u"X"}},
+         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}, {u"Author", {u"X", u"Y", u"X"}}}},
+        {{{u"language", u"fr"}},
+         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en", u"fr"}}}},
+        {{{u"Publisher", u""}, {u"", u""}, {u"\u00C9DITION", u"2"}},
+         {{u"Publisher", {u""}}, {u"Language", {u"en"}}, {u"", {u""}}, {u"\u00C9dition", {u"2"}}}},
+    };
+    for (const auto& c : cases) {
+        epub::epubBook book;
+        for (const auto& entry : c.added) book.addMetadata(entry.key, entry.value);
+        EXPECT_EQ(book.metadata(), c.expected);
+    }
+}
+
+TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
+    epub::epubBook book;
+    std::vector<std::shared_ptr<epub::epubHtmlResource>> pages;
+    for (int i = 0; i < 3; ++i) pages.push_back(book.addPage());
+
+    const char16_t* names[] = {u"Part.xhtml", u"Part00002.xhtml", u"Part00003.xhtml"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(pages[i]);
+        EXPECT_EQ(pages[i]->fullPath(), book.folder().textPath() + names[i]);
+        EXPECT_EQ(testsupport::readFile(u8(pages[i]->fullPath())), "PLACEHOLDER");
+        EXPECT_EQ(pages[i]->kind(), 1);
+        EXPECT_EQ(pages[i]->document(), nullptr);
+    }
+    EXPECT_EQ(book.folder().pageCount(), 3u);
+    EXPECT_EQ(book.folder().pages(true)->front(), pages[0]);
+    EXPECT_TRUE(strayEntries(book).empty()) << "the placeholder's folder is removed";
+}
+
+TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
+    testsupport::writeFile(workDir() + "/pic.jpg", "not really a jpeg");
+    epub::epubBook book;
+    const auto page = book.addPage();
+    const auto image = book.folder().addResource(u16(workDir() + "/pic.jpg"));
+    book.saveResources();
+    EXPECT_EQ(testsupport::readFile(u8(page->fullPath())), "PLACEHOLDER");
+    EXPECT_EQ(testsupport::readFile(u8(image->fullPath())), "not really a jpeg");
+
+    page->setLockTimeout(std::chrono::milliseconds(50));
+    ASSERT_TRUE(page->tryLock()) << "saving releases every lock";
+    page->unlock();
+}
+
+TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
+    epub::epubBook book;
+    const auto page = book.addPage();
+    page->setDocument(epub::parseXhtml("<html><head><title>T</title></head><body><p>Hello</p></body></html>"));
+    ASSERT_NE(page->document(), nullptr);
+    const std::string file = u8(page->fullPath());
+    page->setLockTimeout(std::chrono::milliseconds(100));
+    {
+        boost::interprocess::named_mutex other(boost::interprocess::open_only, u8(page->identifier()).c_str());
+        booktest::HeldElsewhere holder([&other] { other.lock(); return true; }, [&other] { other.unlock(); });
+        book.saveResources();
+        EXPECT_EQ(testsupport::readFile(file), "PLACEHOLDER") << "a locked page is skipped";
+    }
+    book.saveResources();
+    const std::string saved = testsupport::readFile(file);
+    EXPECT_EQ(saved.rfind("\xEF\xBB\xBF", 0), 0u) << saved;
+    EXPECT_NE(saved.find("Hello"), std::string::npos) << saved;
+}
+
+TEST_F(Book, WholeLifeLeavesNothingBehind) {
+    testsupport::writeFile(workDir() + "/pic.png", "png");
+    std::vector<std::u16string> ids;
+    {
+        epub::epubBook book;
+        book.addPage();
+        book.addPage();
+        book.folder().addResource(u16(workDir() + "/pic.png"));
+        book.addMetadata(u"Title", u"T");
+        book.saveResources();
+        const auto resources = book.folder().allResources();
+        for (const auto& resource : *resources) ids.push_back(resource->identifier());
+        ASSERT_EQ(ids.size(), 3u);
+        for (const auto& id : ids) EXPECT_TRUE(booktest::shmHasEntryFor(id)) << u8(id);
+    }
+    for (const auto& id : ids) EXPECT_FALSE(booktest::shmHasEntryFor(id)) << u8(id);
+    EXPECT_TRUE(tempEntries().empty());
+
+    const int result = booktest::runWithPrivateShm([] {
+        {
+            epub::epubBook book;
+            book.addPage();
+            book.addPage();
+            book.saveResources();
+        }
+        return booktest::shmEntryCount();
+    });
+    if (result == booktest::kIsolationUnavailable) return;
+    EXPECT_EQ(result, 0) << "entries left in a private /dev/shm";
+}
+
+TEST_F(Book, UnusableTemporaryDirectoryGivesNoBook) {
+    testsupport::writeFile(workDir() + "/plain", "x");
+    for (const auto& tmpdir : {workDir() + "/plain", workDir() + "/missing"}) {
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        try {
+            epub::epubBook book;
+            ADD_FAILURE() << tmpdir << ": no exception";
+        } catch (const epub::epubCantCreateEpub& e) {
+            EXPECT_STREQ(e.what(), "Can't create temp folder");
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(workDir() + "/plain"), "x");
+    EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
+}
+
+TEST_F(Book, FailedPagesAddNothingAndLeaveNothing) {
+    epub::epubBook book;
+
+    // The temporary directory goes away after the book was made.
+    const std::string missing = workDir() + "/gone";
+    setenv("TMPDIR", missing.c_str(), 1);
+    try {
+        book.addPage();
+        ADD_FAILURE() << "no exception";
+    } catch (const epub::epubCantWriteFile& e) {
+        EXPECT_TRUE(std::regex_match(u8(e.message()),
+                                     std::regex(missing + "/epubConverter_[0-9a-f]{8}\\.tmp/Part\\.xhtml")))
+            << u8(e.message());
+    }
+    EXPECT_FALSE(testsupport::exists(missing));
+    setenv("TMPDIR", tempDir().c_str(), 1);
+
+    // The folder is busy.
+    book.folder().setLockTimeout(std::chrono::milliseconds(50));
+    {
+        booktest::HeldElsewhere holder([&book] { return book.folder().tryLock(); },
+                                       [&book] { book.folder().unlock(); });
+        ASSERT_TRUE(holder.held());
+        try {
+            book.addPage();
+            ADD_FAILURE() << "no exception";
+        } catch (const epub::epubRuntimeException& e) {
+            EXPECT_EQ(std::u16string(e.message()), u"Can't get lock on epub");
+        }
+        EXPECT_TRUE(strayEntries(book).empty()) << "the placeholder's folder is removed";
+    }
+
+    EXPECT_EQ(book.folder().pageCount(), 0u);
+    EXPECT_TRUE(book.folder().allResources()->empty());
+    EXPECT_EQ(book.addPage()->fileName(), u"Part.xhtml");
+}
+
+}  // namespace
