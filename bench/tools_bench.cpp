@@ -29,7 +29,8 @@ void addEntry(zip_t* archive, const std::string& name, const std::string& conten
     zip_source_t* source = zip_source_buffer(archive, copy, content.size(), 1);
     const zip_int64_t index = zip_file_add(archive, name.c_str(), source, 0);
     if (index < 0) throw std::runtime_error("cannot add " + name);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                             store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
 }
 
 // Random image data (incompressible, like JPEG) and text pages, plus the package documents.
@@ -39,16 +40,21 @@ void writeBook(const std::string& path) {
     if (!archive) throw std::runtime_error("cannot create " + path);
     std::mt19937 random(42);
     addEntry(archive, "mimetype", "application/epub+zip", true);
-    addEntry(archive, "OEBPS/content.opf",
-             "<?xml version=\"1.0\"?><package><metadata><dc:identifier>urn:uuid:0b7c3f6e-2d57-4c4f-9a8b-"
-             "5e1d2c3b4a59</dc:identifier></metadata></package>",
-             false);
-    addEntry(archive, "OEBPS/toc.ncx",
-             "<?xml version=\"1.0\"?><ncx><head><meta name=\"dtb:uid\" content=\"x\"/></head></ncx>", false);
+    addEntry(
+        archive, "OEBPS/content.opf",
+        "<?xml version=\"1.0\"?><package><metadata><dc:identifier>urn:uuid:0b7c3f6e-2d57-4c4f-9a8b-"
+        "5e1d2c3b4a59</dc:identifier></metadata></package>",
+        false);
+    addEntry(
+        archive, "OEBPS/toc.ncx",
+        "<?xml version=\"1.0\"?><ncx><head><meta name=\"dtb:uid\" content=\"x\"/></head></ncx>",
+        false);
     for (int i = 0; i < kPages; ++i) {
         std::string page = "<html><body>";
-        for (int p = 0; p < 200; ++p) page += "<p>Paragraph " + std::to_string(p) + " of page " + std::to_string(i) + ".</p>";
-        addEntry(archive, "OEBPS/Text/Part" + std::to_string(i) + ".xhtml", page + "</body></html>", false);
+        for (int p = 0; p < 200; ++p)
+            page += "<p>Paragraph " + std::to_string(p) + " of page " + std::to_string(i) + ".</p>";
+        addEntry(archive, "OEBPS/Text/Part" + std::to_string(i) + ".xhtml", page + "</body></html>",
+                 false);
     }
     for (int i = 0; i < kImages; ++i) {
         std::string image(kImageSize, '\0');
@@ -134,7 +140,8 @@ void BM_FromEPub(benchmark::State& state) {
 
 void BM_UnzipImages(benchmark::State& state) {
     Books& b = books();
-    const std::string command = "unzip -o -q -j '" + b.first + "' 'OEBPS/Images/*' -d '" + b.unzipOut + "'";
+    const std::string command =
+        "unzip -o -q -j '" + b.first + "' 'OEBPS/Images/*' -d '" + b.unzipOut + "'";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kImages * kImageSize));

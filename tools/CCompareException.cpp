@@ -2,4 +2,6 @@
 
 CCompareException::CCompareException(const char* message) : message_(message) {}
 
-const char* CCompareException::what() const noexcept { return message_.c_str(); }
+const char* CCompareException::what() const noexcept {
+    return message_.c_str();
+}

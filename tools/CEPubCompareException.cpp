@@ -4,6 +4,8 @@ namespace epub {
 
 CEPubCompareException::CEPubCompareException(const char* message) : message_(message) {}
 
-const char* CEPubCompareException::what() const noexcept { return message_.c_str(); }
+const char* CEPubCompareException::what() const noexcept {
+    return message_.c_str();
+}
 
 }  // namespace epub

@@ -4,6 +4,8 @@ namespace epub {
 
 CEPubExtractException::CEPubExtractException() : message_("Can't extract entry from zip") {}
 
-const char* CEPubExtractException::what() const noexcept { return message_.c_str(); }
+const char* CEPubExtractException::what() const noexcept {
+    return message_.c_str();
+}
 
 }  // namespace epub

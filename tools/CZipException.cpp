@@ -2,4 +2,6 @@
 
 CZipException::CZipException(const char* message) : message_(message) {}
 
-const char* CZipException::what() const noexcept { return message_.c_str(); }
+const char* CZipException::what() const noexcept {
+    return message_.c_str();
+}

@@ -49,7 +49,9 @@ void CZipReader::ArchiveCloser::operator()(zip* archive) const noexcept {
 
 CZipReader::CZipReader(const std::u16string& path, CopyOnly) : copy_(path) {}
 
-CZipReader::CZipReader(const std::u16string& path) : CZipReader(path, CopyOnly{}) { Open(); }
+CZipReader::CZipReader(const std::u16string& path) : CZipReader(path, CopyOnly{}) {
+    Open();
+}
 
 CZipReader::~CZipReader() = default;
 
@@ -66,7 +68,9 @@ void CZipReader::Open() {
     archive_.reset(archive);
 }
 
-int CZipReader::EntryCount() const { return archive_ ? zip_get_num_files(archive_.get()) : -1; }
+int CZipReader::EntryCount() const {
+    return archive_ ? zip_get_num_files(archive_.get()) : -1;
+}
 
 std::string CZipReader::EntryName(int index) const {
     if (index < 0 || index >= EntryCount()) return {};
@@ -101,7 +105,8 @@ bool CZipReader::ReadEntry(int index, std::vector<unsigned char>& bytes) const {
     std::vector<unsigned char> content;
     std::uint64_t filled = 0;
     while (filled < size) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, kReadChunk));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, kReadChunk));
         content.resize(static_cast<std::size_t>(filled) + want);
         const zip_int64_t got = zip_fread(file.get(), content.data() + filled, want);
         if (got <= 0) return false;  // truncated or damaged data

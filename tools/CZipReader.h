@@ -25,9 +25,9 @@ public:
 
     void Open();
 
-    int EntryCount() const;                         // -1 when no archive is open
-    std::string EntryName(int index) const;         // "" when out of range
-    int FindEntry(const std::string& name) const;   // exact, case-sensitive; -1 when absent
+    int EntryCount() const;                        // -1 when no archive is open
+    std::string EntryName(int index) const;        // "" when out of range
+    int FindEntry(const std::string& name) const;  // exact, case-sensitive; -1 when absent
     // The entry's uncompressed size; false when libzip cannot stat the entry.
     bool EntrySize(int index, std::uint64_t& size) const;
     // Replaces `bytes` with the entry's uncompressed content. False, with `bytes` unchanged,

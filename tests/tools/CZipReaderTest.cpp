@@ -17,7 +17,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 class ZipReaderTest : public testsupport::PrivateTempTest {
 protected:
@@ -124,9 +126,8 @@ TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCopyPath) {
             ADD_FAILURE() << "opened";
         } catch (const CZipException& e) {
             const std::string message = e.what();
-            EXPECT_TRUE(std::regex_match(
-                message, std::regex("Can't open zip file " + tempDir() +
-                                    "/[0-9a-f]{4}(-[0-9a-f]{4}){3}")))
+            EXPECT_TRUE(std::regex_match(message, std::regex("Can't open zip file " + tempDir() +
+                                                             "/[0-9a-f]{4}(-[0-9a-f]{4}){3}")))
                 << message;
         }
         EXPECT_TRUE(tempEntries().empty());
@@ -137,7 +138,8 @@ TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCopyPath) {
 // and the other entries stay readable.
 TEST_F(ZipReaderTest, DamagedEntriesAreNotReportedAsRead) {
     const std::string text = "Chapter one, some text to compress well, well, well, well.";
-    const std::vector<ZipEntry> entries = {{"good.txt", "fine"}, {"bad.txt", text}, {"bad.bin", text, true}};
+    const std::vector<ZipEntry> entries = {
+        {"good.txt", "fine"}, {"bad.txt", text}, {"bad.bin", text, true}};
     writeZip(workDir() + "/template.zip", entries);
     const std::string original = testsupport::readFile(workDir() + "/template.zip");
 
@@ -146,18 +148,24 @@ TEST_F(ZipReaderTest, DamagedEntriesAreNotReportedAsRead) {
         const char* entry;
         void (*damage)(std::string& zip, const char* entry);
     } cases[] = {
-        {"encrypted", "bad.txt", [](std::string& z, const char* e) { patchEntry(z, e, Field::Flags, 1); }},
+        {"encrypted", "bad.txt",
+         [](std::string& z, const char* e) { patchEntry(z, e, Field::Flags, 1); }},
         {"unsupported compression method", "bad.txt",
          [](std::string& z, const char* e) { patchEntry(z, e, Field::Method, 77); }},
         {"huge declared size, deflated", "bad.txt",
-         [](std::string& z, const char* e) { patchEntry(z, e, Field::UncompressedSize, 0xFFFFFFF0u); }},
+         [](std::string& z, const char* e) {
+             patchEntry(z, e, Field::UncompressedSize, 0xFFFFFFF0u);
+         }},
         {"huge declared size, stored", "bad.bin",
-         [](std::string& z, const char* e) { patchEntry(z, e, Field::UncompressedSize, 0xFFFFFFF0u); }},
+         [](std::string& z, const char* e) {
+             patchEntry(z, e, Field::UncompressedSize, 0xFFFFFFF0u);
+         }},
         {"declared size one more than the data", "bad.txt",
          [](std::string& z, const char* e) { patchEntry(z, e, Field::UncompressedSize, 59); }},
         {"declared size one less than the data", "bad.bin",
          [](std::string& z, const char* e) { patchEntry(z, e, Field::UncompressedSize, 57); }},
-        {"wrong checksum", "bad.bin", [](std::string& z, const char* e) { patchEntry(z, e, Field::Crc, 0x12345678); }},
+        {"wrong checksum", "bad.bin",
+         [](std::string& z, const char* e) { patchEntry(z, e, Field::Crc, 0x12345678); }},
         {"damaged deflate data", "bad.txt",
          [](std::string& z, const char* e) {
              const std::size_t at = dataOffset(z, e);

@@ -11,10 +11,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // "" when equal, else the comparator's message.
-std::string outcome(const CComparator& comparator, const std::string& first, const std::string& second) {
+std::string outcome(const CComparator& comparator, const std::string& first,
+                    const std::string& second) {
     try {
         comparator.Compare(bytesOf(first), bytesOf(second));
         return "";
@@ -42,14 +45,16 @@ TEST(BinaryComparator, ReportsLengthOrFirstDifferingByte) {
         {"embedded NUL", std::string("a\0b", 3), std::string("a\0c", 3), "Difference in byte 2"},
     };
     const CBinaryComparator comparator;
-    for (const auto& c : cases) EXPECT_EQ(c.expected, outcome(comparator, c.first, c.second)) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, outcome(comparator, c.first, c.second)) << c.label;
 }
 
 std::string opf(const std::string& identifiers, const std::string& date = "2024-01-01") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" version=\"2.0\">\n"
-           "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" + identifiers +
-           "<dc:date>" + date + "</dc:date></metadata>\n<manifest/>\n</package>\n";
+           "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" "
+           "version=\"2.0\">\n"
+           "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+           identifiers + "<dc:date>" + date + "</dc:date></metadata>\n<manifest/>\n</package>\n";
 }
 
 std::string uuidId(const std::string& uuid) {
@@ -64,33 +69,43 @@ TEST(ContentOpfComarator, MasksGeneratedIdentifiersOnly) {
         {"uuid and date differ", opf(uuidId(a)), opf(uuidId(b), "2025-02-02"), "Different XML"},
         {"isbn is not masked", opf("<dc:identifier>urn:isbn:978-3-16-148410-0</dc:identifier>"),
          opf("<dc:identifier>urn:isbn:978-3-16-148410-1</dc:identifier>"), "Different XML"},
-        {"uuid in one book only", opf(uuidId(a)), opf("<dc:identifier id=\"BookId\">custom</dc:identifier>"),
-         "Different XML"},
-        {"second uuid identifier masked too", opf(uuidId(a) + uuidId(b)), opf(uuidId(b) + uuidId(a)), ""},
+        {"uuid in one book only", opf(uuidId(a)),
+         opf("<dc:identifier id=\"BookId\">custom</dc:identifier>"), "Different XML"},
+        {"second uuid identifier masked too", opf(uuidId(a) + uuidId(b)),
+         opf(uuidId(b) + uuidId(a)), ""},
         {"prefix must be dc:", opf("<identifier>urn:uuid:" + a + "</identifier>"),
          opf("<identifier>urn:uuid:" + b + "</identifier>"), "Different XML"},
         {"first child not text", opf("<dc:identifier><!--x-->urn:uuid:" + a + "</dc:identifier>"),
          opf("<dc:identifier><!--x-->urn:uuid:" + b + "</dc:identifier>"), "Different XML"},
         {"attribute quotes do not count",
-         "<package version='2.0'><metadata><dc:identifier id='BookId'>urn:uuid:" + a + "</dc:identifier></metadata></package>",
-         "<package version=\"2.0\"><metadata><dc:identifier id=\"BookId\">urn:uuid:" + b + "</dc:identifier></metadata></package>",
+         "<package version='2.0'><metadata><dc:identifier id='BookId'>urn:uuid:" + a +
+             "</dc:identifier></metadata></package>",
+         "<package version=\"2.0\"><metadata><dc:identifier id=\"BookId\">urn:uuid:" + b +
+             "</dc:identifier></metadata></package>",
          ""},
-        {"attribute order counts", "<package a=\"1\" b=\"2\"/>", "<package b=\"2\" a=\"1\"/>", "Different XML"},
+        {"attribute order counts", "<package a=\"1\" b=\"2\"/>", "<package b=\"2\" a=\"1\"/>",
+         "Different XML"},
         {"comments count", "<package/><!--one-->", "<package/><!--two-->", "Different XML"},
         {"first empty", "", opf(uuidId(a)), "Can't parse XML in file1"},
         {"first not XML", "not xml at all <", opf(uuidId(a)), "Can't parse XML in file1"},
-        {"second not well-formed", opf(uuidId(a)), "<package><metadata></package>", "Can't parse XML in file2"},
+        {"second not well-formed", opf(uuidId(a)), "<package><metadata></package>",
+         "Can't parse XML in file2"},
         {"both broken names file1", "<a>", "<b>", "Can't parse XML in file1"},
     };
     const epub::CEPubContentOpfComarator comparator;
-    for (const auto& c : cases) EXPECT_EQ(c.expected, outcome(comparator, c.first, c.second)) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, outcome(comparator, c.first, c.second)) << c.label;
 }
 
 std::string ncx(const std::string& uidMeta, const std::string& label = "Chapter one") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head>" + uidMeta +
-           "<meta name=\"dtb:depth\" content=\"1\"/></head><navMap><navPoint id=\"n1\" playOrder=\"1\">"
-           "<navLabel><text>" + label + "</text></navLabel><content src=\"Text/Part.xhtml\"/></navPoint>"
+           "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head>" +
+           uidMeta +
+           "<meta name=\"dtb:depth\" content=\"1\"/></head><navMap><navPoint id=\"n1\" "
+           "playOrder=\"1\">"
+           "<navLabel><text>" +
+           label +
+           "</text></navLabel><content src=\"Text/Part.xhtml\"/></navPoint>"
            "</navMap></ncx>\n";
 }
 
@@ -104,11 +119,13 @@ TEST(TocNcxComarator, MasksTheUidMetaOnly) {
         {"uid meta in one book only", ncx(uidA), ncx(""), "Different XML"},
         {"other meta compared", ncx("<meta name=\"dtb:depth\" content=\"2\"/>"),
          ncx("<meta name=\"dtb:depth\" content=\"3\"/>"), "Different XML"},
-        {"meta without name compared", ncx("<meta content=\"a\"/>"), ncx("<meta content=\"b\"/>"), "Different XML"},
+        {"meta without name compared", ncx("<meta content=\"a\"/>"), ncx("<meta content=\"b\"/>"),
+         "Different XML"},
         {"second not XML", ncx(uidA), "<ncx", "Can't parse XML in file2"},
     };
     const epub::CEPubTocNcxComarator comparator;
-    for (const auto& c : cases) EXPECT_EQ(c.expected, outcome(comparator, c.first, c.second)) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, outcome(comparator, c.first, c.second)) << c.label;
 }
 
 }  // namespace

@@ -51,8 +51,12 @@ TEST_F(CompareEPubsTest, ByteCopyIsEqual) {
 
 // Book 2 is book 1 with one change; the answer and the line on standard output.
 TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
-    const auto page = [](Book& b) -> std::string& { return findEntry(b, "OEBPS/Text/Part.xhtml")->content; };
-    const auto opf = [](Book& b) -> std::string& { return findEntry(b, "OEBPS/content.opf")->content; };
+    const auto page = [](Book& b) -> std::string& {
+        return findEntry(b, "OEBPS/Text/Part.xhtml")->content;
+    };
+    const auto opf = [](Book& b) -> std::string& {
+        return findEntry(b, "OEBPS/content.opf")->content;
+    };
     const auto ncx = [](Book& b) -> std::string& { return findEntry(b, "OEBPS/toc.ncx")->content; };
     // The XML declaration is printed as it stands, so only the elements change their quotes.
     const auto singleQuotes = [](std::string& xml) {
@@ -63,7 +67,8 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
     Book plain1 = sampleBook(kUuid1);
     Book plain2 = sampleBook(kUuid2);
     const std::string& ncx1 = ncx(plain1);
-    const auto uidByte = std::mismatch(ncx1.begin(), ncx1.end(), ncx(plain2).begin()).first - ncx1.begin();
+    const auto uidByte =
+        std::mismatch(ncx1.begin(), ncx1.end(), ncx(plain2).begin()).first - ncx1.begin();
     const struct {
         const char* label;
         std::function<void(Book& book1, Book& book2)> change;
@@ -71,23 +76,34 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
         std::string output;
     } cases[] = {
         {"generated identifiers only", [](Book&, Book&) {}, "true", ""},
-        {"entries in another order", [](Book&, Book& b) { std::reverse(b.begin(), b.end()); }, "true", ""},
-        {"stored instead of deflated", [](Book&, Book& b) { for (auto& e : b) e.stored = true; }, "true", ""},
+        {"entries in another order", [](Book&, Book& b) { std::reverse(b.begin(), b.end()); },
+         "true", ""},
+        {"stored instead of deflated",
+         [](Book&, Book& b) {
+             for (auto& e : b) e.stored = true;
+         },
+         "true", ""},
         {"attributes in single quotes",
-         [&](Book&, Book& b) { singleQuotes(opf(b)); singleQuotes(ncx(b)); }, "true", ""},
+         [&](Book&, Book& b) {
+             singleQuotes(opf(b));
+             singleQuotes(ncx(b));
+         },
+         "true", ""},
         {"one page byte", [&](Book&, Book& b) { page(b)[4] = 'X'; }, "false",
          "Files not equal: Files OEBPS/Text/Part.xhtml not equal: Difference in byte 4\n"},
-        {"navigation label", [&](Book&, Book& b) { replaceAll(ncx(b), "<text>Chapter one", "<text>Chapter 1"); },
+        {"navigation label",
+         [&](Book&, Book& b) { replaceAll(ncx(b), "<text>Chapter one", "<text>Chapter 1"); },
          "false", "Files not equal: Files OEBPS/toc.ncx not equal: Different XML\n"},
-        {"metadata text", [&](Book&, Book& b) { replaceAll(opf(b), "2024-01-01", "2024-01-02"); }, "false",
-         "Files not equal: Files OEBPS/content.opf not equal: Different XML\n"},
+        {"metadata text", [&](Book&, Book& b) { replaceAll(opf(b), "2024-01-01", "2024-01-02"); },
+         "false", "Files not equal: Files OEBPS/content.opf not equal: Different XML\n"},
         {"ISBN identifier is compared",
          [&](Book& a, Book& b) {
              replaceAll(opf(a), "urn:uuid:" + kUuid1, "urn:isbn:9783161484100");
              replaceAll(opf(b), "urn:uuid:" + kUuid2, "urn:isbn:9783161484101");
          },
          "false", "Files not equal: Files OEBPS/content.opf not equal: Different XML\n"},
-        {"content.opf broken in book 2", [&](Book&, Book& b) { replaceAll(opf(b), "</metadata>", ""); }, "false",
+        {"content.opf broken in book 2",
+         [&](Book&, Book& b) { replaceAll(opf(b), "</metadata>", ""); }, "false",
          "Files not equal: Files OEBPS/content.opf not equal: Can't parse XML in file2\n"},
         {"entry count", [](Book&, Book& b) { b.pop_back(); }, "false",
          "Files not equal: Files has different numbers of entries in zip\n"},
@@ -100,7 +116,9 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
              findEntry(a, "OEBPS/toc.ncx")->name = "OEBPS/toc.NCX";
              findEntry(b, "OEBPS/toc.ncx")->name = "OEBPS/toc.NCX";
          },
-         "false", "Files not equal: Files OEBPS/toc.NCX not equal: Difference in byte " + std::to_string(uidByte) + "\n"},
+         "false",
+         "Files not equal: Files OEBPS/toc.NCX not equal: Difference in byte " +
+             std::to_string(uidByte) + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -141,8 +159,10 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
         {"same path twice", "first, first", "CompareEPubs:FAIL - Comparing file with itself"},
         {"missing second book", "first, missing", "CompareEPubs:FAIL - unknown error"},
         {"missing first book", "missing, first", "CompareEPubs:FAIL - unknown error"},
-        {"second not a zip", "first, text", "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
-        {"first not a zip", "text, first", "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        {"second not a zip", "first, text",
+         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        {"first not a zip", "text, first",
+         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
         // Both copies are made before either is opened.
         {"first not a zip, second missing", "text, missing", "CompareEPubs:FAIL - unknown error"},
         {"numbers are strings", "1, 2", "CompareEPubs:FAIL - unknown error"},

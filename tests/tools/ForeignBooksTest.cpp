@@ -15,7 +15,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-bool succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool succeeds(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 const char kPython[] = "/usr/bin/python3";
 
@@ -76,13 +78,16 @@ protected:
     std::string pandocBook() {
         if (!succeeds("command -v pandoc")) return {};
         testsupport::writeFile(workDir() + "/book.md", kMarkdown);
-        return runTool("pandoc --metadata title=Sample -o pandoc.epub book.md") ? workDir() + "/pandoc.epub" : "";
+        return runTool("pandoc --metadata title=Sample -o pandoc.epub book.md")
+                   ? workDir() + "/pandoc.epub"
+                   : "";
     }
     std::string ebooklibBook() {
         if (!succeeds(std::string(kPython) + " -c 'import ebooklib'")) return {};
         const std::string writer = script("ebooklib_book.py", kEbooklibScript);
-        return runTool(std::string(kPython) + " '" + writer + "' small.jpg ebooklib.epub") ? workDir() + "/ebooklib.epub"
-                                                                                         : "";
+        return runTool(std::string(kPython) + " '" + writer + "' small.jpg ebooklib.epub")
+                   ? workDir() + "/ebooklib.epub"
+                   : "";
     }
 
     std::string fromEPub(const std::string& book, Strings& paths) {
@@ -128,7 +133,8 @@ TEST_F(ForeignBooksTest, PandocBookHasNoImagesFolder) {
 TEST_F(ForeignBooksTest, BooksEqualTheirCopiesAndDifferFromEachOther) {
     const std::string pandoc = pandocBook();
     const std::string ebooklib = ebooklibBook();
-    if (pandoc.empty() || ebooklib.empty()) GTEST_SKIP() << "pandoc or python3 with ebooklib is not available";
+    if (pandoc.empty() || ebooklib.empty())
+        GTEST_SKIP() << "pandoc or python3 with ebooklib is not available";
     const std::string reverser = script("reverse.py", kReverseScript);
     std::string report;
     for (const std::string& book : {pandoc, ebooklib}) {
@@ -136,7 +142,8 @@ TEST_F(ForeignBooksTest, BooksEqualTheirCopiesAndDifferFromEachOther) {
         fs::copy_file(book, book + ".copy.epub");
         EXPECT_EQ("true", compareEPubs(book, book + ".copy.epub", report));
         EXPECT_EQ("CompareEPubs:OK", report);
-        ASSERT_TRUE(runTool(std::string(kPython) + " '" + reverser + "' '" + book + "' '" + book + ".reversed.epub'"));
+        ASSERT_TRUE(runTool(std::string(kPython) + " '" + reverser + "' '" + book + "' '" + book +
+                            ".reversed.epub'"));
         EXPECT_EQ("true", compareEPubs(book, book + ".reversed.epub", report));
         EXPECT_EQ("", output());
     }
@@ -150,9 +157,12 @@ TEST_F(ForeignBooksTest, InstalledBooks) {
     Strings books;
     for (const char* root : {"/usr/share", "/usr/lib", "/opt"}) {
         boost::system::error_code ec;
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+        for (fs::recursive_directory_iterator
+                 it(root, fs::directory_options::skip_permission_denied, ec),
+             end;
              !ec && it != end; it.increment(ec))
-            if (fs::is_regular_file(it->path(), ec) && it->path().extension() == ".epub" && books.size() < 5)
+            if (fs::is_regular_file(it->path(), ec) && it->path().extension() == ".epub" &&
+                books.size() < 5)
                 books.push_back(it->path().string());
     }
     if (books.empty()) GTEST_SKIP() << "no .epub file is installed on this system";

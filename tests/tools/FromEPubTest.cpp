@@ -56,7 +56,9 @@ TEST_F(FromEPubTest, WritesTheImagesInArchiveOrder) {
 }
 
 TEST_F(FromEPubTest, BookWithoutImagesGivesOkAndNothing) {
-    writeBook({{"mimetype", "application/epub+zip", true}, {"OEBPS/Text/Part.xhtml", "<p/>"}, {"OEBPS/Images/", ""}});
+    writeBook({{"mimetype", "application/epub+zip", true},
+               {"OEBPS/Text/Part.xhtml", "<p/>"},
+               {"OEBPS/Images/", ""}});
     EXPECT_EQ(0, run("FromEPub(book, out)"));
     EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
     EXPECT_TRUE(filesBelow(out).empty());
@@ -73,7 +75,8 @@ TEST_F(FromEPubTest, FiltersByFolderIgnoringCaseAndKeepsTheNamesCase) {
         {"OEBPS/Images/two/same.jpg", "second"},
         {"OEBPS/Imag", "short"},
     });
-    EXPECT_EQ((Strings{out + "/A.png", out + "/old.gif", out + "/same.jpg", out + "/same.jpg"}), extract());
+    EXPECT_EQ((Strings{out + "/A.png", out + "/old.gif", out + "/same.jpg", out + "/same.jpg"}),
+              extract());
     EXPECT_EQ("A", testsupport::readFile(out + "/A.png"));
     EXPECT_EQ("second", testsupport::readFile(out + "/same.jpg"));
     EXPECT_EQ((std::set<std::string>{"A.png", "old.gif", "same.jpg"}), filesBelow(out));
@@ -93,20 +96,23 @@ TEST_F(FromEPubTest, UnsafeNamesStayInsideTheOutputFolder) {
         {"/OEBPS/Images/rooted.png", "4"},
         {"OEBPS/Images/sub\\inner.png", "5"},
     });
-    EXPECT_EQ((Strings{out + "/escaped.png", out + "/back.png", out + "/absolute.png", out + "/inner.png"}),
+    EXPECT_EQ((Strings{out + "/escaped.png", out + "/back.png", out + "/absolute.png",
+                       out + "/inner.png"}),
               extract());
-    EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/escaped.png", "out/back.png", "out/absolute.png",
-                                     "out/inner.png"}),
+    EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/escaped.png", "out/back.png",
+                                     "out/absolute.png", "out/inner.png"}),
               filesBelow(workDir()));
 }
 
 TEST_F(FromEPubTest, NamesWithoutAFileNameFailWithoutWriting) {
-    for (const char* name : {"OEBPS/Images/..", "OEBPS/Images/.", "OEBPS/Images/sub/", "OEBPS\\Images\\..\\"}) {
+    for (const char* name :
+         {"OEBPS/Images/..", "OEBPS/Images/.", "OEBPS/Images/sub/", "OEBPS\\Images\\..\\"}) {
         SCOPED_TRACE(name);
         writeBook({{"OEBPS/Images/before.png", "b"}, {name, "content"}});
         EXPECT_TRUE(extract().empty());
         EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
-        EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/before.png"}), filesBelow(workDir()));
+        EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/before.png"}),
+                  filesBelow(workDir()));
     }
 }
 
@@ -122,12 +128,22 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
         std::string report;  // a prefix of the only callback
         std::set<std::string> written;
     } cases[] = {
-        {"missing output folder", "'" + workDir() + "/good.epub', out .. '/missing'",
-         "FromEPub:FAIL - Can't extract entry from zip", {}},
-        {"damaged second image", "'" + workDir() + "/damaged.epub', out",
-         "FromEPub:FAIL - Can't extract entry from zip", {"a.jpg"}},
-        {"not a zip", "'" + workDir() + "/text.epub', out", "FromEPub:FAIL - Can't open zip file " + tempDir() + "/", {}},
-        {"missing book", "'" + workDir() + "/missing.epub', out", "FromEPub:FAIL - unknown error", {}},
+        {"missing output folder",
+         "'" + workDir() + "/good.epub', out .. '/missing'",
+         "FromEPub:FAIL - Can't extract entry from zip",
+         {}},
+        {"damaged second image",
+         "'" + workDir() + "/damaged.epub', out",
+         "FromEPub:FAIL - Can't extract entry from zip",
+         {"a.jpg"}},
+        {"not a zip",
+         "'" + workDir() + "/text.epub', out",
+         "FromEPub:FAIL - Can't open zip file " + tempDir() + "/",
+         {}},
+        {"missing book",
+         "'" + workDir() + "/missing.epub', out",
+         "FromEPub:FAIL - unknown error",
+         {}},
         {"numbers are strings", "12, 34", "FromEPub:FAIL - unknown error", {}},
         {"no arguments", "", "FromEPub:FAIL - Invalid arguments", {}},
         {"one argument", "book", "FromEPub:FAIL - Invalid arguments", {}},
@@ -149,11 +165,11 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
 }
 
 TEST(IsImageEntry, MatchesTheImagesFolderPrefix) {
-    for (const char* name : {"OEBPS/Images/pic.jpg", "oebps/images/sub/pic.png", "OEBPS/ImagesOld/pic.gif",
-                             "OEBPS\\Images\\pic.jpg", "oebps/images"})
+    for (const char* name : {"OEBPS/Images/pic.jpg", "oebps/images/sub/pic.png",
+                             "OEBPS/ImagesOld/pic.gif", "OEBPS\\Images\\pic.jpg", "oebps/images"})
         EXPECT_TRUE(epub::IsImageEntry(name)) << name;
-    for (const char* name : {"OEBPS/Text/Part.xhtml", "OEBPS/content.opf", "oebps/image", "", "/OEBPS/Images/a.png",
-                             "EPUB/Images/a.png", "ÖEBPS/Images/a.png"})
+    for (const char* name : {"OEBPS/Text/Part.xhtml", "OEBPS/content.opf", "oebps/image", "",
+                             "/OEBPS/Images/a.png", "EPUB/Images/a.png", "ÖEBPS/Images/a.png"})
         EXPECT_FALSE(epub::IsImageEntry(name)) << name;
 }
 

@@ -11,7 +11,9 @@ void ScriptTest::SetUp() {
     luaL_openlibs(L);
     lua_register(L, "FromEPub", luaFromEPub);
     lua_register(L, "CompareEPubs", luaCompareEPubs);
-    ASSERT_EQ(0, luaL_dostring(L, "callbacks = {} function CallBack(text) callbacks[#callbacks + 1] = text end"));
+    ASSERT_EQ(
+        0, luaL_dostring(
+               L, "callbacks = {} function CallBack(text) callbacks[#callbacks + 1] = text end"));
 }
 
 void ScriptTest::TearDown() {

@@ -15,7 +15,8 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     for (const auto& entry : entries) {
         zip_source_t* source =
             zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             zip_discard(archive);
@@ -46,7 +47,8 @@ void write(std::string& s, std::size_t at, std::uint32_t value, int bytes) {
 
 // Central header of the entry, found by name.
 std::size_t centralHeader(const std::string& zip, const std::string& name) {
-    for (std::size_t at = zip.find("PK\1\2"); at != std::string::npos; at = zip.find("PK\1\2", at + 4)) {
+    for (std::size_t at = zip.find("PK\1\2"); at != std::string::npos;
+         at = zip.find("PK\1\2", at + 4)) {
         const std::uint32_t nameLength = read16(zip, at + 28);
         if (zip.compare(at + 46, nameLength, name) == 0 && nameLength == name.size()) return at;
     }
@@ -58,7 +60,10 @@ std::size_t centralHeader(const std::string& zip, const std::string& name) {
 void patchEntry(std::string& zip, const std::string& name, Field field, std::uint32_t value) {
     const std::size_t central = centralHeader(zip, name);
     const std::size_t local = read32(zip, central + 42);
-    struct Place { std::size_t local, central; int bytes; };
+    struct Place {
+        std::size_t local, central;
+        int bytes;
+    };
     const Place place = field == Field::Flags    ? Place{6, 8, 2}
                         : field == Field::Method ? Place{8, 10, 2}
                         : field == Field::Crc    ? Place{14, 16, 4}
@@ -75,9 +80,13 @@ std::size_t dataOffset(const std::string& zip, const std::string& name) {
 std::vector<ZipEntry> sampleBook(const std::string& uuid) {
     const std::string opf =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" version=\"2.0\">\n"
-        "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
-        "    <dc:identifier id=\"BookId\" opf:scheme=\"UUID\">urn:uuid:" + uuid + "</dc:identifier>\n"
+        "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" "
+        "version=\"2.0\">\n"
+        "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
+        "    <dc:identifier id=\"BookId\" opf:scheme=\"UUID\">urn:uuid:" +
+        uuid +
+        "</dc:identifier>\n"
         "    <dc:title>Sample</dc:title>\n"
         "    <dc:date>2024-01-01</dc:date>\n"
         "    <dc:language>en</dc:language>\n"
@@ -94,7 +103,9 @@ std::vector<ZipEntry> sampleBook(const std::string& uuid) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\">\n"
         "  <head>\n"
-        "    <meta name=\"dtb:uid\" content=\"urn:uuid:" + uuid + "\"/>\n"
+        "    <meta name=\"dtb:uid\" content=\"urn:uuid:" +
+        uuid +
+        "\"/>\n"
         "    <meta name=\"dtb:depth\" content=\"1\"/>\n"
         "  </head>\n"
         "  <docTitle><text>Sample</text></docTitle>\n"
@@ -129,11 +140,16 @@ ZipEntry* findEntry(std::vector<ZipEntry>& entries, const std::string& name) {
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
-std::string jpegFixture() { return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg"); }
-std::string pngFixture() { return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png"); }
+std::string jpegFixture() {
+    return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg");
+}
+std::string pngFixture() {
+    return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png");
+}
 
 }  // namespace toolstest
