@@ -137,7 +137,7 @@ int setMetadata(lua_State* L) {
     return 1;
 }
 
-int close(lua_State* L) {
+int closeBook(lua_State* L) {
     ExportJob** slot = jobSlot(L);
     const int rc = *slot ? closeAndDestroy(slot) : -1;
     if (rc == 0) {
@@ -151,7 +151,7 @@ int close(lua_State* L) {
     return 1;
 }
 
-int collect(lua_State* L) {
+int collectBook(lua_State* L) {
     ExportJob** slot = jobSlot(L);
     if (*slot) closeAndDestroy(slot);
     return 0;
@@ -189,7 +189,7 @@ void registerScriptLibrary(lua_State* L) {
     const int library = lua_gettop(L);
     luaL_newmetatable(L, kMetatable);
     const int metatable = lua_gettop(L);
-    setFunction(L, metatable, "__gc", collect);
+    setFunction(L, metatable, "__gc", collectBook);
     setFunction(L, metatable, "__tostring", toString);
 
     lua_createtable(L, 0, 4);
@@ -197,12 +197,12 @@ void registerScriptLibrary(lua_State* L) {
     setFunction(L, methods, kMakeEPub, makeEPub);
     setFunction(L, methods, kInsertImage, insertImage);
     setFunction(L, methods, kSetMetadata, setMetadata);
-    setFunction(L, methods, kClose, close);
+    setFunction(L, methods, kClose, closeBook);
     lua_setfield(L, metatable, "__index");
 
     lua_createtable(L, 0, 2);
     const int protection = lua_gettop(L);
-    setFunction(L, protection, "__gc", collect);
+    setFunction(L, protection, "__gc", collectBook);
     setFunction(L, protection, "__tostring", toString);
     lua_setfield(L, metatable, "__metatable");
 
