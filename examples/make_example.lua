@@ -1,8 +1,10 @@
--- Builds an example book from the sample content in examples/ and prints where it is.
+-- Builds the example book from the sample content in examples/, prints where it is and, when
+-- epubcheck is installed, validates it.
 --   build/epubhost examples/make_example.lua [TARGET]
 -- TARGET defaults to build/example.epub in the repository.
 local examples = (arg[0]:match("^(.*)/[^/]*$") or ".")
 local target = arg[1] or (examples .. "/../build/example.epub")
+local epubcheck = "/usr/share/java/epubcheck.jar"
 
 local results = {}
 function CallBack(text) results[#results + 1] = text end
@@ -13,26 +15,40 @@ local function exists(path)
   return file ~= nil
 end
 
--- Pages in reading order: the content file and its title.
+local function quoted(text)
+  return "'" .. text:gsub("'", "'\\''") .. "'"
+end
+
+-- Pages in reading order: the content file and its title. HTML chapters keep the title of
+-- their own document; a photo's page is titled with the title given here and its page number.
 local pages = {
+  { examples .. "/chapter1.html", "Arrival" },
   { examples .. "/photo-harbour.jpg", "The harbour" },
+  { examples .. "/chapter2.html", "The Coast Path" },
   { examples .. "/photo-lighthouse.jpg", "The lighthouse" },
+  { examples .. "/chapter3.html", "Departure" },
 }
-local available = {}
-for _, page in ipairs(pages) do
-  if exists(page[1]) then available[#available + 1] = page end
-end
-if #available == 0 then
-  available = { { examples .. "/../tests/fixtures/small.jpg", "A small picture" } }
-end
 
 local book = MakeEPub(target)
 if not book then error("could not start a book for " .. target) end
-book:SetMetadata("Title", "Example book")
-book:SetMetadata("Author", "epubhost")
+book:SetMetadata("Title", "A Week on the Coast")
+book:SetMetadata("Author", "Ellen Marsh")
+book:SetMetadata("Subject", "Travel")
+book:SetMetadata("Description", "Three short chapters and two photographs: an example book.")
 book:SetMetadata("Date", os.date("%Y-%m-%d"))
-for _, page in ipairs(available) do
-  if not book:InsertImage(page[1], page[2]) then error("could not add " .. page[1]) end
+for _, page in ipairs(pages) do
+  if not book:InsertImage(page[1], page[2]) then
+    book:Close()
+    error("could not add " .. page[1] .. ": " .. table.concat(results, ", "))
+  end
 end
 if not book:Close() then error("the book was not written: " .. table.concat(results, ", ")) end
 print("Book written to " .. target)
+io.stdout:flush()
+
+if exists(epubcheck) and os.execute("command -v java >/dev/null 2>&1") == 0 then
+  local status = os.execute("java -jar " .. epubcheck .. " " .. quoted(target))
+  if status ~= 0 then error("epubcheck found problems in " .. target) end
+else
+  print("epubcheck is not installed; the book was not validated")
+end
