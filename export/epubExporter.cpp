@@ -200,9 +200,8 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
         throwIfCancelled();
         const std::string name = entryName(entry.path, prefixLength);
         if (entry.type == platform::DirectoryEntry::Type::Folder) {
-            const zip_int64_t index = zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-            if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                      ZIP_CM_DEFLATE, 9) != 0)
+            // A folder entry has no data to compress; it is stored as zip tools store folders.
+            if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 throw epubCantArchiveFolder(entry.path);
             const int sub = archiveFolder(entry.path, archive, prefixLength);
             flag = (flag != 0 && sub != 0) ? 1 : 0;

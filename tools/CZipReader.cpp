@@ -14,8 +14,9 @@ namespace fs = boost::filesystem;
 namespace {
 
 // Entries are read in pieces of this size, so that memory follows the data that really
-// arrives and not the size an archive claims.
+// arrives and not the size an archive claims; only up to kReserveLimit is set aside up front.
 constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::uint64_t kReserveLimit = 64 << 20;
 
 struct FileCloser {
     void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
@@ -103,6 +104,7 @@ bool CZipReader::ReadEntry(int index, std::vector<unsigned char>& bytes) const {
     if (!EntrySize(index, size)) return false;
 
     std::vector<unsigned char> content;
+    content.reserve(static_cast<std::size_t>(std::min(size, kReserveLimit)));
     std::uint64_t filled = 0;
     while (filled < size) {
         const std::size_t want =

@@ -70,4 +70,8 @@ void HeldElsewhere::release() {
 
 int shmEntryCount() { return static_cast<int>(testsupport::listShm().size()); }
 
+bool mountSmallTmpfs(const std::string& dir, const char* options) {
+    return mount("tmpfs", dir.c_str(), "tmpfs", 0, options) == 0;
+}
+
 }  // namespace booktest

@@ -21,7 +21,8 @@ bool shmHasEntryFor(const std::u16string& identifier);
 
 // Runs `body` in a child process that sees a fresh, private /dev/shm (a tmpfs of its own, read
 // only when asked), so leftovers of names nobody knows can be counted without other tests
-// running in parallel getting in the way. Returns the body's result, kIsolationUnavailable when
+// running in parallel getting in the way. The body may mount more file systems of its own; they
+// stay private to the child. Returns the body's result, kIsolationUnavailable when
 // the child could not set up its own mount, or kBodyThrew.
 constexpr int kIsolationUnavailable = 77;
 constexpr int kBodyThrew = 99;
@@ -49,5 +50,9 @@ private:
 
 // The number of entries in /dev/shm (meant for the child of runWithPrivateShm).
 int shmEntryCount();
+
+// Mounts a small tmpfs at `dir` (an existing folder), limited by `options` such as
+// "nr_inodes=3" or "size=64k"; meant for the child of runWithPrivateShm.
+bool mountSmallTmpfs(const std::string& dir, const char* options);
 
 }  // namespace booktest

@@ -296,6 +296,47 @@ TEST_F(Folder, NoSharedMemoryStopsBeforeCopying) {
     EXPECT_EQ(result, 0) << "1: no exception, 2: something was stored";
 }
 
+TEST_F(Folder, TreeThatCannotBeMadeIsTakenAway) {
+    const std::string small = workDir() + "/small";
+    fs::create_directories(small);
+    const int result = booktest::runWithPrivateShm([&small] {
+        // Room for the root folder and META-INF only.
+        if (!booktest::mountSmallTmpfs(small, "nr_inodes=3")) return booktest::kIsolationUnavailable;
+        setenv("TMPDIR", small.c_str(), 1);
+        try {
+            epub::epubResourcesFolder folder;
+            return 1;
+        } catch (const epub::epubCantCreateEpub& e) {
+            if (std::string(e.what()) != "Can't create folder under user tmp") return 2;
+        }
+        return fs::is_empty(small) ? 0 : 3;
+    });
+    if (result == booktest::kIsolationUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0) << "1: no exception, 2: wrong message, 3: something left behind";
+}
+
+TEST_F(Folder, CopyThatRunsOutOfSpaceLeavesNoPartialFile) {
+    const std::string small = workDir() + "/small";
+    fs::create_directories(small);
+    const std::u16string big = u16(workDir() + "/big.html");
+    testsupport::writeFile(u8(big), std::string(1 << 20, 'x'));
+    const int result = booktest::runWithPrivateShm([&small, &big] {
+        if (!booktest::mountSmallTmpfs(small, "size=256k")) return booktest::kIsolationUnavailable;
+        setenv("TMPDIR", small.c_str(), 1);
+        epub::epubResourcesFolder folder;
+        try {
+            folder.addResource(big);
+            return 1;
+        } catch (const epub::epubRuntimeException& e) {
+            if (std::u16string(e.message()) != u"Can't copy file") return 2;
+        }
+        if (!fs::is_empty(u8(folder.textPath())) || !folder.allResources()->empty()) return 3;
+        return booktest::shmEntryCount() == 0 ? 0 : 4;
+    });
+    if (result == booktest::kIsolationUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0) << "1: no exception, 2: wrong message, 3: partial copy kept, 4: lock left";
+}
+
 TEST_F(Folder, UnusableTemporaryDirectoryGivesNoFolder) {
     testsupport::writeFile(workDir() + "/plain", "x");
     const std::string cases[] = {workDir() + "/plain", workDir() + "/missing/tmp"};

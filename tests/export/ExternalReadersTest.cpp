@@ -49,8 +49,10 @@ protected:
 
 TEST_F(ExternalReadersTest, EpubcheckFindsOnlyTheEmptyFolders) {
     const std::string jar = "/usr/share/java/epubcheck.jar";
-    if (!haveCommand("test -f " + jar + " && command -v java"))
-        GTEST_SKIP() << "epubcheck is not installed";
+    if (!haveCommand("test -f " + jar + " && command -v java")) {
+        ADD_FAILURE() << "epubcheck is not installed";
+        return;
+    }
     const auto result = run("java -jar " + jar + " '" + target_ + "'");
 
     std::istringstream lines(result.output);

@@ -1,5 +1,8 @@
 #include <boost/filesystem.hpp>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -73,6 +76,7 @@ TEST_F(ExporterTest, ArchiveLayoutOfTwoPageBookWithImage) {
             EXPECT_EQ(entries[i].method, ZIP_CM_DEFLATE);
         } else {
             EXPECT_TRUE(entries[i].data.empty());
+            EXPECT_EQ(entries[i].method, ZIP_CM_STORE);
         }
     }
     EXPECT_EQ(entries[2].data, containerBytes);
@@ -140,22 +144,50 @@ TEST_F(ExporterTest, TargetThatCannotBeWritten) {
     EXPECT_FALSE(exists(workDir() + "/missing"));
 }
 
+// Makes `folder` refuse writes for the rest of this process: by its permissions for an ordinary
+// user, by a read-only bind mount in a mount namespace of its own for root, whom permissions do
+// not stop. False when neither can be had here.
+bool makeReadOnly(const std::string& folder) {
+    if (::geteuid() != 0) return ::chmod(folder.c_str(), 0555) == 0;
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 TEST_F(ExporterTest, ReadOnlyFolderKeepsPreviousTarget) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from writing";
     const std::string folder = workDir() + "/locked";
     const std::string target = folder + "/book.epub";
     writeFile(target, "previous book");
-    ::chmod(folder.c_str(), 0555);
-    auto book = exporttest::makeSampleBook();
-    const auto identifiers = exporttest::resourceIdentifiers(*book);
 
-    const std::string message = exportExpecting<epub::epubCantWriteFile>(book, target);
+    // The export runs in a child, so that the read-only mount never reaches other tests.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!makeReadOnly(folder)) ::_exit(77);
+        int code = 1;
+        {
+            auto book = exporttest::makeSampleBook();
+            epub::epubExporter exporter(wide(target), book);
+            try {
+                exporter.exportBook();
+            } catch (const epub::epubCantWriteFile& e) {
+                code = platform::toUtf8(e.message()) == "Can't copy temp file" ? 0 : 2;
+            } catch (...) {
+            }
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::chmod(folder.c_str(), 0755);
-
-    EXPECT_EQ(message, "Can't copy temp file");
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the folder cannot be made read-only here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the export did not fail as it should, 2: wrong message";
     EXPECT_EQ(readFile(target), "previous book");
-    book.reset();
-    expectNothingLeft(identifiers);
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << "a temporary file stayed beside the target";
 }
 
 TEST_F(ExporterTest, PackFolderErrors) {

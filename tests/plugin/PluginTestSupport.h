@@ -98,4 +98,10 @@ inline size_t countOf(const std::string& haystack, const std::string& needle) {
     return count;
 }
 
+// The number of lines of `text` that are exactly `line`, so that log records written to the
+// same stream do not count as console lines.
+inline size_t countLines(const std::string& text, const std::string& line) {
+    return countOf("\n" + text, "\n" + line + "\n");
+}
+
 }  // namespace plugintest

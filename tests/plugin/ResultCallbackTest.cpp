@@ -6,7 +6,7 @@
 #include "PluginTestSupport.h"
 #include "plugin/ErrorReport.h"
 
-using plugintest::countOf;
+using plugintest::countLines;
 using plugintest::LuaTest;
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(ResultCallbackTest, LimitsTheEscapedTextTo1951Characters) {
         testing::internal::CaptureStderr();
         postResult(c.text, L);
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(c.reports, countOf(errors, "Error:String too long\n")) << c.text.size();
+        EXPECT_EQ(c.reports, countLines(errors, "Error:String too long")) << c.text.size();
         if (c.reports == 0) {
             EXPECT_EQ(std::vector<std::string>{c.text}, received()) << c.text.size();
         } else {
@@ -107,7 +107,7 @@ TEST_F(ResultCallbackTest, LimitsTheEscapedTextTo1951Characters) {
 TEST_F(ResultCallbackTest, OverlongNameIsCutSilentlyAndThenOverflowsTheChunk) {
     testing::internal::CaptureStderr();
     reportOk(std::string(2500, 'n').c_str(), L);
-    EXPECT_EQ(2u, countOf(testing::internal::GetCapturedStderr(), "Error:String too long"));
+    EXPECT_EQ(2u, countLines(testing::internal::GetCapturedStderr(), "Error:String too long"));
     EXPECT_TRUE(received().empty());
 }
 
@@ -129,7 +129,7 @@ TEST_F(ResultCallbackTest, LeavesTheCallersStackAsItWas) {
         testing::internal::CaptureStderr();
         postResult(std::string(3000, 'x'), L);
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(2u, countOf(errors, "Error:String too long")) << callback;
+        EXPECT_EQ(2u, countLines(errors, "Error:String too long")) << callback;
         ASSERT_EQ(3, lua_gettop(L)) << callback;
         EXPECT_STREQ("first", lua_tostring(L, 1));
         EXPECT_EQ(7, lua_tointeger(L, 2));
