@@ -30,16 +30,37 @@ constexpr char kFromEPub[] = "FromEPub";
 // for anything else.
 ExportJob** jobSlot(lua_State* L) { return static_cast<ExportJob**>(luaL_checkudata(L, 1, kMetatable)); }
 
-// When the top value (above index `bottom`) counts as a string, reads it into `text` and pops
-// it. A text with an embedded NUL reads as empty: the path or key it would name is not the one
-// the script gave.
-bool popText(lua_State* L, int bottom, std::string& text) {
-    if (lua_gettop(L) <= bottom || !lua_isstring(L, -1)) return false;
-    size_t length = 0;
-    const char* data = lua_tolstring(L, -1, &length);
-    if (std::memchr(data, '\0', length) == nullptr) text.assign(data, length);
-    lua_pop(L, 1);
-    return true;
+// The characters of the value at `index` when it counts as a string, else null. Converting a
+// number may raise a Lua memory error, so this runs before the caller holds anything that needs
+// destroying; the characters stay valid while the value stays on the stack.
+const char* textAt(lua_State* L, int index, size_t& length) {
+    length = 0;
+    return lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
+}
+
+// A text with an embedded NUL reads as empty: the path or key it would name is not the one the
+// script gave.
+std::string narrowText(const char* data, size_t length) {
+    if (data == nullptr || std::memchr(data, '\0', length) != nullptr) return std::string();
+    return std::string(data, length);
+}
+
+// The last two arguments after argument 1: the top one, if it counts as a string, is `last`;
+// the one below it, if that counts as a string too, is `first`. Values that are not strings
+// stay in place, so a call with one string reads it as `last`.
+struct LastTwo {
+    const char* first = nullptr;
+    size_t firstLength = 0;
+    const char* last = nullptr;
+    size_t lastLength = 0;
+};
+
+LastTwo lastTwoTexts(lua_State* L) {
+    LastTwo texts;
+    int index = lua_gettop(L);
+    if (index > 1 && (texts.last = textAt(L, index, texts.lastLength)) != nullptr) --index;
+    if (index > 1) texts.first = textAt(L, index, texts.firstLength);
+    return texts;
 }
 
 void report(bool ok, const char* name, lua_State* L) {
@@ -62,15 +83,10 @@ int closeAndDestroy(ExportJob** slot) {
 }
 
 int makeEPub(lua_State* L) {
-    std::string path;
-    bool havePath = false;
-    try {
-        havePath = popText(L, 0, path);
-    } catch (...) {
-        havePath = false;
-    }
+    size_t length = 0;
+    const char* path = lua_gettop(L) > 0 ? textAt(L, -1, length) : nullptr;
     // The value exists, with a null job, before the job does, so that no job is lost if Lua runs
-    // out of memory here.
+    // out of memory here. The path stays below it on the stack while it is read.
     auto** slot = static_cast<ExportJob**>(lua_newuserdata(L, sizeof(ExportJob*)));
     *slot = nullptr;
     luaL_getmetatable(L, kMetatable);
@@ -79,7 +95,7 @@ int makeEPub(lua_State* L) {
     bool opened = false;
     try {
         auto job = std::make_unique<ExportJob>();
-        if (havePath && job->Open(path) == 0) {
+        if (path != nullptr && job->Open(narrowText(path, length)) == 0) {
             *slot = job.release();
             opened = true;
         } else {
@@ -101,12 +117,10 @@ int insertImage(lua_State* L) {
     ExportJob** slot = jobSlot(L);
     bool ok = false;
     if (*slot) {
+        const LastTwo texts = lastTwoTexts(L);
         try {
-            std::string title;
-            std::string path;
-            popText(L, 1, title);
-            popText(L, 1, path);
-            ok = !path.empty() && (*slot)->InsertImage(path, title) == 0;
+            const std::string path = narrowText(texts.first, texts.firstLength);
+            ok = !path.empty() && (*slot)->InsertImage(path, narrowText(texts.last, texts.lastLength)) == 0;
         } catch (...) {
             ok = false;
         }
@@ -120,14 +134,11 @@ int setMetadata(lua_State* L) {
     ExportJob** slot = jobSlot(L);
     bool ok = false;
     if (*slot) {
+        const LastTwo texts = lastTwoTexts(L);
         try {
-            std::string value;
-            std::string key;
-            popText(L, 1, value);
-            if (!value.empty()) {
-                popText(L, 1, key);
-                ok = !key.empty() && (*slot)->SetMetadata(key, value) == 0;
-            }
+            const std::string value = narrowText(texts.last, texts.lastLength);
+            const std::string key = narrowText(texts.first, texts.firstLength);
+            ok = !value.empty() && !key.empty() && (*slot)->SetMetadata(key, value) == 0;
         } catch (...) {
             ok = false;
         }

@@ -78,6 +78,24 @@ TEST_F(ScriptLibraryTest, MakeEPubWithoutTextReturnsNothingAndClosesTheJob) {
     EXPECT_TRUE(tempEntries().empty());
 }
 
+TEST_F(ScriptLibraryTest, MakeEPubWithoutWorkingFolderReportsAndReturnsNothing) {
+    registerCapturingStdout();
+    const std::string plain = workDir() + "/plain file";
+    testsupport::writeFile(plain, "x");
+    setenv("TMPDIR", plain.c_str(), 1);
+    std::string out;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, resultsOf("return MakeEPub('" + workDir() + "/book.epub')", out));
+    EXPECT_EQ("Error:Can't create temp folder\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("Open\nClose\n", out);
+    EXPECT_EQ(std::vector<std::string>{"MakeEPub:FAIL"}, received());
+    ASSERT_EQ(1u, log.records().size());
+    EXPECT_EQ("Error:Can't create temp folder", log.records()[0].message);
+    EXPECT_EQ(62, log.records()[0].line);
+    EXPECT_EQ("x", testsupport::readFile(plain));
+    setenv("TMPDIR", tempDir().c_str(), 1);
+}
+
 TEST_F(ScriptLibraryTest, MethodsCallTheJobOnlyWithTheirArguments) {
     registerCapturingStdout();
     run("book = MakeEPub('" + workDir() + "/rules.epub')");
