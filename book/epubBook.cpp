@@ -18,10 +18,8 @@ namespace {
 // The scratch folder for a page's placeholder file, removed with its contents on every path.
 class ScratchFolder {
 public:
-    explicit ScratchFolder(const std::u16string& path) : path_(platform::toUtf8(path)) {
-        boost::system::error_code error;
-        created_ = !path_.empty() && fs::create_directory(path_, error) && !error;
-    }
+    explicit ScratchFolder(const std::u16string& path)
+        : path_(platform::toUtf8(path)), created_(platform::createNewDirectory(path)) {}
     ~ScratchFolder() {
         if (!created_) return;
         boost::system::error_code error;

@@ -52,12 +52,9 @@ epubResourcesFolder::epubResourcesFolder()
     : lockTimeout_(500), resources_(11) {
     resources_.max_load_factor(1.0f);
 
-    // The root must be new: an existing folder of that name belongs to someone else. Its parent,
-    // the temporary directory, is not created here, so a failure leaves nothing behind.
+    // The root must be new: an existing folder of that name belongs to someone else.
     const std::u16string root = platform::tempFilePath();
-    boost::system::error_code error;
-    if (!fs::create_directory(nativePath(root), error) || error)
-        throw epubCantCreateEpub("Can't create temp folder");
+    if (!platform::createNewDirectory(root)) throw epubCantCreateEpub("Can't create temp folder");
     rootPath_ = root;
 
     const std::u16string base = rootPath_ + u"/";
@@ -67,6 +64,7 @@ epubResourcesFolder::epubResourcesFolder()
     textPath_ = base + u"OEBPS/Text/";
     const std::u16string tree[] = {metaInfPath_, contentPath_, base + u"OEBPS/Fonts/", imagesPath_,
                                    textPath_, base + u"OEBPS/Styles/", base + u"OEBPS/Misc/"};
+    boost::system::error_code error;
     for (const auto& directory : tree) {
         fs::create_directories(nativePath(directory), error);
         if (error || !fs::is_directory(nativePath(directory), error)) {

@@ -1,7 +1,9 @@
 #include "platform/TempPath.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <cstdlib>
 #include <random>
+#include <unistd.h>
 
 #include "platform/Strings.h"
 
@@ -24,5 +26,27 @@ std::u16string uniqueTempPath(const std::u16string& pattern) {
 }
 
 std::u16string tempFilePath() { return uniqueTempPath(u"epubConverter_%%%%%%%%.tmp"); }
+
+bool createNewDirectory(const std::u16string& path) {
+    namespace fs = boost::filesystem;
+    const std::string narrow = toUtf8(path);
+    if (narrow.empty()) return false;
+    const fs::path target(narrow);
+    boost::system::error_code error;
+    fs::path firstMissing;
+    for (fs::path p = target.parent_path(); !p.empty(); p = p.parent_path()) {
+        if (fs::status(p, error).type() != fs::file_not_found) break;
+        firstMissing = p;
+    }
+    if (fs::create_directories(target, error) && !error) return true;
+    // rmdir takes away only empty directories: nothing that was there before, nor anything
+    // another process has put into a parent in the meantime.
+    if (!firstMissing.empty())
+        for (fs::path p = target.parent_path();; p = p.parent_path()) {
+            ::rmdir(p.c_str());
+            if (p == firstMissing) break;
+        }
+    return false;
+}
 
 }  // namespace platform

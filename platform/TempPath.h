@@ -15,4 +15,8 @@ std::u16string uniqueTempPath(const std::u16string& pattern);
 // temporary file of an export.
 std::u16string tempFilePath();
 
+// Creates the directory `path` with whichever of its parents are missing. True only when `path`
+// itself was newly made; on failure the parents made here are taken away again.
+bool createNewDirectory(const std::u16string& path);
+
 }  // namespace platform

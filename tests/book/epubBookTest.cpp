@@ -3,13 +3,17 @@
 #include <boost/filesystem.hpp>
 #include <boost/interprocess/sync/named_mutex.hpp>
 #include <regex>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
 #include "book/epubBook.h"
 #include "book/epubResource.h"
 #include "export/epubExceptions.h"
+#include "import/HtmlHeadings.h"
 #include "import/epubHtmlResource.h"
+#include "import/epubResourceImportFactory.h"
 
 namespace {
 
@@ -141,6 +145,37 @@ TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
     EXPECT_NE(saved.find("Hello"), std::string::npos) << saved;
 }
 
+// Named references must reach the heading's label and the saved page as the characters they
+// stand for; a reference to no declared entity stays the text the author wrote.
+TEST_F(Book, NamedReferencesSurviveImportHeadingScanAndSave) {
+    const std::string source = workDir() + "/cafe.html";
+    testsupport::writeFile(source,
+                           "<html><head><title>Caf&eacute;</title></head><body>"
+                           "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>");
+    const auto book = std::make_shared<epub::epubBook>();
+    epubImport::epubResourceImportFactory factory;
+    factory.createImporter(u16(source))->importInto(book, u"");
+
+    const std::u16string label = u"Caf\u00E9 \u00A9 a\u00A0b \u20AC";
+    const auto headings = epub::HtmlHeadings::scanHeadings(book->folder().pages(true));
+    ASSERT_EQ(headings->size(), 1u);
+    EXPECT_EQ(u8(headings->front().text), u8(label));
+
+    book->saveResources();
+    const auto page = book->folder().pages(true)->front();
+    const std::string file = testsupport::readFile(u8(page->fullPath()));
+    EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u) << file;
+    EXPECT_NE(file.find("id=\"chapter_Id_1\""), std::string::npos) << file;
+    const epub::DocumentPtr reread = epub::parseXhtml(file);
+    ASSERT_TRUE(reread) << file;
+    const auto textOf = [&reread](const char16_t* tag) {
+        return u8(epub::fromXml(reread->getElementsByTagName(tag)->item(0)->getTextContent()));
+    };
+    EXPECT_EQ(textOf(u"title"), "Caf\xC3\xA9");
+    EXPECT_EQ(textOf(u"h1"), u8(label));
+    EXPECT_EQ(textOf(u"p"), "&foo; AT&T");
+}
+
 TEST_F(Book, WholeLifeLeavesNothingBehind) {
     testsupport::writeFile(workDir() + "/pic.png", "png");
     std::vector<std::u16string> ids;
@@ -174,7 +209,7 @@ TEST_F(Book, WholeLifeLeavesNothingBehind) {
 
 TEST_F(Book, UnusableTemporaryDirectoryGivesNoBook) {
     testsupport::writeFile(workDir() + "/plain", "x");
-    for (const auto& tmpdir : {workDir() + "/plain", workDir() + "/missing"}) {
+    for (const auto& tmpdir : {workDir() + "/plain", workDir() + "/plain/tmp"}) {
         setenv("TMPDIR", tmpdir.c_str(), 1);
         try {
             epub::epubBook book;
@@ -184,24 +219,24 @@ TEST_F(Book, UnusableTemporaryDirectoryGivesNoBook) {
         }
     }
     EXPECT_EQ(testsupport::readFile(workDir() + "/plain"), "x");
-    EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
 }
 
 TEST_F(Book, FailedPagesAddNothingAndLeaveNothing) {
     epub::epubBook book;
 
-    // The temporary directory goes away after the book was made.
-    const std::string missing = workDir() + "/gone";
-    setenv("TMPDIR", missing.c_str(), 1);
+    // The temporary directory becomes unusable after the book was made.
+    const std::string plain = workDir() + "/plain";
+    testsupport::writeFile(plain, "x");
+    setenv("TMPDIR", plain.c_str(), 1);
     try {
         book.addPage();
         ADD_FAILURE() << "no exception";
     } catch (const epub::epubCantWriteFile& e) {
         EXPECT_TRUE(std::regex_match(u8(e.message()),
-                                     std::regex(missing + "/epubConverter_[0-9a-f]{8}\\.tmp/Part\\.xhtml")))
+                                     std::regex(plain + "/epubConverter_[0-9a-f]{8}\\.tmp/Part\\.xhtml")))
             << u8(e.message());
     }
-    EXPECT_FALSE(testsupport::exists(missing));
+    EXPECT_EQ(testsupport::readFile(plain), "x");
     setenv("TMPDIR", tempDir().c_str(), 1);
 
     // The folder is busy.

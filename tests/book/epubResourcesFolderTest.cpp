@@ -339,7 +339,7 @@ TEST_F(Folder, CopyThatRunsOutOfSpaceLeavesNoPartialFile) {
 
 TEST_F(Folder, UnusableTemporaryDirectoryGivesNoFolder) {
     testsupport::writeFile(workDir() + "/plain", "x");
-    const std::string cases[] = {workDir() + "/plain", workDir() + "/missing/tmp"};
+    const std::string cases[] = {workDir() + "/plain", workDir() + "/plain/tmp", "/proc"};
     for (const auto& tmpdir : cases) {
         setenv("TMPDIR", tmpdir.c_str(), 1);
         try {
@@ -350,7 +350,37 @@ TEST_F(Folder, UnusableTemporaryDirectoryGivesNoFolder) {
         }
     }
     EXPECT_EQ(testsupport::readFile(workDir() + "/plain"), "x");
-    EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
+}
+
+TEST_F(Folder, MissingTemporaryDirectoryIsMade) {
+    const std::string tmpdir = workDir() + "/missing/tmp";
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    {
+        epub::epubResourcesFolder folder;
+        EXPECT_EQ(fs::path(u8(folder.rootPath())).parent_path().string(), tmpdir);
+        EXPECT_TRUE(fs::is_directory(u8(folder.textPath())));
+    }
+    EXPECT_TRUE(fs::is_directory(tmpdir));
+    EXPECT_TRUE(fs::is_empty(tmpdir));
+}
+
+TEST_F(Folder, ParentsMadeForAFailedRootAreTakenAway) {
+    const std::string small = workDir() + "/small";
+    fs::create_directories(small);
+    const int result = booktest::runWithPrivateShm([&small] {
+        // Room for one folder: the missing temporary directory, not the root inside it.
+        if (!booktest::mountSmallTmpfs(small, "nr_inodes=2")) return booktest::kIsolationUnavailable;
+        setenv("TMPDIR", (small + "/a").c_str(), 1);
+        try {
+            epub::epubResourcesFolder folder;
+            return 1;
+        } catch (const epub::epubCantCreateEpub& e) {
+            if (std::string(e.what()) != "Can't create temp folder") return 2;
+        }
+        return fs::is_empty(small) ? 0 : 3;
+    });
+    if (result == booktest::kIsolationUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0) << "1: no exception, 2: wrong message, 3: something left behind";
 }
 
 }  // namespace
