@@ -9,7 +9,8 @@ namespace epub {
 
 bool isCancelRequested() {
     const pid_t pid = ::getpid();
-    if (!platform::consumeCancelEvent(pid)) return false;
+    platform::CancelEvent event(pid);
+    if (!event.isOpen() || !event.tryTake()) return false;
     try {
         log4cplus::Logger logger = CommonLogger();
         if (logger.isEnabledFor(log4cplus::DEBUG_LOG_LEVEL))
@@ -19,6 +20,7 @@ bool isCancelRequested() {
     } catch (...) {
         // The request stands even when the host's logger cannot take the record.
     }
+    event.reset();
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/CancelEvent.h"
 
 #include <fcntl.h>
-#include <semaphore.h>
 
 namespace platform {
 
@@ -11,51 +10,45 @@ std::string cancelEventName(pid_t pid) {
 
 std::string cancelSemaphoreName(pid_t pid) { return "/" + cancelEventName(pid); }
 
-namespace {
+CancelEvent::CancelEvent(pid_t pid) : sem_(sem_open(cancelSemaphoreName(pid).c_str(), 0)) {}
 
-// Closes the semaphore handle on every path.
-class SemaphoreHandle {
-public:
-    explicit SemaphoreHandle(sem_t* sem) : sem_(sem) {}
-    ~SemaphoreHandle() {
-        if (sem_ != SEM_FAILED) sem_close(sem_);
+CancelEvent::~CancelEvent() {
+    if (isOpen()) sem_close(sem_);
+}
+
+bool CancelEvent::tryTake() { return isOpen() && sem_trywait(sem_) == 0; }
+
+void CancelEvent::reset() {
+    while (tryTake()) {
     }
-    SemaphoreHandle(const SemaphoreHandle&) = delete;
-    SemaphoreHandle& operator=(const SemaphoreHandle&) = delete;
-    explicit operator bool() const { return sem_ != SEM_FAILED; }
-    sem_t* get() const { return sem_; }
+}
 
-private:
-    sem_t* sem_;
-};
+bool CancelEvent::signal() { return isOpen() && sem_post(sem_) == 0; }
 
-}  // namespace
+int CancelEvent::count() const {
+    int value = -1;
+    if (!isOpen() || sem_getvalue(sem_, &value) != 0) return -1;
+    return value;
+}
 
 bool createCancelEvent(pid_t pid) {
-    SemaphoreHandle sem(sem_open(cancelSemaphoreName(pid).c_str(), O_CREAT, 0600, 0));
-    return static_cast<bool>(sem);
+    sem_t* sem = sem_open(cancelSemaphoreName(pid).c_str(), O_CREAT, 0600, 0);
+    if (sem == SEM_FAILED) return false;
+    sem_close(sem);
+    return true;
 }
 
 void removeCancelEvent(pid_t pid) { sem_unlink(cancelSemaphoreName(pid).c_str()); }
 
-bool signalCancelEvent(pid_t pid) {
-    SemaphoreHandle sem(sem_open(cancelSemaphoreName(pid).c_str(), 0));
-    return sem && sem_post(sem.get()) == 0;
-}
+bool signalCancelEvent(pid_t pid) { return CancelEvent(pid).signal(); }
 
 bool consumeCancelEvent(pid_t pid) {
-    SemaphoreHandle sem(sem_open(cancelSemaphoreName(pid).c_str(), 0));
-    if (!sem || sem_trywait(sem.get()) != 0) return false;
-    while (sem_trywait(sem.get()) == 0) {
-    }
+    CancelEvent event(pid);
+    if (!event.tryTake()) return false;
+    event.reset();
     return true;
 }
 
-int cancelEventCount(pid_t pid) {
-    SemaphoreHandle sem(sem_open(cancelSemaphoreName(pid).c_str(), 0));
-    int value = -1;
-    if (!sem || sem_getvalue(sem.get(), &value) != 0) return -1;
-    return value;
-}
+int cancelEventCount(pid_t pid) { return CancelEvent(pid).count(); }
 
 }  // namespace platform
