@@ -19,6 +19,14 @@ DirectoryEntry::Type typeOf(const fs::directory_entry& entry) {
     return DirectoryEntry::Type::Other;
 }
 
+// Upper case, not lower: "_" and the other marks between "Z" and "a" then sort after the letters,
+// as they do there.
+std::u16string collationKey(std::u16string name) {
+    for (auto& c : name)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    return name;
+}
+
 }  // namespace
 
 std::vector<DirectoryEntry> listDirectory(const std::u16string& folder) {
@@ -34,7 +42,7 @@ std::vector<DirectoryEntry> listDirectory(const std::u16string& folder) {
         std::u16string name = fromUtf8(it->path().filename().string());
         // A name that is not UTF-8 cannot be given to the wide-string side at all.
         if (name.empty()) continue;
-        found.push_back({asciiLower(name), {prefix + name, name, typeOf(*it)}});
+        found.push_back({collationKey(name), {prefix + name, name, typeOf(*it)}});
     }
     std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;

@@ -1,6 +1,7 @@
 #pragma once
-// Folder listing in the order the original platform yields it: names compared without regard
-// to ASCII letter case (ties broken by the exact name), so the same tree always lists alike.
+// Folder listing in the order the original platform's file system yields it: names compared by
+// their upper-case forms (ASCII letters folded; ties broken by the exact name), so the same tree
+// always lists alike.
 #include <string>
 #include <vector>
 

@@ -14,7 +14,8 @@ class DirectoryListingTest : public testsupport::PrivateTempTest {};
 TEST_F(DirectoryListingTest, CaseInsensitiveOrderWithTypes) {
     const std::string root = workDir() + "/W";
     for (const char* folder : {"OEBPS", "META-INF", "b", "B"}) fs::create_directories(root + "/" + folder);
-    for (const char* file : {"toc.ncx", "content.opf", "a", "A", "_x", "Zeta", "mimetype"})
+    for (const char* file : {"toc.ncx", "content.opf", "a", "A", "_x", "-y", "Zeta", "mimetype",
+                             "myphoto.jpg", "my_photo.jpg"})
         testsupport::writeFile(root + "/" + file, "x");
     fs::create_symlink(root, root + "/loop");
 
@@ -24,14 +25,16 @@ TEST_F(DirectoryListingTest, CaseInsensitiveOrderWithTypes) {
         const char* name;
         DirectoryEntry::Type type;
     };
-    // "_" (0x5F) sorts before letters once they are folded to lower case.
+    // Compared in upper case: "_" (0x5F) sorts after every letter, "-" (0x2D) before them.
     const Expected expected[] = {
-        {"_x", DirectoryEntry::Type::File},       {"A", DirectoryEntry::Type::File},
+        {"-y", DirectoryEntry::Type::File},       {"A", DirectoryEntry::Type::File},
         {"a", DirectoryEntry::Type::File},        {"B", DirectoryEntry::Type::Folder},
         {"b", DirectoryEntry::Type::Folder},      {"content.opf", DirectoryEntry::Type::File},
         {"loop", DirectoryEntry::Type::Other},    {"META-INF", DirectoryEntry::Type::Folder},
-        {"mimetype", DirectoryEntry::Type::File}, {"OEBPS", DirectoryEntry::Type::Folder},
+        {"mimetype", DirectoryEntry::Type::File}, {"myphoto.jpg", DirectoryEntry::Type::File},
+        {"my_photo.jpg", DirectoryEntry::Type::File}, {"OEBPS", DirectoryEntry::Type::Folder},
         {"toc.ncx", DirectoryEntry::Type::File},  {"Zeta", DirectoryEntry::Type::File},
+        {"_x", DirectoryEntry::Type::File},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
