@@ -151,8 +151,7 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
 
     TempFile archivePath;
     int error = 0;
-    ZipArchive archive(
-        zip_open(platform::toUtf8(archivePath.path()).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    ZipArchive archive(zip_open(platform::toUtf8(archivePath.path()).c_str(), ZIP_CREATE, &error));
     if (!archive) throw epubCantWriteFile(target);
 
     {

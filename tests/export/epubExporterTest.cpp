@@ -211,6 +211,36 @@ TEST_F(ExporterTest, PackFolderErrors) {
     zip_discard(archive);
 }
 
+// Entries the archive refuses while the folder is walked: the folder "a\b" and the folder b
+// inside a both become "a/b/", so the second cannot be added. The error names the working
+// folder, and neither a target nor the half-written temporary archive remains.
+TEST_F(ExporterTest, ZipErrorWhileAddingEntriesLeavesNoArchive) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> files;  // relative to the working folder
+    };
+    const Case cases[] = {
+        {"folder names collide", {"a/b/page.xhtml", "a\\b/other.xhtml"}},
+        {"file names collide", {"a/b.xhtml", "a\\b.xhtml"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = workDir() + "/W";
+        fs::remove_all(folder);
+        for (const auto& file : c.files) writeFile(folder + "/" + file, "<p/>");
+        const std::string target = workDir() + "/book.epub";
+
+        try {
+            epub::packFolder(wide(folder), wide(target));
+            ADD_FAILURE() << "packing succeeded";
+        } catch (const epub::epubCantArchiveFolder& e) {
+            EXPECT_EQ(platform::toUtf8(e.message()), folder);
+        }
+        EXPECT_FALSE(exists(target));
+        EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    }
+}
+
 // Only the root's mimetype is left to packing (it goes first); one deeper down is an ordinary file.
 TEST_F(ExporterTest, ArchiveFolderEntries) {
     const std::string folder = workDir() + "/W";
