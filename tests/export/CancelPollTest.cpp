@@ -1,5 +1,4 @@
 #include <boost/filesystem.hpp>
-#include <dirent.h>
 #include <log4cplus/appender.h>
 #include <log4cplus/spi/loggingevent.h>
 #include <sys/wait.h>
@@ -112,14 +111,6 @@ TEST_F(CancelTest, DebugRecordOnlyWhenDebugIsEnabled) {
     EXPECT_TRUE(log.records.empty());
 }
 
-bool libzipIsWriting(const std::string& folder) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir) return false;
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (std::string(entry->d_name).find(".tmp.") != std::string::npos) return true;
-    return false;
-}
-
 // Each case cancels one export: before it starts, or from another process while the archive
 // is being written. Either way the export ends cancelled with no target, the signal is
 // consumed, the working folder stays for the book to remove, and then nothing is left.
@@ -140,7 +131,7 @@ TEST_F(CancelTest, CancelledExportLeavesNothing) {
             if (child == 0) {
                 // Waits until the archive file is being written, then asks the exporter to stop.
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (!libzipIsWriting(tempDir())) {
+                while (!exporttest::libzipIsWriting(tempDir())) {
                     if (std::chrono::steady_clock::now() > deadline) ::_exit(2);
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
                 }

@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstring>
+#include <dirent.h>
 #include <random>
 #include <zip.h>
 
@@ -77,15 +78,27 @@ std::shared_ptr<epub::epubBook> makeSampleBook() {
     return book;
 }
 
-void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes) {
+void writeNoiseFile(const std::string& path, size_t bytes) {
     std::string noise(bytes, '\0');
     std::mt19937_64 generator(42);
     for (size_t i = 0; i + 8 <= bytes; i += 8) {
         const std::uint64_t value = generator();
         std::memcpy(&noise[i], &value, 8);
     }
+    testsupport::writeFile(path, noise);
+}
+
+bool libzipIsWriting(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir.get()))
+        if (std::string(entry->d_name).find(".tmp.") != std::string::npos) return true;
+    return false;
+}
+
+void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes) {
     const std::string source = scratchFolder + "/large.jpg";
-    testsupport::writeFile(source, noise);
+    writeNoiseFile(source, bytes);
     book.folder().addResource(platform::fromUtf8(source));
     boost::filesystem::remove(source);
 }
