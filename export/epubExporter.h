@@ -22,7 +22,8 @@ private:
     std::shared_ptr<epubBook> book_;
 };
 
-// Zips folder W into target (mimetype first and stored, the rest deflated at level 9).
+// Zips folder W into target: mimetype first and stored, the other files deflated at level 9,
+// folders as directory entries.
 void packFolder(const std::u16string& workingFolder, const std::u16string& target);
 // Adds the entries below `folder`; -1 when it is not a folder, else the result flag.
 int archiveFolder(const std::u16string& folder, zip* archive, size_t prefixLength);
