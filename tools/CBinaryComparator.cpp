@@ -1,6 +1,7 @@
 #include "tools/CBinaryComparator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "tools/CCompareException.h"
@@ -8,6 +9,8 @@
 void CBinaryComparator::Compare(const std::vector<unsigned char>& first,
                                 const std::vector<unsigned char>& second) const {
     if (first.size() != second.size()) throw CCompareException("Files have different lengths");
+    // memcmp settles the common case, equal contents, many times faster than a byte loop.
+    if (first.empty() || std::memcmp(first.data(), second.data(), first.size()) == 0) return;
     const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
     if (difference.first != first.end()) {
         const std::string message =

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
 
 #include "TestSupport.h"
@@ -39,7 +41,10 @@ TEST_F(ZipReaderTest, ListsFindsAndReadsEntriesOfAPrivateCopy) {
     const std::string copy = toUtf8(reader.CopyPath());
     EXPECT_TRUE(std::regex_match(copy, std::regex(tempDir() + "/[0-9a-f]{4}(-[0-9a-f]{4}){3}")))
         << copy;
-    EXPECT_TRUE(testsupport::exists(copy));
+    EXPECT_EQ(testsupport::readFile(path), testsupport::readFile(copy));
+    struct stat status;
+    ASSERT_EQ(0, ::stat(copy.c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 07777) << "the copy is private";
 
     EXPECT_EQ(3, reader.EntryCount());
     EXPECT_EQ("mimetype", reader.EntryName(0));
@@ -88,15 +93,20 @@ TEST_F(ZipReaderTest, EntriesLargerThanOneReadArriveWhole) {
     EXPECT_EQ(bytesOf(big), bytes);
 }
 
-TEST_F(ZipReaderTest, MissingFileFailsInTheCopyStep) {
-    try {
-        CZipReader reader(fromUtf8(workDir() + "/missing.epub"));
-        FAIL() << "no exception";
-    } catch (const CZipException& e) {
-        FAIL() << "a zip error for a missing file: " << e.what();
-    } catch (const std::exception&) {
+TEST_F(ZipReaderTest, UncopyableSourcesFailInTheCopyStep) {
+    for (const std::string& source :
+         {workDir() + "/missing.epub", workDir() + "/no-folder/book.epub", workDir(),
+          std::string()}) {
+        SCOPED_TRACE(source);
+        try {
+            CZipReader reader(fromUtf8(source));
+            ADD_FAILURE() << "no exception";
+        } catch (const CZipException& e) {
+            ADD_FAILURE() << "a zip error for a file that cannot be copied: " << e.what();
+        } catch (const std::exception&) {
+        }
+        EXPECT_TRUE(tempEntries().empty());
     }
-    EXPECT_TRUE(tempEntries().empty());
 }
 
 // Archives that libzip cannot open: the message names the copy, which is gone afterwards.
