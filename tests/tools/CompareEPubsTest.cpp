@@ -133,15 +133,39 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
     }
 }
 
+// An entry that cannot be read, in either book, makes the books unequal; the call itself is fine.
 TEST_F(CompareEPubsTest, UnreadableEntryIsADifference) {
     writeZip(first, sampleBook(kUuid1));
-    writeZip(second, sampleBook(kUuid1));
-    std::string damaged = testsupport::readFile(second);
-    patchEntry(damaged, "OEBPS/Text/Part.xhtml", Field::UncompressedSize, 0x7FFFFFFF);
-    testsupport::writeFile(second, damaged);
+    const std::string good = testsupport::readFile(first);
+    for (const Damage damage : {Damage::Encrypted, Damage::UnknownMethod, Damage::HugeSize}) {
+        for (const bool inFirst : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(damage)) + (inFirst ? " in book 1" : " in book 2"));
+            const std::string bad = damaged(good, damage, "OEBPS/Text/Part.xhtml");
+            testsupport::writeFile(first, inFirst ? bad : good);
+            testsupport::writeFile(second, inFirst ? good : bad);
+            EXPECT_EQ("false", compare());
+            EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+            EXPECT_EQ("Files not equal: Can't read entries from zip\n", output());
+        }
+    }
+}
+
+// Names that would be unsafe as paths are only compared: nothing is written anywhere.
+TEST_F(CompareEPubsTest, UnsafeNamesAreComparedLikeOthers) {
+    Book book = sampleBook(kUuid1);
+    book.push_back({"OEBPS/Images/../../../escaped.png", "1"});
+    book.push_back({"/absolute.png", "2"});
+    book.push_back({"OEBPS\\Images\\..\\back.png", "3"});
+    writeZip(first, book);
+    fs::copy_file(first, second);
+    EXPECT_EQ("true", compare());
+    book.back().content = "4";
+    writeZip(second, book);
     EXPECT_EQ("false", compare());
-    EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
-    EXPECT_EQ("Files not equal: Can't read entries from zip\n", output());
+    EXPECT_EQ(
+        "Files not equal: Files OEBPS\\Images\\..\\back.png not equal: Difference in byte 0\n",
+        output());
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(workDir()), fs::directory_iterator()));
 }
 
 TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
@@ -149,8 +173,15 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
     const std::string text = workDir() + "/text.epub";
     const std::string missing = workDir() + "/missing.epub";
     testsupport::writeFile(text, "plain text");
+    const std::string book = testsupport::readFile(first);
+    const std::string truncated = workDir() + "/truncated.epub";
+    const std::string noDirectory = workDir() + "/no-directory.epub";
+    testsupport::writeFile(truncated, damaged(book, Damage::Truncated, ""));
+    testsupport::writeFile(noDirectory, damaged(book, Damage::CentralDirectory, ""));
     setGlobal("text", text);
     setGlobal("missing", missing);
+    setGlobal("truncated", truncated);
+    setGlobal("noDirectory", noDirectory);
     const struct {
         const char* label;
         std::string arguments;
@@ -162,6 +193,10 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
         {"second not a zip", "first, text",
          "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
         {"first not a zip", "text, first",
+         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        {"second truncated", "first, truncated",
+         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        {"first with a damaged central directory", "noDirectory, first",
          "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
         // Both copies are made before either is opened.
         {"first not a zip, second missing", "text, missing", "CompareEPubs:FAIL - unknown error"},

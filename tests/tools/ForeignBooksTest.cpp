@@ -166,6 +166,15 @@ TEST_F(ForeignBooksTest, InstalledBooks) {
                 books.push_back(it->path().string());
     }
     if (books.empty()) GTEST_SKIP() << "no .epub file is installed on this system";
+    // Each book is told apart from another installed book with other bytes, else from one made
+    // here.
+    const std::string made = workDir() + "/made.epub";
+    writeZip(made, sampleBook("6f1d0c1e-8a53-4a8e-9a3e-3f0f3b6c2a11"));
+    const auto otherThan = [&](const std::string& book) {
+        for (const auto& other : books)
+            if (testsupport::readFile(other) != testsupport::readFile(book)) return other;
+        return made;
+    };
     std::string report;
     for (const auto& book : books) {
         SCOPED_TRACE(book);
@@ -173,13 +182,16 @@ TEST_F(ForeignBooksTest, InstalledBooks) {
         fs::remove_all(workDir() + "/out");
         fs::create_directory(workDir() + "/out");
         EXPECT_EQ("FromEPub:OK", fromEPub(book, paths));
-        for (const auto& path : paths) EXPECT_EQ(0u, path.rfind(workDir() + "/out/", 0)) << path;
+        for (const auto& path : paths) {
+            EXPECT_EQ(0u, path.rfind(workDir() + "/out/", 0)) << path;
+            EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        }
         const std::string copy = workDir() + "/copy.epub";
         fs::copy_file(book, copy, fs::copy_options::overwrite_existing);
         EXPECT_EQ("true", compareEPubs(book, copy, report));
-        if (books.size() > 1) {
-            EXPECT_EQ("false", compareEPubs(book, book == books[0] ? books[1] : books[0], report));
-        }
+        EXPECT_EQ("CompareEPubs:OK", report);
+        EXPECT_EQ("false", compareEPubs(book, otherThan(book), report));
+        EXPECT_EQ("CompareEPubs:OK", report);
     }
 }
 

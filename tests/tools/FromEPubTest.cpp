@@ -118,16 +118,32 @@ TEST_F(FromEPubTest, NamesWithoutAFileNameFailWithoutWriting) {
 
 TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
     writeZip(workDir() + "/good.epub", sampleBook("1111"));
-    std::string damaged = testsupport::readFile(workDir() + "/good.epub");
-    patchEntry(damaged, "OEBPS/Images/b.png", Field::Crc, 0);
-    testsupport::writeFile(workDir() + "/damaged.epub", damaged);
+    std::string badCrc = testsupport::readFile(workDir() + "/good.epub");
+    patchEntry(badCrc, "OEBPS/Images/b.png", Field::Crc, 0);
+    testsupport::writeFile(workDir() + "/damaged.epub", badCrc);
     testsupport::writeFile(workDir() + "/text.epub", "plain text");
+    const auto broken = [&](Damage damage) {
+        const std::string path = workDir() + "/broken" + std::to_string(int(damage)) + ".epub";
+        testsupport::writeFile(path, damaged(testsupport::readFile(workDir() + "/good.epub"),
+                                             damage, "OEBPS/Images/b.png"));
+        return "'" + path + "', out";
+    };
+    const std::string cantOpen = "FromEPub:FAIL - Can't open zip file " + tempDir() + "/";
+    const std::string cantExtract = "FromEPub:FAIL - Can't extract entry from zip";
     const struct {
         const char* label;
         std::string arguments;
         std::string report;  // a prefix of the only callback
         std::set<std::string> written;
     } cases[] = {
+        {"truncated", broken(Damage::Truncated), cantOpen, {}},
+        {"damaged central directory", broken(Damage::CentralDirectory), cantOpen, {}},
+        {"encrypted second image", broken(Damage::Encrypted), cantExtract, {"a.jpg"}},
+        {"second image by an unknown method",
+         broken(Damage::UnknownMethod),
+         cantExtract,
+         {"a.jpg"}},
+        {"second image declares 4 GB", broken(Damage::HugeSize), cantExtract, {"a.jpg"}},
         {"missing output folder",
          "'" + workDir() + "/good.epub', out .. '/missing'",
          "FromEPub:FAIL - Can't extract entry from zip",

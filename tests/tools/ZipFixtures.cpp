@@ -77,6 +77,26 @@ std::size_t dataOffset(const std::string& zip, const std::string& name) {
     return local + 30 + read16(zip, local + 26) + read16(zip, local + 28);
 }
 
+std::string damaged(std::string zip, Damage damage, const std::string& entry) {
+    switch (damage) {
+        case Damage::Truncated:
+            return zip.substr(0, zip.size() / 2);
+        case Damage::CentralDirectory:
+            zip.replace(zip.find("PK\1\2"), 4, "XXXX");
+            break;
+        case Damage::Encrypted:
+            patchEntry(zip, entry, Field::Flags, 1);
+            break;
+        case Damage::UnknownMethod:
+            patchEntry(zip, entry, Field::Method, 77);
+            break;
+        case Damage::HugeSize:
+            patchEntry(zip, entry, Field::UncompressedSize, 0xFFFFFFF0u);
+            break;
+    }
+    return zip;
+}
+
 std::vector<ZipEntry> sampleBook(const std::string& uuid) {
     const std::string opf =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -21,6 +21,11 @@ void patchEntry(std::string& zip, const std::string& name, Field field, std::uin
 // Offset of the entry's compressed data.
 std::size_t dataOffset(const std::string& zip, const std::string& name);
 
+// Broken archives as they come from outside: cut short, with a damaged central directory, or
+// with `entry` encrypted, compressed by an unknown method or declaring about 4 GB of content.
+enum class Damage { Truncated, CentralDirectory, Encrypted, UnknownMethod, HugeSize };
+std::string damaged(std::string zip, Damage damage, const std::string& entry);
+
 // A small book laid out like the exports of this plug-in: mimetype, container.xml,
 // content.opf and toc.ncx carrying `uuid`, one page and two images.
 std::vector<ZipEntry> sampleBook(const std::string& uuid);
