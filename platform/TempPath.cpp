@@ -16,13 +16,17 @@ std::u16string userTempDirectory() {
     return fromUtf8(path);
 }
 
-std::u16string uniqueTempPath(const std::u16string& pattern) {
+std::u16string randomName(const std::u16string& pattern) {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     static const char16_t digits[] = u"0123456789abcdef";
     std::u16string name = pattern;
     for (auto& c : name)
         if (c == u'%') c = digits[generator() & 0xF];
-    return userTempDirectory() + u"/" + name;
+    return name;
+}
+
+std::u16string uniqueTempPath(const std::u16string& pattern) {
+    return userTempDirectory() + u"/" + randomName(pattern);
 }
 
 std::u16string tempFilePath() { return uniqueTempPath(u"epubConverter_%%%%%%%%.tmp"); }

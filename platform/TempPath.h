@@ -7,8 +7,10 @@ namespace platform {
 // $TMPDIR when it is set and not empty, else "/tmp"; no trailing separator.
 std::u16string userTempDirectory();
 
-// The temporary directory joined with `pattern`, each '%' replaced by a random lower-case
-// hexadecimal digit. Creates nothing.
+// `pattern` with each '%' replaced by a random lower-case hexadecimal digit.
+std::u16string randomName(const std::u16string& pattern);
+
+// The temporary directory joined with randomName(pattern). Creates nothing.
 std::u16string uniqueTempPath(const std::u16string& pattern);
 
 // uniqueTempPath(u"epubConverter_%%%%%%%%.tmp"): the name of every working folder and

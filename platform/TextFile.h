@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Creates or replaces the file. Returns false when it cannot be opened or fully written.
+// Creates or replaces the file. Returns false when it cannot be opened or fully written; the
+// file then keeps what it held before.
 bool writeCrLfFile(const std::u16string& path, const std::string& bytes);
 
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/operations.hpp>
+#include <csignal>
+#include <sys/resource.h>
+
 #include "TestSupport.h"
 #include "export/epubExceptions.h"
 #include "platform/Strings.h"
@@ -59,6 +63,26 @@ TEST_F(TextFile, UnwritablePathsFailWithThePath) {
     }
     EXPECT_EQ(testsupport::readFile(workDir() + "/plain"), "x");
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(workDir()), {}), 1) << "only plain";
+}
+
+// A write that breaks off part way leaves the old file whole and no partial file beside it.
+TEST_F(TextFile, WriteThatBreaksOffKeepsTheOldFile) {
+    const std::string old = workDir() + "/page.xhtml";
+    testsupport::writeFile(old, "old content\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = platform::writeCrLfFile(path("page.xhtml"), std::string(64 * 1024, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(testsupport::readFile(old), "old content\r\n");
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(workDir()), {}), 1) << "only the page";
 }
 
 }  // namespace
