@@ -34,18 +34,6 @@ private:
     bool created_ = false;
 };
 
-// A single resource's lock, released when the save ends, also by an exception.
-class ResourceLockHolder {
-public:
-    explicit ResourceLockHolder(epubResource& resource) : resource_(resource) {}
-    ~ResourceLockHolder() { resource_.unlock(); }
-    ResourceLockHolder(const ResourceLockHolder&) = delete;
-    ResourceLockHolder& operator=(const ResourceLockHolder&) = delete;
-
-private:
-    epubResource& resource_;
-};
-
 }  // namespace
 
 epubBook::epubBook() : identifier_(newIdentifier()), metadata_(11) {
@@ -93,7 +81,7 @@ void epubBook::saveResources() {
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (!resource->tryLock()) continue;
-        ResourceLockHolder holder(*resource);
+        epubResourceLockHolder holder(*resource);
         resource->save();
     }
 }

@@ -69,10 +69,9 @@ void epubResource::unlock() {
 
 bool epubResource::removeFile() {
     if (!tryLock()) return false;
+    epubResourceLockHolder holder(*this);
     boost::system::error_code error;
-    const bool removed = boost::filesystem::remove(platform::toUtf8(path_), error) && !error;
-    unlock();
-    return removed;
+    return boost::filesystem::remove(platform::toUtf8(path_), error) && !error;
 }
 
 void epubResource::setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }

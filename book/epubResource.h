@@ -46,4 +46,16 @@ private:
     std::atomic<bool> locked_{false};
 };
 
+// Releases a lock taken with tryLock when the operation ends, also by an exception.
+class epubResourceLockHolder {
+public:
+    explicit epubResourceLockHolder(epubResource& resource) : resource_(resource) {}
+    ~epubResourceLockHolder() { resource_.unlock(); }
+    epubResourceLockHolder(const epubResourceLockHolder&) = delete;
+    epubResourceLockHolder& operator=(const epubResourceLockHolder&) = delete;
+
+private:
+    epubResource& resource_;
+};
+
 }  // namespace epub
