@@ -3,11 +3,13 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "book/IdentifierGenerator.h"
 #include "book/LowerExtension.h"
 #include "import/epubHtmlResource.h"
+#include "package/XmlNameChars.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 
@@ -43,11 +45,22 @@ std::u16string firstOf(const std::vector<std::u16string>& values) {
     return values.empty() ? std::u16string() : values.front();
 }
 
+// The character classes of a Unicode locale, held for the life of the process.
+struct UnicodeCtype {
+    UnicodeCtype() : locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr))) {}
+    ~UnicodeCtype() {
+        if (locale) freelocale(locale);
+    }
+    UnicodeCtype(const UnicodeCtype&) = delete;
+    UnicodeCtype& operator=(const UnicodeCtype&) = delete;
+    locale_t locale;
+};
+
 // Letters and digits as a Unicode-aware classification judges them; the plain "C" locale here
 // knows only ASCII.
 bool isLetterOrDigit(char16_t c) {
-    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
-    if (unicode) return iswalnum_l(static_cast<wint_t>(c), unicode) != 0;
+    static const UnicodeCtype unicode;
+    if (unicode.locale) return iswalnum_l(static_cast<wint_t>(c), unicode.locale) != 0;
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
 }
 
@@ -79,19 +92,6 @@ std::u16string dateEvent(const std::u16string& key) {
 std::u16string upperScheme(std::u16string name) {
     for (auto& c : name) c = static_cast<char16_t>(c - u'a' + u'A');
     return name;
-}
-
-bool isNameStartChar(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || c == u'_' || (c >= u'a' && c <= u'z') ||
-           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
-           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
-           (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
-}
-
-bool isNameChar(char16_t c) {
-    return isNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 }  // namespace
@@ -126,18 +126,8 @@ std::u16string epubOPFmaker::xmlId(const std::u16string& fileName) {
 }
 
 bool epubOPFmaker::isXmlNameWithoutColon(const std::u16string& name) {
-    if (name.empty()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char16_t c = name[i];
-        // A surrogate pair stands for a character from U+10000; names allow those up to U+EFFFF.
-        if (c >= 0xD800 && c <= 0xDB7F) {
-            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
-            ++i;
-            continue;
-        }
-        if (!(i == 0 ? isNameStartChar(c) : isNameChar(c))) return false;
-    }
-    return true;
+    if (name.empty() || !isPortableNameStartChar(name.front())) return false;
+    return std::all_of(name.begin() + 1, name.end(), isPortableNameChar);
 }
 
 const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {

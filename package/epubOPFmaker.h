@@ -22,8 +22,8 @@ public:
     // identifier when nothing is left, "x" in front of a leading "-" or ".".
     static std::u16string xmlId(const std::u16string& fileName);
 
-    // Whether `name` can be written as an element name in the "dc" namespace (an XML name
-    // without a colon).
+    // Whether `name` can be written as an element name in the "dc" namespace: an XML name
+    // without a colon, made of characters that every XML 1.0 parser takes in names.
     static bool isXmlNameWithoutColon(const std::u16string& name);
 
 private:

@@ -53,6 +53,15 @@ TEST_F(OpfMakerTest, MetadataRules) {
         {u"1st", u"v", "<meta name=\"1st\" content=\"v\"/>\n", "<dc:1st"},
         {u"a:b", u"v", "<meta name=\"A:b\" content=\"v\"/>\n", "<dc:a:b"},
         {u"\u00C9dition", u"v", "<dc:\u00C9dition>\nv\n</dc:\u00C9dition>", "<meta name"},
+        {u"-x", u"v", "<meta name=\"-x\" content=\"v\"/>\n", "<dc:-x"},
+        {u"x\u00B7y", u"v", "<dc:x\u00B7y>\nv\n</dc:x\u00B7y>", "<meta name"},
+        {u"\u00B7x", u"v", "<meta name=\"\u00B7x\" content=\"v\"/>\n", "<dc:\u00B7"},
+        // Names that only the latest XML 1.0 edition allows are refused by many parsers.
+        {u"\u20ACprice", u"v", "<meta name=\"\u20ACprice\" content=\"v\"/>\n", "<dc:\u20AC"},
+        {u"x\u2040y", u"v", "<meta name=\"X\u2040y\" content=\"v\"/>\n", "<dc:x\u2040"},
+        {u"\u3400", u"v", "<meta name=\"\u3400\" content=\"v\"/>\n", "<dc:\u3400"},
+        {u"\U00010400x", u"v", "<meta name=\"\U00010400x\" content=\"v\"/>\n", "<dc:\U00010400"},
+        {u"\u4E00\u3005", u"v", "<dc:\u4E00\u3005>\nv\n</dc:\u4E00\u3005>", "<meta name"},
     };
     for (const auto& c : cases) {
         book = std::make_shared<epub::epubBook>();
