@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -76,6 +77,10 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
         {"parent folder", {{"../shared/a.jpg", a}}, "<img src=\"../shared/a.jpg\" />",
          {"../Images/secimage.jpg"}, {{"Images/secimage.jpg", a}}},
         {"no images", {}, "<p>Text only</p>", {}, {}},
+        // A page file named like the book's own pages keeps its bytes under a name of its own.
+        {"page file as an image", {{"Part.xhtml", "<p>copied as it is</p>"}},
+         "<img src=\"Part.xhtml\" />", {"../Text/Part00002.xhtml"},
+         {{"Text/Part00002.xhtml", "<p>copied as it is</p>"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -86,11 +91,23 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
         EXPECT_EQ(imageReferences(), k.srcs);
         std::vector<std::string> expected{"Text/Part.xhtml"};
         for (const auto& copy : k.copies) {
-            expected.insert(expected.end() - 1, copy.first);
+            expected.push_back(copy.first);
             EXPECT_EQ(readFile(contentFile(*book, copy.first)), copy.second) << copy.first;
         }
+        std::sort(expected.begin(), expected.end());
         EXPECT_EQ(contents(*book), expected);
     }
+}
+
+TEST_F(HtmlImportTest, APageFileReferencedAsAnImageKeepsItsBytesAndCountsAsAPage) {
+    write({{"notes.xhtml", "<p>not cleaned</p>"}, {"p.jpg", readFile(fixture("small.jpg"))}});
+    importFile(book, html("page.html", pageWithBody("<img src=\"notes.xhtml\" />")));
+    importFile(book, workDir() + "/p.jpg", "Photo");
+    EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Text/notes.xhtml"});
+    EXPECT_EQ(page(*book, "notes.xhtml")->document(), nullptr);
+    EXPECT_EQ(titleOf(*page(*book, "Part00002.xhtml")->document()), "Photo 3");
+    book->saveResources();
+    EXPECT_EQ(readFile(contentFile(*book, "Text/notes.xhtml")), "<p>not cleaned</p>");
 }
 
 TEST_F(HtmlImportTest, OtherAttributesAndTheHtmlTitleStay) {

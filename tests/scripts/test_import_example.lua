@@ -1,0 +1,93 @@
+-- The example book: examples/make_example.lua builds it and says where it is; epubcheck finds
+-- nothing but the three empty folders; pandoc and ebooklib read its chapters, photos and map.
+local source, build, work = arg[1], arg[2], arg[3]
+local examples = source .. "/examples/"
+local target = work .. "/example book.epub"
+
+local function quoted(text) return "'" .. text:gsub("'", "'\\''") .. "'" end
+
+local function readAll(path)
+  local file = assert(io.open(path, "rb"))
+  local content = file:read("*a")
+  file:close()
+  return content
+end
+
+-- Runs a command; its exit status and everything it wrote.
+local function run(command)
+  local log = work .. "/command.log"
+  local status = os.execute(command .. " >" .. quoted(log) .. " 2>&1")
+  return status, readAll(log)
+end
+
+local function expectAll(text, expected, context)
+  for _, piece in ipairs(expected) do
+    assert(text:find(piece, 1, true), context .. ": no " .. piece .. " in\n" .. text)
+  end
+end
+
+local status, built = run(quoted(build .. "/epubhost") .. " " .. quoted(examples .. "make_example.lua") .. " " .. quoted(target))
+assert(status == 0, "make_example.lua failed:\n" .. built)
+assert(built:find("Book written to " .. target .. "\n", 1, true), built)
+
+-- The script validated the book itself; only the empty folders of the fixed tree are reported.
+assert(not built:find("epubcheck is not installed", 1, true), "epubcheck is not installed")
+local emptyFolders = {}
+for line in built:gmatch("[^\n]+") do
+  local folder = line:match('^WARNING%(PKG%-014%): .*"OEBPS/(%a+)/"')
+  if folder then
+    emptyFolders[#emptyFolders + 1] = folder
+  else
+    assert(not line:find("ERROR") and not line:find("FATAL") and not line:find("WARNING"), line)
+  end
+end
+table.sort(emptyFolders)
+assert(table.concat(emptyFolders, ",") == "Fonts,Misc,Styles", table.concat(emptyFolders, ","))
+assert(built:find("0 fatals / 0 errors / 3 warnings", 1, true), built)
+
+-- The map, referenced with an escaped space, and the two photos are in the book as they are.
+local function entry(name)
+  local pipe = assert(io.popen("unzip -p " .. quoted(target) .. " " .. quoted(name)))
+  local content = pipe:read("*a")
+  pipe:close()
+  return content
+end
+assert(entry("OEBPS/Images/secimage.jpg") == readAll(examples .. "photo-harbour.jpg"))
+assert(entry("OEBPS/Images/secimage00002.jpg") == readAll(examples .. "photo-lighthouse.jpg"))
+assert(entry("OEBPS/Images/secimage.png") == readAll(examples .. "images/coast map.png"))
+local coast = entry("OEBPS/Text/Part00003.xhtml")
+assert(coast:find('src="../Images/secimage.png"', 1, true), coast)
+
+if os.execute("command -v pandoc >/dev/null") ~= 0 then error("pandoc is not installed") end
+local ok, text = run("pandoc -f epub -t plain " .. quoted(target))
+assert(ok == 0, text)
+expectAll(text, { "Arrival", "caf\195\169", "The Coast Path", "Looking back",
+  "Private\194\160\226\128\148 no landing", "Departure", "na\195\175vely", "\194\169 2024 Ellen Marsh" }, "pandoc")
+ok, text = run("pandoc -f epub -t markdown -s " .. quoted(target))
+assert(ok == 0, text)
+assert(text:find("title:%s*|?%s*A Week on the Coast"), text)
+
+-- Debian's interpreter, where the packaged library is, whatever else comes first on PATH.
+local python = "/usr/bin/python3"
+if os.execute(python .. " -c 'import ebooklib' 2>/dev/null") ~= 0 then error("python3-ebooklib is not installed") end
+local reader = work .. "/read.py"
+local file = assert(io.open(reader, "wb"))
+file:write([[
+import sys, ebooklib
+from ebooklib import epub
+book = epub.read_epub(sys.argv[1], options={'ignore_ncx': False})
+print('title=' + book.get_metadata('DC', 'title')[0][0].strip())
+print('author=' + book.get_metadata('DC', 'creator')[0][0].strip())
+for item in book.toc:
+    print('toc=' + item.title.strip())
+for item in book.get_items_of_type(ebooklib.ITEM_DOCUMENT):
+    print('page=' + item.get_name())
+for item in book.get_items_of_type(ebooklib.ITEM_IMAGE):
+    print('image=' + item.get_name())
+]])
+file:close()
+ok, text = run(python .. " " .. quoted(reader) .. " " .. quoted(target))
+assert(ok == 0, text)
+expectAll(text, { "title=A Week on the Coast\n", "author=Ellen Marsh\n", "toc=Arrival\n", "toc=The Coast Path\n",
+  "toc=Looking back\n", "toc=Departure\n", "page=Text/Part.xhtml\n", "page=Text/Part00005.xhtml\n",
+  "image=Images/secimage.jpg\n", "image=Images/secimage00002.jpg\n", "image=Images/secimage.png\n" }, "ebooklib")

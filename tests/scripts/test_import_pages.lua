@@ -1,0 +1,138 @@
+-- Image pages and HTML pages through InsertImage, checked in the exported book.
+local source, work = arg[1], arg[3]
+local fixtures = source .. "/tests/fixtures/"
+
+local received = {}
+function CallBack(text) received[#received + 1] = text end
+local function expectCallbacks(expected, context)
+  local got = table.concat(received, ",")
+  received = {}
+  assert(got == expected, context .. ": callbacks were " .. got)
+end
+
+local function quoted(text) return "'" .. text:gsub("'", "'\\''") .. "'" end
+local function sh(command) assert(os.execute(command) == 0, command) end
+
+local function readAll(path)
+  local file = assert(io.open(path, "rb"))
+  local content = file:read("*a")
+  file:close()
+  return content
+end
+
+local function writeFile(path, content)
+  local file = assert(io.open(path, "wb"))
+  file:write(content)
+  file:close()
+end
+
+local function output(command)
+  local pipe = assert(io.popen(command))
+  local text = pipe:read("*a")
+  pipe:close()
+  return text
+end
+
+-- The entries of a book under OEBPS/Images and OEBPS/Text, sorted and joined with ",".
+local function files(book)
+  local names = {}
+  for name in output("unzip -Z1 " .. quoted(book)):gmatch("[^\n]+") do
+    local file = name:match("^OEBPS/(Images/.+)$") or name:match("^OEBPS/(Text/.+)$")
+    if file then names[#names + 1] = file end
+  end
+  table.sort(names)
+  return table.concat(names, ",")
+end
+
+local function entry(book, name)
+  return output("unzip -p " .. quoted(book) .. " " .. quoted("OEBPS/" .. name))
+end
+
+-- Title, and src and alt of each img in order ("src|alt;..."), of an exported page.
+local function describe(book, name)
+  local page = entry(book, name)
+  local images = {}
+  for tag in page:gmatch("<img[^>]*>") do
+    images[#images + 1] = (tag:match(' src="([^"]*)"') or "-") .. "|" .. (tag:match(' alt="([^"]*)"') or "-")
+  end
+  return (page:match("<title>(.-)</title>") or "-"), table.concat(images, ";"), page
+end
+
+local function expectPage(book, name, title, images)
+  local gotTitle, gotImages, page = describe(book, name)
+  assert(gotTitle == title, name .. ": title " .. gotTitle .. ", expected " .. title .. "\n" .. page)
+  assert(gotImages == images, name .. ": images " .. gotImages .. ", expected " .. images .. "\n" .. page)
+  return page
+end
+
+local jpeg, otherJpeg, png = readAll(fixtures .. "small.jpg"), readAll(fixtures .. "tiny.jpg"), readAll(fixtures .. "small.png")
+
+-- Two photos into a new book: "Photo 1", then "2" for the empty title.
+local photos = work .. "/photos.epub"
+local book = MakeEPub(photos)
+assert(book:InsertImage(fixtures .. "small.jpg", "Photo") == true)
+assert(book:InsertImage(fixtures .. "tiny.jpg", "") == true)
+assert(book:Close() == true)
+expectCallbacks("MakeEPub:OK,InsertImage:OK,InsertImage:OK,Close:OK", "photos")
+assert(files(photos) == "Images/secimage.jpg,Images/secimage00002.jpg,Text/Part.xhtml,Text/Part00002.xhtml", files(photos))
+expectPage(photos, "Text/Part.xhtml", "Photo 1", "../Images/secimage.jpg|")
+expectPage(photos, "Text/Part00002.xhtml", "2", "../Images/secimage00002.jpg|")
+assert(entry(photos, "Images/secimage.jpg") == jpeg)
+assert(entry(photos, "Images/secimage00002.jpg") == otherJpeg)
+
+-- An HTML chapter with its images, then a photo numbered 2, then imports that fail: each
+-- failure gives false and keeps what the failed import had already put into the book.
+local chapter = work .. "/chapter"
+sh("mkdir -p " .. quoted(chapter .. "/pics"))
+writeFile(chapter .. "/pics/a b.jpg", jpeg)
+writeFile(chapter .. "/b.png", png)
+writeFile(chapter .. "/c.jpg", otherJpeg)
+writeFile(chapter .. "/intro.html", [[
+<html><head><title>Introduction</title></head><body>
+<h1>Intro</h1>
+<p><img src="b.png" alt="second"> <img src="pics/a%20b.jpg" alt="first"></p>
+<p>caf&eacute; <img src="pics/a%20b.jpg" alt="again"></p>
+</body></html>]])
+writeFile(chapter .. "/missing.html", [[<html><head><title>M</title></head><body>
+<p><img src="c.jpg" alt=""><img src="z.jpg" alt=""></p></body></html>]])
+writeFile(chapter .. "/web.html", [[<html><head><title>W</title></head><body>
+<p><img src="http://example.com/a.png" alt=""></p></body></html>]])
+writeFile(chapter .. "/none.html", [[<html><head><title>N</title></head><body>
+<p><img alt="nothing"></p></body></html>]])
+
+local mixed = work .. "/mixed.epub"
+book = MakeEPub(mixed)
+expectCallbacks("MakeEPub:OK", "mixed")
+local steps = {
+  { chapter .. "/intro.html", "Not used", true },
+  { fixtures .. "small.jpg", "Photo", true },
+  { chapter .. "/missing.html", "x", false },  -- c.jpg copied, then z.jpg is missing
+  { chapter .. "/web.html", "x", false },
+  { chapter .. "/none.html", "x", false },
+  { chapter .. "/no such page.html", "x", false },  -- adds nothing
+  { work .. "/no such photo.jpg", "Lost", false },  -- leaves its template page
+}
+for i, step in ipairs(steps) do
+  assert(book:InsertImage(step[1], step[2]) == step[3], "step " .. i .. ": " .. step[1])
+  expectCallbacks(step[3] and "InsertImage:OK" or "InsertImage:FAIL", "step " .. i)
+end
+assert(book:Close() == true)
+expectCallbacks("Close:OK", "mixed")
+
+assert(files(mixed) == "Images/secimage.jpg,Images/secimage.png,Images/secimage00002.jpg,Images/secimage00003.jpg,"
+  .. "Text/Part.xhtml,Text/Part00002.xhtml,Text/Part00003.xhtml,Text/Part00004.xhtml,Text/Part00005.xhtml,"
+  .. "Text/Part00006.xhtml", files(mixed))
+local intro = expectPage(mixed, "Text/Part.xhtml", "Introduction",
+  "../Images/secimage.png|second;../Images/secimage.jpg|first;../Images/secimage.jpg|again")
+assert(not intro:find("Not used", 1, true))
+assert(intro:find("<h1[^>]*>Intro</h1>"), intro)
+assert(entry(mixed, "Images/secimage.jpg") == jpeg)
+assert(entry(mixed, "Images/secimage.png") == png)
+expectPage(mixed, "Text/Part00002.xhtml", "Photo 2", "../Images/secimage00002.jpg|")
+assert(entry(mixed, "Images/secimage00002.jpg") == jpeg)
+assert(entry(mixed, "Images/secimage00003.jpg") == otherJpeg, "copied before the failure")
+for _, failed in ipairs({ "Text/Part00003.xhtml", "Text/Part00004.xhtml", "Text/Part00005.xhtml" }) do
+  assert(entry(mixed, failed) == "PLACEHOLDER", failed .. ": " .. entry(mixed, failed))
+end
+local template = expectPage(mixed, "Text/Part00006.xhtml", "image", "")
+assert(template:find("<body>%s*</body>") or template:find("<body%s*/>"), template)
