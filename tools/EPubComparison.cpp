@@ -106,8 +106,12 @@ int luaCompareEPubs(lua_State* L) {
         reportFail("CompareEPubs", "Invalid arguments", L);
         return 0;
     }
-    const std::string file1 = lua_tostring(L, 1);
-    const std::string file2 = lua_tostring(L, 2);
+    // Converting a number may raise a Lua error, which unwinds without running destructors:
+    // both texts are read before anything that needs destroying exists.
+    const char* first = lua_tostring(L, 1);
+    const char* second = lua_tostring(L, 2);
+    const std::string file1 = first;
+    const std::string file2 = second;
     if (file1 == file2) {
         reportFail("CompareEPubs", "Comparing file with itself", L);
         return 0;

@@ -101,6 +101,17 @@ Extraction extract(const std::string& epubPath, const std::string& outdir) {
     return result;
 }
 
+// Pushes the paths (light userdata, argument 1) as a list.
+int pushPathTable(lua_State* L) {
+    const auto& paths = *static_cast<const std::vector<std::string>*>(lua_touserdata(L, 1));
+    lua_createtable(L, static_cast<int>(paths.size()), 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        lua_pushlstring(L, paths[i].data(), paths[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
 }  // namespace
 
 int luaFromEPub(lua_State* L) {
@@ -108,20 +119,26 @@ int luaFromEPub(lua_State* L) {
         reportFail("FromEPub", "Invalid arguments", L);
         return 0;
     }
-    Extraction result = extract(lua_tostring(L, 1), lua_tostring(L, 2));
-    if (!result.failure.empty()) {
-        reportFail("FromEPub", result.failure, L);
-        return 0;
+    // Lua errors unwind without running destructors: the texts are read before anything that
+    // needs destroying exists, and the table is built under a protected call.
+    const char* epubPath = lua_tostring(L, 1);
+    const char* outdir = lua_tostring(L, 2);
+    int status = 0;
+    {
+        Extraction result = extract(epubPath, outdir);
+        if (!result.failure.empty()) {
+            reportFail("FromEPub", result.failure, L);
+            return 0;
+        }
+        if (result.paths.empty()) {
+            reportOk("FromEPub", L);
+            return 0;
+        }
+        lua_pushcfunction(L, pushPathTable);
+        lua_pushlightuserdata(L, &result.paths);
+        status = lua_pcall(L, 1, 1, 0);
     }
-    if (result.paths.empty()) {
-        reportOk("FromEPub", L);
-        return 0;
-    }
-    lua_createtable(L, static_cast<int>(result.paths.size()), 0);
-    for (std::size_t i = 0; i < result.paths.size(); ++i) {
-        lua_pushlstring(L, result.paths[i].data(), result.paths[i].size());
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
+    if (status != 0) return lua_error(L);
     reportOk("FromEPub", L);
     return 1;
 }
