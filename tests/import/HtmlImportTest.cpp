@@ -10,6 +10,7 @@
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
 #include "export/epubExceptions.h"
+#include "export/epubExporter.h"
 #include "import/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
 #include "support/TestSupport.h"
@@ -306,6 +307,9 @@ TEST_F(HtmlImportTest, BrokenInputImportsWhatCanBeRepairedAndTheBookStaysSaveabl
         EXPECT_TRUE(saved == "PLACEHOLDER" || saved.compare(0, 3, "\xEF\xBB\xBF") == 0)
             << platform::toUtf8(p->fileName());
     }
+    const std::string target = workDir() + "/broken.epub";
+    EXPECT_NO_THROW(epub::epubExporter(platform::fromUtf8(target), book).exportBook());
+    EXPECT_EQ(readFile(target).compare(0, 4, "PK\x03\x04"), 0);
 }
 
 TEST_F(HtmlImportTest, ALargePageImports) {

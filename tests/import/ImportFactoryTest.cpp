@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
@@ -50,6 +54,39 @@ TEST_F(ImportFactoryTest, AFailedImportReleasesTheImporterAndItsBook) {
     book.reset();
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(tempEntries().empty());
+}
+
+// Another holder of the folder lock makes both importers fail before they add anything.
+TEST_F(ImportFactoryTest, AHeldFolderLockAddsNothing) {
+    const std::string html = workDir() + "/page.html";
+    const std::string jpeg = workDir() + "/photo.jpg";
+    testsupport::writeFile(html, "<html><head><title>T</title></head><body><p>x</p></body></html>");
+    testsupport::writeFile(jpeg, testsupport::readFile(importtest::fixture("small.jpg")));
+    for (const std::string& path : {html, jpeg}) {
+        SCOPED_TRACE(path);
+        auto book = std::make_shared<epub::epubBook>();
+        book->folder().setLockTimeout(std::chrono::milliseconds(50));
+        std::promise<bool> locked;
+        std::promise<void> release;
+        std::thread holder([&] {
+            const bool got = book->folder().tryLock();
+            locked.set_value(got);
+            if (!got) return;
+            release.get_future().wait();
+            book->folder().unlock();
+        });
+        const bool held = locked.get_future().get();
+        EXPECT_TRUE(held);
+        try {
+            if (held) importtest::importFile(book, path, "Photo");
+            ADD_FAILURE() << "no exception";
+        } catch (const epub::epubRuntimeException& e) {
+            EXPECT_EQ(platform::toUtf8(e.message()), "Can't get lock on epub");
+        }
+        release.set_value();
+        holder.join();
+        EXPECT_TRUE(importtest::contents(*book).empty());
+    }
 }
 
 }  // namespace

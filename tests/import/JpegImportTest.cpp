@@ -76,22 +76,38 @@ TEST_F(JpegImportTest, AfterAnHtmlPageTheImagePageIsNumberedTwo) {
     expectImagePage("Part00002.xhtml", "Photo 2", "../Images/secimage.jpg");
 }
 
-TEST_F(JpegImportTest, AMissingJpegLeavesAnEmptyTemplatePage) {
-    try {
-        importFile(book, workDir() + "/missing.jpg", "Photo");
-        FAIL() << "no exception";
-    } catch (const epub::epubCantFindFile& e) {
-        EXPECT_EQ(platform::toUtf8(e.message()), workDir() + "/missing.jpg");
+TEST_F(JpegImportTest, AFailedCopyLeavesAnEmptyTemplatePage) {
+    testsupport::writeFile(workDir() + "/folder.jpg/inside.jpg", readFile(fixture("small.jpg")));
+    struct Case {
+        std::string path;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {workDir() + "/missing.jpg", "epubCantFindFile: " + workDir() + "/missing.jpg"},
+        {workDir() + "/folder.jpg", "epubRuntimeException: Can't copy file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        book = std::make_shared<epub::epubBook>();
+        std::string failure = "no error";
+        try {
+            importFile(book, c.path, "Photo");
+        } catch (const epub::epubCantFindFile& e) {
+            failure = "epubCantFindFile: " + platform::toUtf8(e.message());
+        } catch (const epub::epubRuntimeException& e) {
+            failure = "epubRuntimeException: " + platform::toUtf8(e.message());
+        }
+        EXPECT_EQ(failure, c.failure);
+        auto p = page(*book, "Part.xhtml");
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->document());
+        EXPECT_EQ(titleOf(*p->document()), "image");
+        auto bodies = elements(*p->document(), u"body");
+        ASSERT_EQ(bodies.size(), 1u);
+        EXPECT_TRUE(elements(*p->document(), u"img").empty());
+        EXPECT_EQ(text(bodies[0]).find_first_not_of(" \r\n\t"), std::string::npos);
+        EXPECT_EQ(contents(*book), std::vector<std::string>{"Text/Part.xhtml"});
     }
-    auto p = page(*book, "Part.xhtml");
-    ASSERT_TRUE(p);
-    ASSERT_TRUE(p->document());
-    EXPECT_EQ(titleOf(*p->document()), "image");
-    auto bodies = elements(*p->document(), u"body");
-    ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_TRUE(elements(*p->document(), u"img").empty());
-    EXPECT_EQ(text(bodies[0]).find_first_not_of(" \r\n\t"), std::string::npos);
-    EXPECT_EQ(contents(*book), std::vector<std::string>{"Text/Part.xhtml"});
 }
 
 TEST_F(JpegImportTest, FillingAPageWithoutDocumentDoesNothing) {
