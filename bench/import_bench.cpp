@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
@@ -35,7 +36,8 @@ struct Scratch {
         fs::remove_all(root, ec);
     }
     static void copy(const std::string& from, const fs::path& to) {
-        std::ofstream(to.string(), std::ios::binary) << std::ifstream(from, std::ios::binary).rdbuf();
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream(to.string(), std::ios::binary) << in.rdbuf();
     }
     fs::path root;
 };
@@ -90,10 +92,10 @@ double settledBaseline() {
     return statusBytes("VmRSS");
 }
 
-// Imports `pages` copies of one file into a fresh book per iteration; reports pages per second
-// and, from the first iteration, the memory the book holds and peaks at per page.
+// Imports `pages` copies of one file into a fresh book per iteration; reports pages per second,
+// the memory the book holds and peaks at per page (first iteration) and the cost of dropping it.
 void importPages(benchmark::State& state, const std::u16string& path, int64_t pages) {
-    double heldPerPage = 0, peakPerPage = 0;
+    double heldPerPage = 0, peakPerPage = 0, dropSeconds = 0;
     bool measured = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -109,9 +111,15 @@ void importPages(benchmark::State& state, const std::u16string& path, int64_t pa
         }
         if (book->folder().pageCount() != static_cast<size_t>(pages))
             state.SkipWithError("pages missing from the book");
+        // Dropping the book is not timed as import, but must not grow faster than the book.
+        const auto dropStart = std::chrono::steady_clock::now();
         book.reset();
+        const std::chrono::duration<double> dropped = std::chrono::steady_clock::now() - dropStart;
+        dropSeconds += dropped.count();
         state.ResumeTiming();
     }
+    state.counters["drop_us_per_page"] =
+        dropSeconds * 1e6 / static_cast<double>(state.iterations() * pages);
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["held_bytes_per_page"] = heldPerPage;
     state.counters["peak_bytes_per_page"] = peakPerPage;
