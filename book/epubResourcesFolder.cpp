@@ -9,6 +9,7 @@
 #include "book/epubImageResource.h"
 #include "export/epubExceptions.h"
 #include "import/epubHtmlResource.h"
+#include "platform/FileCopy.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 
@@ -106,14 +107,10 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     const fs::path destination = nativePath(target);
     fs::remove(destination, error);
-    error.clear();
-    fs::copy_file(source, destination, error);
-    if (error) {
-        // A copy that broke off part way must not stay in the book's folder.
-        boost::system::error_code ignored;
-        fs::remove(destination, ignored);
+    // Sources are often on another file system than the temporary directory. The copy removes
+    // what it wrote when it breaks off part way, so nothing half-copied stays in the book.
+    if (platform::copyFile(source.string(), destination.string(), 0666) != 0)
         throw epubRuntimeException(u"Can't copy file");
-    }
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());

@@ -5,32 +5,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
+#include "platform/FileCopy.h"
 #include "platform/Strings.h"
 
 namespace platform {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool close() {
-        if (fd_ < 0) return true;
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // The temporary copy next to the target; unlinked unless it was renamed into place.
 class PendingFile {
@@ -54,32 +35,6 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool copyContents(int in, int out) {
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        if (!writeAll(out, buffer.data(), static_cast<size_t>(n))) return false;
-    }
-}
-
 }  // namespace
 
 bool copyReplacing(const std::u16string& to, const std::u16string& from) {
@@ -96,7 +51,7 @@ bool copyReplacing(const std::u16string& to, const std::u16string& from) {
     if (!out.valid()) return false;
     PendingFile pending(pattern);
 
-    if (!copyContents(in.get(), out.get())) return false;
+    if (copyContents(in.get(), out.get()) != 0) return false;
     // The copy gets the source's permissions, as a rename would have kept them.
     if (::fchmod(out.get(), info.st_mode & 07777) != 0) return false;
     // On disk before it replaces the target, so a crash cannot leave a truncated book there.

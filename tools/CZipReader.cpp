@@ -9,6 +9,7 @@
 #include <boost/filesystem.hpp>
 #include <cerrno>
 
+#include "platform/FileCopy.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "tools/CZipException.h"
@@ -26,25 +27,6 @@ struct FileCloser {
     void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
 };
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0;
-    }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void raiseCopyError(const std::string& source, const std::string& target, int error) {
     throw fs::filesystem_error("Can't copy the archive", fs::path(source), fs::path(target),
                                boost::system::error_code(error, boost::system::system_category()));
@@ -54,29 +36,8 @@ private:
 // read once and removed again, so unlike fs::copy_file it is not flushed to the disk, which
 // would take longer than the whole comparison.
 void copyArchive(const std::string& source, const std::string& target) {
-    const FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (from.get() < 0) raiseCopyError(source, target, errno);
-    struct stat status;
-    if (::fstat(from.get(), &status) != 0) raiseCopyError(source, target, errno);
-    if (!S_ISREG(status.st_mode)) raiseCopyError(source, target, EINVAL);
-    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (to.get() < 0) raiseCopyError(source, target, errno);
-    std::vector<char> buffer(kReadChunk);
-    for (;;) {
-        const ssize_t got = ::read(from.get(), buffer.data(), buffer.size());
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            raiseCopyError(source, target, errno);
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                ::write(to.get(), buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno != EINTR) raiseCopyError(source, target, errno);
-            if (put > 0) done += put;
-        }
-    }
-    if (!to.close()) raiseCopyError(source, target, errno);
+    const int error = platform::copyFile(source, target, 0600);
+    if (error != 0) raiseCopyError(source, target, error);
 }
 
 }  // namespace

@@ -337,6 +337,28 @@ TEST_F(Folder, CopyThatRunsOutOfSpaceLeavesNoPartialFile) {
     EXPECT_EQ(result, 0) << "1: no exception, 2: wrong message, 3: partial copy kept, 4: lock left";
 }
 
+TEST_F(Folder, CopiesFromAnotherFileSystem) {
+    // The temporary directory on a file system of its own, the sources where the test keeps them.
+    const std::string other = workDir() + "/other";
+    fs::create_directories(other);
+    const std::string photo(300000, 'j');
+    const std::string page = "<html><body><p>x</p></body></html>";
+    testsupport::writeFile(workDir() + "/photo.jpg", photo);
+    testsupport::writeFile(workDir() + "/page.html", page);
+    const std::string work = workDir();
+    const int result = booktest::runWithPrivateShm([&] {
+        if (!booktest::mountSmallTmpfs(other, "size=4m")) return booktest::kIsolationUnavailable;
+        setenv("TMPDIR", other.c_str(), 1);
+        epub::epubResourcesFolder folder;
+        const auto image = folder.addResource(u16(work + "/photo.jpg"));
+        const auto text = folder.addResource(u16(work + "/page.html"));
+        if (testsupport::readFile(u8(image->fullPath())) != photo) return 1;
+        return testsupport::readFile(u8(text->fullPath())) == page ? 0 : 2;
+    });
+    if (result == booktest::kIsolationUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0) << "1: image not copied whole, 2: page not copied whole";
+}
+
 TEST_F(Folder, UnusableTemporaryDirectoryGivesNoFolder) {
     testsupport::writeFile(workDir() + "/plain", "x");
     const std::string cases[] = {workDir() + "/plain", workDir() + "/plain/tmp", "/proc"};

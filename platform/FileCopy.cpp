@@ -1,0 +1,64 @@
+#include "platform/FileCopy.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FileDescriptor::close() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+}
+
+int copyContents(int in, int out) {
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) return errno;
+    }
+}
+
+int copyFile(const std::string& source, const std::string& target, mode_t mode) {
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!from.valid()) return errno;
+    struct stat status;
+    if (::fstat(from.get(), &status) != 0) return errno;
+    if (!S_ISREG(status.st_mode)) return EINVAL;
+    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!to.valid()) return errno;
+    int error = copyContents(from.get(), to.get());
+    if (!to.close() && error == 0) error = errno;
+    if (error != 0) ::unlink(target.c_str());
+    return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Copying files by plain reads and writes: works across file systems (where the kernel's
+// in-place copy refuses), and does not force the data to the disk unless the caller asks.
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+// An open file descriptor, closed when the holder goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now; false when the close reported an error (data that never reached the file).
+    bool close();
+
+private:
+    int fd_;
+};
+
+// Copies everything that can still be read from `in` to `out`. Returns 0, or the errno of the
+// read or write that failed.
+int copyContents(int in, int out);
+
+// Copies the regular file `source` onto `target`, created with `mode` or truncated. Returns 0,
+// or the errno of the step that failed (EINVAL when `source` is not a regular file); a target
+// that was written in part is removed then.
+int copyFile(const std::string& source, const std::string& target, mode_t mode);
+
+}  // namespace platform
