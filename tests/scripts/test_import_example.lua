@@ -1,17 +1,10 @@
 -- The example book: examples/make_example.lua builds it and says where it is; epubcheck finds
 -- nothing but the three empty folders; pandoc and ebooklib read its chapters, photos and map.
 local source, build, work = arg[1], arg[2], arg[3]
+local lib = dofile(source .. "/tests/scripts/testlib.lua")
+local quoted, readAll = lib.quoted, lib.readAll
 local examples = source .. "/examples/"
 local target = work .. "/example book.epub"
-
-local function quoted(text) return "'" .. text:gsub("'", "'\\''") .. "'" end
-
-local function readAll(path)
-  local file = assert(io.open(path, "rb"))
-  local content = file:read("*a")
-  file:close()
-  return content
-end
 
 -- Runs a command; its exit status and everything it wrote.
 local function run(command)

@@ -1,5 +1,7 @@
 -- Image pages and HTML pages through InsertImage, checked in the exported book.
 local source, work = arg[1], arg[3]
+local lib = dofile(source .. "/tests/scripts/testlib.lua")
+local quoted, sh, output, readAll, writeFile = lib.quoted, lib.sh, lib.output, lib.readAll, lib.writeFile
 local fixtures = source .. "/tests/fixtures/"
 
 local received = {}
@@ -8,29 +10,6 @@ local function expectCallbacks(expected, context)
   local got = table.concat(received, ",")
   received = {}
   assert(got == expected, context .. ": callbacks were " .. got)
-end
-
-local function quoted(text) return "'" .. text:gsub("'", "'\\''") .. "'" end
-local function sh(command) assert(os.execute(command) == 0, command) end
-
-local function readAll(path)
-  local file = assert(io.open(path, "rb"))
-  local content = file:read("*a")
-  file:close()
-  return content
-end
-
-local function writeFile(path, content)
-  local file = assert(io.open(path, "wb"))
-  file:write(content)
-  file:close()
-end
-
-local function output(command)
-  local pipe = assert(io.popen(command))
-  local text = pipe:read("*a")
-  pipe:close()
-  return text
 end
 
 -- The entries of a book under OEBPS/Images and OEBPS/Text, sorted and joined with ",".

@@ -1,5 +1,7 @@
 -- FromEPub and CompareEPubs on books exported by the plug-in itself.
 local source, work = arg[1], arg[3]
+local lib = dofile(source .. "/tests/scripts/testlib.lua")
+local readAll = lib.readAll
 local fixtures = source .. "/tests/fixtures/"
 
 local received = {}
@@ -9,13 +11,6 @@ local function expectReports(expected, context)
   local got = table.concat(received, " | ")
   assert(got == table.concat(expected, " | "), context .. ": callbacks were " .. got)
   received = {}
-end
-
-local function readAll(path)
-  local file = assert(io.open(path, "rb"))
-  local content = file:read("*a")
-  file:close()
-  return content
 end
 
 local function export(target, images)

@@ -1,5 +1,7 @@
 -- FromEPub and CompareEPubs through the plug-in, on books zipped by the zip tool.
 local source, work = arg[1], arg[3]
+local lib = dofile(source .. "/tests/scripts/testlib.lua")
+local sh, readAll, writeFile = lib.sh, lib.readAll, lib.writeFile
 local fixtures = source .. "/tests/fixtures/"
 
 local received = {}
@@ -9,21 +11,6 @@ local function expectReports(expected, context)
   local got = table.concat(received, " | ")
   assert(got == table.concat(expected, " | "), context .. ": callbacks were " .. got)
   received = {}
-end
-
-local function sh(command) assert(os.execute(command) == 0, command) end
-
-local function writeFile(path, content)
-  local file = assert(io.open(path, "wb"))
-  file:write(content)
-  file:close()
-end
-
-local function readAll(path)
-  local file = assert(io.open(path, "rb"))
-  local content = file:read("*a")
-  file:close()
-  return content
 end
 
 -- A book tree with two images and a page, zipped as `name`.

@@ -1,0 +1,32 @@
+-- Small file and shell helpers shared by the Lua test scripts:
+--   local lib = dofile(arg[1] .. "/tests/scripts/testlib.lua")
+local lib = {}
+
+-- A text quoted for the shell.
+function lib.quoted(text) return "'" .. text:gsub("'", "'\\''") .. "'" end
+
+-- Runs a shell command and fails the test when it does not succeed.
+function lib.sh(command) assert(os.execute(command) == 0, command) end
+
+-- The standard output of a shell command.
+function lib.output(command)
+  local pipe = assert(io.popen(command))
+  local text = pipe:read("*a")
+  pipe:close()
+  return text
+end
+
+function lib.readAll(path)
+  local file = assert(io.open(path, "rb"))
+  local content = file:read("*a")
+  file:close()
+  return content
+end
+
+function lib.writeFile(path, content)
+  local file = assert(io.open(path, "wb"))
+  file:write(content)
+  file:close()
+end
+
+return lib
