@@ -51,7 +51,9 @@ TEST_F(FileCopyTest, FailuresNameTheirCauseAndLeaveNoTarget) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::copyFile(c.source, c.target, 0600), c.error) << c.label;
-        if (c.target != tempDir()) EXPECT_FALSE(exists(c.target)) << c.label;
+        if (c.target != tempDir()) {
+            EXPECT_FALSE(exists(c.target)) << c.label;
+        }
     }
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
 }
