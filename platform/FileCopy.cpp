@@ -48,7 +48,9 @@ int copyContents(int in, int out) {
 }
 
 int copyFile(const std::string& source, const std::string& target, mode_t mode) {
-    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; for the regular
+    // files that are copied the flag changes nothing.
+    FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!from.valid()) return errno;
     struct stat status;
     if (::fstat(from.get(), &status) != 0) return errno;

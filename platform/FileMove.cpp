@@ -42,7 +42,8 @@ bool copyReplacing(const std::u16string& to, const std::u16string& from) {
     const std::string source = toUtf8(from);
     if (target.empty() || source.empty()) return false;
 
-    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO fails the regular-file test instead of waiting for a writer.
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info;
     if (!in.valid() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
 

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include "support/TestSupport.h"
 #include "platform/FileCopy.h"
@@ -37,6 +38,8 @@ TEST_F(FileCopyTest, NewTargetGetsTheGivenMode) {
 
 TEST_F(FileCopyTest, FailuresNameTheirCauseAndLeaveNoTarget) {
     writeFile(workDir() + "/source", "x");
+    // Nobody ever opens it for writing: the copy must not wait for a writer.
+    ASSERT_EQ(::mkfifo((workDir() + "/fifo").c_str(), 0600), 0);
     struct Case {
         const char* label;
         std::string source;
@@ -46,6 +49,7 @@ TEST_F(FileCopyTest, FailuresNameTheirCauseAndLeaveNoTarget) {
     const Case cases[] = {
         {"missing source", workDir() + "/missing", workDir() + "/t1", ENOENT},
         {"folder as source", workDir(), workDir() + "/t2", EINVAL},
+        {"FIFO as source", workDir() + "/fifo", workDir() + "/t4", EINVAL},
         {"target in a missing folder", workDir() + "/source", workDir() + "/no/t3", ENOENT},
         {"folder as target", workDir() + "/source", tempDir(), EISDIR},
     };

@@ -101,7 +101,13 @@ TEST_F(FileMoveTest, CopyReplacing) {
 
     EXPECT_FALSE(platform::copyReplacing(wide(workDir() + "/missing/book.epub"), wide(source)));
     EXPECT_FALSE(platform::copyReplacing(wide(target), wide(tempDir() + "/absent")));
+    // A FIFO that nobody writes to fails at once instead of blocking the copy.
+    const std::string fifo = tempDir() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(platform::copyReplacing(wide(target), wide(fifo)));
+    ::unlink(fifo.c_str());
     EXPECT_EQ(readFile(target), readFile(source));
+    EXPECT_EQ(namesIn(workDir()), (std::vector<std::string>{"book.epub", "folder"}));
 }
 
 TEST_F(FileMoveTest, MoveAcrossFileSystems) {
