@@ -158,6 +158,24 @@ int signalCancel(lua_State* L) {
     return 1;
 }
 
+// os.exit as in the stock library, but the state is closed first: books still open are
+// finalised (exported, their working folders and locks removed) as at the script's normal end.
+// Nothing runs in the state afterwards, so closing it from inside a call is safe.
+int exitClosingState(lua_State* L) {
+    const int status = static_cast<int>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+    lua_close(L);
+    std::exit(status);
+}
+
+void replaceOsExit(lua_State* L) {
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, exitClosingState);
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
+}
+
 int traceback(lua_State* L) {
     if (!lua_isstring(L, 1)) return 1;
     lua_getglobal(L, "debug");
@@ -263,6 +281,7 @@ int run(int argc, char** argv) {
         return kUsageError;
     }
     luaL_openlibs(L);
+    replaceOsExit(L);
     lua_register(L, "SignalCancel", signalCancel);
     setArgTable(L, argv[0], options);
     entry(L);

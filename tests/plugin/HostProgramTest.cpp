@@ -195,4 +195,34 @@ TEST_F(HostProgramTest, RemovesItsEventOnEveryWayOut) {
     }
 }
 
+// os.exit from the script, from a callback or inside a coroutine ends the process like the
+// script's end: open books are exported and their working folders and locks are gone.
+TEST_F(HostProgramTest, OsExitStillExportsTheOpenBooks) {
+    const std::string jpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.jpg";
+    struct Case {
+        const char* label;
+        std::string exit;
+        int status;
+    };
+    const Case cases[] = {
+        {"script", "os.exit(4)", 4},
+        {"no status", "os.exit()", 0},
+        {"callback", "function CallBack(text) if text == 'SetMetadata:OK' then os.exit(5) end end\n"
+                     "book:SetMetadata('Title', 'Last')",
+         5},
+        {"coroutine", "coroutine.wrap(function() os.exit(6) end)()", 6},
+    };
+    for (const Case& c : cases) {
+        const std::string target = workDir() + "/exit.epub";
+        std::remove(target.c_str());
+        const std::string path = script("exit.lua", "book = MakeEPub('" + target + "')\n"
+                                                    "assert(book:InsertImage('" + jpeg + "', 'Page'))\n" +
+                                                        c.exit + "\nerror('still running')\n");
+        EXPECT_EQ(c.status, run({path})) << c.label << ": " << err();
+        EXPECT_EQ("PK", readFile(target).substr(0, 2)) << c.label;
+        EXPECT_EQ(std::vector<std::string>{}, tempEntries()) << c.label;
+        EXPECT_EQ(std::vector<std::string>{}, newShmEntries()) << c.label;
+    }
+}
+
 }  // namespace
