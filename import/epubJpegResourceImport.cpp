@@ -31,6 +31,19 @@ std::u16string decimal(size_t number) {
     return digits;
 }
 
+// The text without the characters that XML 1.0 cannot hold (C0 controls other than tab, LF and
+// CR; U+FFFE and U+FFFF): the serializer refuses a document that has one, and the page would
+// then be exported as its placeholder.
+std::u16string xmlText(const std::u16string& text) {
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (char16_t c : text) {
+        if (c < 0x20 ? (c == u'\t' || c == u'\n' || c == u'\r') : (c != 0xFFFE && c != 0xFFFF))
+            kept.push_back(c);
+    }
+    return kept;
+}
+
 xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
     xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
     return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0))
@@ -60,7 +73,7 @@ void epubJpegResourceImport::fillImagePage(epub::epubHtmlResource& page,
         xercesc::DOMElement* titleElement = firstElement(*document, u"title");
         if (!body || !titleElement) return;
         const std::u16string label =
-            title.empty() ? decimal(pageNumber) : title + u" " + decimal(pageNumber);
+            title.empty() ? decimal(pageNumber) : xmlText(title) + u" " + decimal(pageNumber);
         titleElement->setTextContent(label.c_str());
         xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
         body->appendChild(img);

@@ -110,6 +110,31 @@ TEST_F(JpegImportTest, AFailedCopyLeavesAnEmptyTemplatePage) {
     }
 }
 
+// Characters that XML cannot hold are left out of the label; with them the page could not be
+// saved and would be exported as its placeholder.
+TEST_F(JpegImportTest, TitlesKeepOnlyWhatXmlCanHold) {
+    struct Case {
+        std::string title;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"a\x01" "b\x1F" "c", "abc 1"},
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz 2"},
+        {"tab\tend", "tab\tend 3"},
+        {"\x02", " 4"},
+    };
+    for (const Case& c : cases) importFile(book, photo("p.jpg"), c.title);
+    book->saveResources();
+    const char* files[] = {"Part.xhtml", "Part00002.xhtml", "Part00003.xhtml", "Part00004.xhtml"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        auto p = page(*book, files[i]);
+        ASSERT_TRUE(p && p->document());
+        EXPECT_EQ(titleOf(*p->document()), cases[i].label);
+        EXPECT_NE(readFile(contentFile(*book, std::string("Text/") + files[i])), "PLACEHOLDER");
+    }
+}
+
 TEST_F(JpegImportTest, FillingAPageWithoutDocumentDoesNothing) {
     auto p = book->addPage();
     epubImport::epubJpegResourceImport::fillImagePage(*p, u"../Images/x.jpg", u"T", 1);
