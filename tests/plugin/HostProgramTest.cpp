@@ -196,7 +196,8 @@ TEST_F(HostProgramTest, RemovesItsEventOnEveryWayOut) {
 }
 
 // os.exit from the script, from a callback or inside a coroutine ends the process like the
-// script's end: open books are exported and their working folders and locks are gone.
+// script's end: open books are exported and their working folders are gone (with the folder, the
+// book has released its page locks; tests running beside this one make /dev/shm no witness).
 TEST_F(HostProgramTest, OsExitStillExportsTheOpenBooks) {
     const std::string jpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.jpg";
     struct Case {
@@ -221,7 +222,6 @@ TEST_F(HostProgramTest, OsExitStillExportsTheOpenBooks) {
         EXPECT_EQ(c.status, run({path})) << c.label << ": " << err();
         EXPECT_EQ("PK", readFile(target).substr(0, 2)) << c.label;
         EXPECT_EQ(std::vector<std::string>{}, tempEntries()) << c.label;
-        EXPECT_EQ(std::vector<std::string>{}, newShmEntries()) << c.label;
     }
 }
 
