@@ -1,6 +1,7 @@
 // Import of HTML pages and JPEG image pages through the import factory: pages per second for
 // books of different sizes (the rate must not fall as the book grows), and the memory a book
-// holds per imported page.
+// holds per imported page. Also the heading scan of one long page: its bytes per second must not
+// fall as the page grows.
 #include <benchmark/benchmark.h>
 
 #include <boost/filesystem.hpp>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "book/epubBook.h"
+#include "import/HtmlHeadings.h"
 #include "import/epubResourceImportFactory.h"
 #include "platform/Strings.h"
 
@@ -137,6 +139,18 @@ void BM_ImportImagePages(benchmark::State& state) {
     importPages(state, platform::fromUtf8((scratch().root / "photo.jpg").string()), state.range(0));
 }
 
+// range(0): page size in bytes; one page, scanned once per iteration.
+void BM_ScanHeadingsOfALongPage(benchmark::State& state) {
+    const std::u16string path = chapterFile(static_cast<size_t>(state.range(0)));
+    auto book = std::make_shared<epub::epubBook>();
+    importFile(book, path);
+    const auto pages = book->folder().pages(true);
+    size_t records = 0;
+    for (auto _ : state) records = epub::HtmlHeadings::scanHeadings(pages)->size();
+    state.counters["headings"] = static_cast<double>(records);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(platform::toUtf8(path))));
+}
+
 }  // namespace
 
 // The same per-page rate for 50 and 500 pages shows no cost that grows with the book.
@@ -155,5 +169,12 @@ BENCHMARK(BM_ImportImagePages)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+// The same bytes per second for both sizes shows a scan linear in the page.
+BENCHMARK(BM_ScanHeadingsOfALongPage)
+    ->Arg(100 * 1024)
+    ->Arg(1000 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -17,8 +17,8 @@ std::u16string wide(const XMLCh* text) {
     return platform::fromUtf8(platform::toUtf8(std::u16string(text)));
 }
 
-bool isHeadingName(const std::u16string& name) {
-    return name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6';
+bool isHeadingName(const XMLCh* name) {
+    return name && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6' && name[2] == 0;
 }
 
 std::u16string pageTitle(xercesc::DOMDocument* document) {
@@ -29,13 +29,20 @@ std::u16string pageTitle(xercesc::DOMDocument* document) {
 
 }  // namespace
 
-std::vector<xercesc::DOMNode*> collectHeadingElements(xercesc::DOMNode* node) {
+std::vector<xercesc::DOMNode*> collectHeadingElements(xercesc::DOMNode* root) {
     std::vector<xercesc::DOMNode*> headings;
-    if (isHeadingName(wide(node->getNodeName()))) headings.push_back(node);
-    xercesc::DOMNodeList* children = node->getChildNodes();
-    for (XMLSize_t i = 0; i < children->getLength(); ++i) {
-        auto nested = collectHeadingElements(children->item(i));
-        headings.insert(headings.end(), nested.begin(), nested.end());
+    // A pre-order walk along the sibling links. Indexing a child list walks from the first child
+    // on every call, which made pages with many paragraphs quadratic; and a loop, unlike
+    // recursion, does not need stack for every level of nesting.
+    xercesc::DOMNode* node = root;
+    while (node) {
+        if (isHeadingName(node->getNodeName())) headings.push_back(node);
+        if (xercesc::DOMNode* child = node->getFirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != root && !node->getNextSibling()) node = node->getParentNode();
+        node = node == root ? nullptr : node->getNextSibling();
     }
     return headings;
 }

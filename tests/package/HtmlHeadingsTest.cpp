@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "PackageTestHelpers.h"
 #include "import/HtmlHeadings.h"
@@ -28,6 +29,23 @@ TEST_F(HtmlHeadingsTest, CollectsLowerCaseHeadingsInDocumentOrderNestedOnesInclu
     for (auto* node : collectHeadingElements(document.get()))
         found.push_back(name(node) + ":" + epub::utf8FromXml(node->getTextContent()));
     EXPECT_EQ(found, (std::vector<std::string>{"h2:outerinner", "h1:inner", "h6:deep"}));
+}
+
+// The walk climbs back out of nested branches to their next siblings, and a walk started below
+// the document stays inside that subtree.
+TEST_F(HtmlHeadingsTest, WalksOutOfNestingAndStaysInsideItsSubtree) {
+    auto document = packagetest::xmlDocument(
+        "<html><body><h1>a</h1><div><div><div><h2>b</h2></div><p/></div><h3>c</h3>"
+        "<div><div><div/></div></div></div><h4>d</h4><div><div><h5>e</h5></div></div><h6/></body></html>");
+    const auto names = [](const std::vector<xercesc::DOMNode*>& nodes) {
+        std::string joined;
+        for (auto* node : nodes) joined += name(node) + " ";
+        return joined;
+    };
+    EXPECT_EQ(names(collectHeadingElements(document.get())), "h1 h2 h3 h4 h5 h6 ");
+    EXPECT_EQ(names(collectHeadingElements(document->getElementsByTagName(u"div")->item(0))), "h2 h3 ");
+    xercesc::DOMNode* h6 = document->getElementsByTagName(u"h6")->item(0);
+    EXPECT_EQ(names(collectHeadingElements(h6)), "h6 ");
 }
 
 TEST_F(HtmlHeadingsTest, NumbersHeadingsAcrossPagesAndKeepsTitledHeadingsIds) {
