@@ -113,6 +113,24 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyForceOutput, yes);
 }
 
+// Tidy's clean-up turns style attributes into classes named after their element, and an XML
+// declaration with a style attribute, which has no element name, crashes it there. A style
+// means nothing on a declaration, so it is dropped before the clean-up.
+void dropXmlDeclarationStyles(TidyDoc doc) {
+    TidyNode node = tidyGetRoot(doc);
+    while (node) {
+        if (tidyNodeGetType(node) == TidyNode_XmlDecl) {
+            while (TidyAttr style = tidyAttrGetById(node, TidyAttr_STYLE)) tidyAttrDiscard(doc, node, style);
+        }
+        if (TidyNode child = tidyGetChild(node)) {
+            node = child;
+            continue;
+        }
+        while (node && !tidyGetNext(node)) node = tidyGetParent(node);
+        if (node) node = tidyGetNext(node);
+    }
+}
+
 // Tidy writes the XHTML 1.0 Strict document type; the entity grammar is cached under the
 // XHTML 1.1 one, which is also the document type EPUB 2 requires of its pages.
 void useXhtml11Doctype(std::string& markup) {
@@ -196,6 +214,7 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     tidyParseString(tidy.doc, text.c_str());
+    dropXmlDeclarationStyles(tidy.doc);
     tidyCleanAndRepair(tidy.doc);
     tidyRunDiagnostics(tidy.doc);
     TidyOutput output;

@@ -204,6 +204,9 @@ TEST_F(XhtmlParsingTest, BadInputNeverCrashes) {
         {"invalid utf-8", "<p>\xC3\x28 \xFF\xFE \xED\xA0\x80</p>"},
         {"unclosed", "<html><body><div><p><b><i>text"},
         {"tags only", "<<<>>></></><!--<![CDATA[<?"},
+        // Tidy's clean-up once crashed on a style attribute of an XML declaration.
+        {"styled xml declaration", "<?xml version=\"1.0\" STYLE=\"a\" style=b?><p>x</p>"},
+        {"styled xml declaration inside", "<html><head><?xml style=c?></head><body><?xml style=d?></body></html>"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(epub::cleanMarkup(c.text).find("Strict"), std::string::npos) << c.name;
@@ -213,6 +216,14 @@ TEST_F(XhtmlParsingTest, BadInputNeverCrashes) {
             EXPECT_EQ(output, "Unexpected Exception \n") << c.name;
         }
     }
+}
+
+TEST_F(XhtmlParsingTest, StyleOfAnXmlDeclarationIsDroppedAndOtherStylesBecomeClasses) {
+    const std::string cleaned =
+        epub::cleanMarkup("<?xml version=\"1.0\" style=\"color:blue\"?><p style=\"color:red\">x</p>");
+    EXPECT_EQ(cleaned.find("blue"), std::string::npos) << cleaned;
+    EXPECT_NE(cleaned.find("<p class=\"sec1\">x</p>"), std::string::npos) << cleaned;
+    EXPECT_NE(cleaned.find("color:red"), std::string::npos) << cleaned;
 }
 
 TEST_F(XhtmlParsingTest, TenMegabytePageParsesWhole) {
