@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -62,6 +63,8 @@ bool WriteEntryToFile(CZipReader& reader, int index, const std::string& path) {
 void ExtractImages(const std::string& outdir, std::vector<std::string>& paths, CZipReader& reader) {
     const int count = reader.EntryCount();
     paths.clear();
+    // An empty text names no folder; joined with "/" it would put the images into the root folder.
+    const bool noFolder = outdir.empty();
     for (int i = 0; i < count; ++i) {
         const std::string name = reader.EntryName(i);
         std::uint64_t size = 0;
@@ -69,7 +72,7 @@ void ExtractImages(const std::string& outdir, std::vector<std::string>& paths, C
         if (!IsImageEntry(name)) continue;
         const std::string fileName = fileNameOf(name);
         // "outdir/", "outdir/." and "outdir/.." name folders, never an image file.
-        if (fileName.empty() || fileName == "." || fileName == "..") throw CEPubExtractException();
+        if (noFolder || fileName.empty() || fileName == "." || fileName == "..") throw CEPubExtractException();
         const std::string path = outdir + "/" + fileName;
         if (!WriteEntryToFile(reader, i, path)) throw CEPubExtractException();
         paths.push_back(path);
@@ -101,6 +104,13 @@ Extraction extract(const std::string& epubPath, const std::string& outdir) {
     return result;
 }
 
+// A text with an embedded NUL reads as empty: cut at the NUL it would name another file or folder
+// than the one the script gave.
+std::string textOf(const char* data, size_t length) {
+    if (std::memchr(data, '\0', length) != nullptr) return std::string();
+    return std::string(data, length);
+}
+
 // Pushes the paths (light userdata, argument 1) as a list.
 int pushPathTable(lua_State* L) {
     const auto& paths = *static_cast<const std::vector<std::string>*>(lua_touserdata(L, 1));
@@ -121,11 +131,13 @@ int luaFromEPub(lua_State* L) {
     }
     // Lua errors unwind without running destructors: the texts are read before anything that
     // needs destroying exists, and the table is built under a protected call.
-    const char* epubPath = lua_tostring(L, 1);
-    const char* outdir = lua_tostring(L, 2);
+    size_t epubLength = 0;
+    size_t outdirLength = 0;
+    const char* epubPath = lua_tolstring(L, 1, &epubLength);
+    const char* outdir = lua_tolstring(L, 2, &outdirLength);
     int status = 0;
     {
-        Extraction result = extract(epubPath, outdir);
+        Extraction result = extract(textOf(epubPath, epubLength), textOf(outdir, outdirLength));
         if (!result.failure.empty()) {
             reportFail("FromEPub", result.failure, L);
             return 0;

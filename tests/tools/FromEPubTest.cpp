@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <cstdio>
 #include <set>
+#include <unistd.h>
 
 #include "ScriptFixture.h"
 #include "ZipFixtures.h"
@@ -160,6 +162,14 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
          "'" + workDir() + "/missing.epub', out",
          "FromEPub:FAIL - unknown error",
          {}},
+        {"output folder cut at a NUL",
+         "'" + workDir() + "/good.epub', out .. '\\0/sub'",
+         cantExtract,
+         {}},
+        {"book path cut at a NUL",
+         "'" + workDir() + "/good.epub\\0.old', out",
+         "FromEPub:FAIL - unknown error",
+         {}},
         {"numbers are strings", "12, 34", "FromEPub:FAIL - unknown error", {}},
         {"no arguments", "", "FromEPub:FAIL - Invalid arguments", {}},
         {"one argument", "book", "FromEPub:FAIL - Invalid arguments", {}},
@@ -178,6 +188,20 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
         EXPECT_EQ(c.written, filesBelow(out));
         EXPECT_TRUE(tempEntries().empty());
     }
+}
+
+// An empty text names no folder: the images must not land in the root folder.
+TEST_F(FromEPubTest, EmptyOutputFolderFailsWithoutWriting) {
+    const std::string name = "epub-from-empty-folder-" + std::to_string(::getpid()) + ".png";
+    writeBook({{"OEBPS/Images/" + name, "image"}});
+    EXPECT_TRUE(extract("book, ''").empty());
+    EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
+    EXPECT_FALSE(testsupport::exists("/" + name));
+    std::remove(("/" + name).c_str());
+
+    writeBook({{"OEBPS/Text/Part.xhtml", "<p/>"}});
+    EXPECT_TRUE(extract("book, ''").empty());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
 }
 
 TEST(IsImageEntry, MatchesTheImagesFolderPrefix) {
