@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <limits>
+
 #include "TestSupport.h"
 #include "platform/CancelEvent.h"
 
@@ -41,7 +43,8 @@ TEST_F(CancelEvent, ASignalIsConsumedOnceAndResetsTheEvent) {
     EXPECT_EQ(platform::cancelEventCount(pid_), 0);
     EXPECT_FALSE(platform::consumeCancelEvent(pid_));
 
-    EXPECT_FALSE(platform::consumeCancelEvent(pid_ + 1)) << "another process's event";
+    // No process can have the largest pid, so no test running beside this one owns that event.
+    EXPECT_FALSE(platform::consumeCancelEvent(std::numeric_limits<pid_t>::max())) << "another process's event";
 }
 
 TEST_F(CancelEvent, RemovingLeavesNothingInSharedMemory) {
