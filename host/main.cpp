@@ -213,6 +213,13 @@ bool runScript(lua_State* L, const Options& options, std::string& error) {
     lua_pushcfunction(L, traceback);
     const int handler = lua_gettop(L);
     int status = luaL_loadfile(L, options.script.c_str());
+    // Lua guarantees only a few free stack slots: more arguments than that would be written past
+    // the end of the stack.
+    if (status == 0 && !lua_checkstack(L, static_cast<int>(options.scriptArgs.size()))) {
+        error = "too many arguments to script";
+        lua_settop(L, handler - 1);
+        return false;
+    }
     if (status == 0) {
         for (const std::string& value : options.scriptArgs) lua_pushlstring(L, value.data(), value.size());
         status = lua_pcall(L, static_cast<int>(options.scriptArgs.size()), 0, handler);

@@ -82,6 +82,25 @@ TEST_F(HostProgramTest, RunsTheScriptWithItsArguments) {
     EXPECT_EQ("", err());
 }
 
+TEST_F(HostProgramTest, ManyArgumentsReachTheScriptOrFailClearly) {
+    // Far more arguments than Lua's few guaranteed stack slots; the last count is beyond any Lua stack.
+    const std::string path = script("count.lua",
+                                    "local n = select('#', ...)\n"
+                                    "assert(n == #arg and select(n, ...) == 'a' .. n and arg[n] == 'a' .. n)\n"
+                                    "print(n)\n");
+    for (const int count : {300, 5000, 9000}) {
+        std::vector<std::string> args{path};
+        for (int i = 1; i <= count; ++i) args.push_back("a" + std::to_string(i));
+        if (count < 9000) {
+            EXPECT_EQ(0, run(args)) << count << err();
+            EXPECT_EQ("registered - ePub plug-in\n" + std::to_string(count) + "\n", out());
+        } else {
+            EXPECT_EQ(1, run(args));
+            EXPECT_NE(std::string::npos, err().find("too many arguments to script")) << err();
+        }
+    }
+}
+
 TEST_F(HostProgramTest, FailsWithTheLuaErrorMessage) {
     struct Case {
         std::string script;
