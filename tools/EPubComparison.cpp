@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <unordered_map>
 
 #include "platform/Strings.h"
 #include "plugin/ResultCallback.h"
@@ -54,12 +56,20 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
 
     if (book1.EntryCount() != book2.EntryCount())
         throw CEPubCompareException("Files has different numbers of entries in zip");
+    // An archive may hold one name several times. Each entry of book 1 takes the next unused entry
+    // of that name in book 2, so that the pairs are one to one: looking the name up would pair
+    // every copy with the first one and let a book with a doubled entry equal a book without it.
+    std::unordered_map<std::string, std::deque<int>> unmatched;
+    for (int j = 0; j < book2.EntryCount(); ++j) unmatched[book2.EntryName(j)].push_back(j);
     std::vector<unsigned char> first;
     std::vector<unsigned char> second;
     for (int i = 0; i < book1.EntryCount(); ++i) {
         const std::string name = book1.EntryName(i);
-        const int j = book2.FindEntry(name);
-        if (j == -1) throw CEPubCompareException("Files has different set of filenames in zip");
+        const auto candidates = unmatched.find(name);
+        if (candidates == unmatched.end() || candidates->second.empty())
+            throw CEPubCompareException("Files has different set of filenames in zip");
+        const int j = candidates->second.front();
+        candidates->second.pop_front();
         if (!book1.ReadEntry(i, first) || !book2.ReadEntry(j, second))
             throw CEPubCompareException("Can't read entries from zip");
         try {

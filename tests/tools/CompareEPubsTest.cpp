@@ -133,6 +133,49 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
     }
 }
 
+// An archive can hold one name twice (libzip writes no such archive, so the second name is patched
+// in). Entries pair one to one in archive order: a doubled entry is not matched twice.
+TEST_F(CompareEPubsTest, DoubledNamesPairOneToOne) {
+    const std::string doubled = "OEBPS/Text/Note.xhtml";
+    const auto withNotes = [&](const std::string& content1, const std::string& name2,
+                               const std::string& content2) {
+        Book book = sampleBook(kUuid1);
+        book.push_back({doubled, content1});
+        book.push_back({"OEBPS/Text/Temp.xhtml", content2});
+        const std::string path = workDir() + "/notes.epub";
+        writeZip(path, book);
+        std::string zip = testsupport::readFile(path);
+        fs::remove(path);
+        replaceAll(zip, "OEBPS/Text/Temp.xhtml", name2);
+        return zip;
+    };
+    const struct {
+        const char* label;
+        std::string book1;
+        std::string book2;
+        std::string result;
+        std::string output;
+    } cases[] = {
+        {"same doubled entries", withNotes("one", doubled, "two"), withNotes("one", doubled, "two"),
+         "true", ""},
+        {"second copy differs", withNotes("one", doubled, "two"), withNotes("one", doubled, "owt"),
+         "false", "Files not equal: Files " + doubled + " not equal: Difference in byte 0\n"},
+        {"doubled against two names", withNotes("one", doubled, "one"),
+         withNotes("one", "OEBPS/Text/Else.xhtml", "one"), "false",
+         "Files not equal: Files has different set of filenames in zip\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (swapped ? ", books swapped" : ""));
+            testsupport::writeFile(first, swapped ? c.book2 : c.book1);
+            testsupport::writeFile(second, swapped ? c.book1 : c.book2);
+            EXPECT_EQ(c.result, compare());
+            EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+            EXPECT_EQ(c.output, output());
+        }
+    }
+}
+
 // An entry that cannot be read, in either book, makes the books unequal; the call itself is fine.
 TEST_F(CompareEPubsTest, UnreadableEntryIsADifference) {
     writeZip(first, sampleBook(kUuid1));
