@@ -93,6 +93,12 @@ struct Comparison {
     std::string failure;     // the report's message when the comparison could not run
 };
 
+// A path with an embedded NUL reads as empty: cut at the NUL it would name another file than the
+// one the script gave.
+std::string textOf(const std::string& text) {
+    return text.find('\0') == std::string::npos ? text : std::string();
+}
+
 Comparison compare(const std::string& file1, const std::string& file2) {
     Comparison result;
     try {
@@ -118,15 +124,17 @@ int luaCompareEPubs(lua_State* L) {
     }
     // Converting a number may raise a Lua error, which unwinds without running destructors:
     // both texts are read before anything that needs destroying exists.
-    const char* first = lua_tostring(L, 1);
-    const char* second = lua_tostring(L, 2);
-    const std::string file1 = first;
-    const std::string file2 = second;
+    size_t firstLength = 0;
+    size_t secondLength = 0;
+    const char* first = lua_tolstring(L, 1, &firstLength);
+    const char* second = lua_tolstring(L, 2, &secondLength);
+    const std::string file1(first, firstLength);
+    const std::string file2(second, secondLength);
     if (file1 == file2) {
         reportFail("CompareEPubs", "Comparing file with itself", L);
         return 0;
     }
-    const Comparison result = compare(file1, file2);
+    const Comparison result = compare(textOf(file1), textOf(file2));
     if (!result.failure.empty()) {
         reportFail("CompareEPubs", result.failure, L);
         return 0;

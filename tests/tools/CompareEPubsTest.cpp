@@ -245,6 +245,9 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
         {"first not a zip, second missing", "text, missing", "CompareEPubs:FAIL - unknown error"},
         {"numbers are strings", "1, 2", "CompareEPubs:FAIL - unknown error"},
         {"same number twice", "7, '7'", "CompareEPubs:FAIL - Comparing file with itself"},
+        // Cut at the NUL, each would name the first book.
+        {"both cut at a NUL", "first .. '\\0.old', first .. '\\0.new'", "CompareEPubs:FAIL - unknown error"},
+        {"second cut at a NUL", "first, first .. '\\0.old'", "CompareEPubs:FAIL - unknown error"},
         {"no arguments", "", "CompareEPubs:FAIL - Invalid arguments"},
         {"one argument", "first", "CompareEPubs:FAIL - Invalid arguments"},
         {"three arguments", "first, second, first", "CompareEPubs:FAIL - Invalid arguments"},
