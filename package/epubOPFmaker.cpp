@@ -110,7 +110,8 @@ epubOPFmaker::epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string&
                   {u"html", u"application/xhtml+xml"},
                   {u"htm", u"application/xhtml+xml"},
                   {u"xhtml", u"application/xhtml+xml"},
-                  {u"xml", u"application/xml"}} {}
+                  {u"xml", u"application/xml"}},
+      usedIds_{u"ncx"} {}
 
 std::u16string epubOPFmaker::uniqueIdentifier(const epubBook& book) {
     if (const auto* custom = customIdentifiers(book)) return firstOf(*custom);
@@ -132,8 +133,13 @@ bool epubOPFmaker::isXmlNameWithoutColon(const std::u16string& name) {
 
 const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
     auto found = ids_.find(fileName);
-    if (found == ids_.end()) found = ids_.emplace(fileName, xmlId(fileName)).first;
-    return found->second;
+    if (found != ids_.end()) return found->second;
+    const std::u16string base = xmlId(fileName);
+    std::u16string id = base;
+    for (unsigned number = 2; usedIds_.count(id); ++number)
+        id = base + u"-" + platform::fromUtf8(std::to_string(number));
+    usedIds_.insert(id);
+    return ids_.emplace(fileName, id).first->second;
 }
 
 void epubOPFmaker::make() {

@@ -1,6 +1,7 @@
 #pragma once
 // The OPF 2.0 package document: metadata, manifest and spine.
 #include <boost/unordered_map.hpp>
+#include <boost/unordered_set.hpp>
 #include <memory>
 #include <string>
 
@@ -35,11 +36,14 @@ private:
                           const std::u16string& attribute, const std::u16string& attributeValue,
                           const std::u16string& text);
     // The same id for the same file name within one document, so every idref finds its item
-    // even when the id is a generated one.
+    // even when the id is a generated one. Names cut to the same id ("a b.html", "a c.html",
+    // "ncx notes.html") get a number after it: a shared id would hide one file from the spine,
+    // or put a page in the place of the NCX.
     const std::u16string& idOf(const std::u16string& fileName);
 
     boost::unordered_map<std::u16string, std::u16string> mediaTypes_;
     boost::unordered_map<std::u16string, std::u16string> ids_;
+    boost::unordered_set<std::u16string> usedIds_;
 };
 
 }  // namespace epub

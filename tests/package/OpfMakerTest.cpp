@@ -139,6 +139,27 @@ TEST_F(OpfMakerTest, PageWithAGeneratedIdIsFoundByItsSpineEntry) {
     EXPECT_NE(doc.find("<itemref idref=\"" + generated + "\"/>"), std::string::npos) << doc;
 }
 
+// Names cut to an id already taken, by the NCX or by another file, get a number after it, and
+// each spine entry still names its own page.
+TEST_F(OpfMakerTest, FilesCutToTheSameIdKeepIdsOfTheirOwn) {
+    const char* files[] = {"a b.html", "a c.html", "a-2 d.html", "ncx notes.html", "ncx.html"};
+    for (const char* name : files) book->folder().addResource(sourceFile(name));
+    const std::string doc = opf();
+    const std::string manifest = doc.substr(doc.find("<manifest>"), doc.find("</manifest>") - doc.find("<manifest>"));
+    EXPECT_EQ(manifest,
+              "<manifest>\n"
+              "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+              "<item id=\"a\" href=\"Text/a%20b.html\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"a-2\" href=\"Text/a%20c.html\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"a-2-2\" href=\"Text/a-2%20d.html\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"ncx-2\" href=\"Text/ncx%20notes.html\" media-type=\"application/xhtml+xml\"/>\n"
+              "<item id=\"ncx.html\" href=\"Text/ncx.html\" media-type=\"application/xhtml+xml\"/>\n");
+    EXPECT_NE(doc.find("<spine toc=\"ncx\">\n<itemref idref=\"a\"/>\n<itemref idref=\"a-2\"/>\n"
+                       "<itemref idref=\"a-2-2\"/>\n<itemref idref=\"ncx-2\"/>\n<itemref idref=\"ncx.html\"/>\n</spine>"),
+              std::string::npos)
+        << doc;
+}
+
 TEST_F(OpfMakerTest, ManifestListsImagesThenPagesWithTheirMediaTypes) {
     const char* files[] = {"a.gif", "b.JPG", "c.jpeg", "d.png", "e.svg", "f.bmp", "g.tif", "h.TIFF",
                            "p.xhtml", "q.HTML", "r.htm", "s.xml", "my page.xhtml"};
