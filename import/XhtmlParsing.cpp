@@ -149,6 +149,44 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Comments, CDATA sections and processing instructions hold text that is no markup. For the
+// "<" at pos: the end of the section it starts, or pos + 1 when it starts none.
+std::size_t endOfVerbatim(std::string_view markup, std::size_t pos) {
+    static const std::pair<std::string_view, std::string_view> verbatim[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    for (const auto& [open, close] : verbatim) {
+        if (markup.compare(pos, open.size(), open) != 0) continue;
+        const std::size_t end = markup.find(close, pos + open.size());
+        return end == std::string_view::npos ? markup.size() : end + close.size();
+    }
+    return pos + 1;
+}
+
+// Tidy writes a math element with attributes that its input closes with "/>" (as the
+// serializer writes every empty element) as "<math id="x" /></math>": an end tag without its
+// start tag. The saved page would be malformed, an imported one would fail to parse. Such a tag
+// becomes a start tag, so that the end tag closes it. Tidy escapes ">" in attribute values, so
+// the first ">" ends the tag.
+void reopenEmptyMathElements(std::string& markup) {
+    static const std::string_view start = "<math";
+    static const std::string_view brokenEnd = " /></math>";
+    std::size_t pos = 0;
+    while ((pos = markup.find('<', pos)) != std::string::npos) {
+        if (markup.compare(pos, start.size(), start) != 0) {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        const std::size_t afterName = pos + start.size();
+        const std::size_t close = markup.find('>', afterName);
+        if (close == std::string::npos) return;
+        pos = close;
+        const bool hasAttributes = afterName < markup.size() && markup[afterName] == ' ' &&
+                                   markup.find_first_not_of(' ', afterName) < close - 1;
+        if (hasAttributes && close >= 2 && markup.compare(close - 2, brokenEnd.size(), brokenEnd) == 0)
+            markup.erase(close - 2, 2);
+    }
+}
+
 // Length of the reference that starts at the ampersand at pos, when it is a character reference
 // or names a declared entity; 0 otherwise.
 std::size_t referenceLength(std::string_view markup, std::size_t pos) {
@@ -174,21 +212,12 @@ std::size_t referenceLength(std::string_view markup, std::size_t pos) {
 // parser without a word. Escaping them keeps them as the text the author wrote. Comments,
 // CDATA sections and processing instructions hold no references and stay as they are.
 void escapeStrayAmpersands(std::string& markup) {
-    static const std::pair<std::string_view, std::string_view> verbatim[] = {
-        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
     std::string out;
     std::size_t copied = 0;
     std::size_t pos = 0;
     while ((pos = markup.find_first_of("&<", pos)) != std::string::npos) {
         if (markup[pos] == '<') {
-            std::size_t next = pos + 1;
-            for (const auto& [open, close] : verbatim) {
-                if (markup.compare(pos, open.size(), open) != 0) continue;
-                const std::size_t end = markup.find(close, pos + open.size());
-                next = end == std::string::npos ? markup.size() : end + close.size();
-                break;
-            }
-            pos = next;
+            pos = endOfVerbatim(markup, pos);
             continue;
         }
         if (const std::size_t length = referenceLength(markup, pos)) {
@@ -222,6 +251,7 @@ std::string cleanMarkup(const std::string& text) {
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
     useXhtml11Doctype(cleaned);
+    reopenEmptyMathElements(cleaned);
     escapeStrayAmpersands(cleaned);
     return cleaned;
 }

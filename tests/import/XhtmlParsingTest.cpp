@@ -179,6 +179,30 @@ TEST_F(XhtmlParsingTest, CommentsAndScriptsKeepTheirAmpersands) {
     EXPECT_TRUE(parseQuietly("<p>x</p><script>if (a && b) go();</script><!-- R&D -->", output));
 }
 
+// Tidy writes a self-closed math element with attributes with an extra end tag; cleaning gives
+// it back its start tag, and leaves the same text in a comment and an attribute-less one alone.
+TEST_F(XhtmlParsingTest, SelfClosedMathElementsComeOutWellFormed) {
+    const struct {
+        const char* body;
+        const char* cleaned;
+    } cases[] = {
+        {"<p>a<math id=\"x\"/>b</p>", "<p>a<math id=\"x\"></math>b</p>"},
+        {"<div><math class=\"c\" title=\"t\"/></div>", "<math class=\"c\" title=\"t\"></math>"},
+        {"<p><math id=\"a\"><math id=\"b\"/></math></p>", "<p><math id=\"a\"><math id=\"b\"></math></math></p>"},
+        {"<p><!-- <math id=\"x\" /></math> -->x</p>", "<!-- <math id=\"x\" /></math> -->"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = std::string("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
+                                             "</head><body>") + c.body + "<h1>After</h1></body></html>";
+        const std::string cleaned = epub::cleanMarkup(page);
+        EXPECT_NE(cleaned.find(c.cleaned), std::string::npos) << cleaned;
+        std::string output;
+        epub::DocumentPtr document = parseQuietly(page, output);
+        ASSERT_TRUE(document) << c.body << "\n" << output;
+        EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
+    }
+}
+
 TEST_F(XhtmlParsingTest, TextThatStaysMalformedGivesNoDocument) {
     for (const char* markup : {"<p>&#0;</p>", "<p>&#xD800;</p>", "<p title=\"&#1;\">x</p>"}) {
         std::string output;

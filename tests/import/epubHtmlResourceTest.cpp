@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 
 #include <boost/filesystem.hpp>
 
@@ -102,6 +105,32 @@ TEST_F(epubHtmlResourceTest, SavedPageIsTidyXhtmlWithBomCrLfAndIds) {
     // A second save writes the same file again, from the document as it now is.
     EXPECT_EQ(save(resource), "");
     EXPECT_EQ(testsupport::readFile(pagePath), file);
+}
+
+// The serializer writes an empty element as "<math .../>", which the clean-up on saving once
+// turned into a stray end tag: the page file was malformed and a reader lost what followed.
+TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
+    epub::epubHtmlResource resource = page();
+    epub::DocumentPtr document = epub::parseXhtml(
+        "<html><head><title>M</title></head><body><p>before <math id=\"m\" display=\"block\"></math> "
+        "<math class=\"c\"><math title=\"t\"></math></math></p><h1>After</h1><p>last</p></body></html>");
+    ASSERT_TRUE(document);
+    resource.setDocument(std::move(document));
+    EXPECT_EQ(save(resource), "");
+
+    const std::string file = testsupport::readFile(pagePath);
+    EXPECT_EQ(file.find("/></math>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<math display=\"block\" id=\"m\"></math>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<math class=\"c\"><math title=\"t\"></math></math>"), std::string::npos) << file;
+
+    XercesDOMParser strict;
+    strict.setLoadExternalDTD(false);
+    HandlerBase errors;
+    strict.setErrorHandler(&errors);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(file.data()), file.size(), "page");
+    ASSERT_NO_THROW(strict.parse(source)) << file;
+    EXPECT_EQ(epub::fromXml(strict.getDocument()->getElementsByTagName(u"h1")->item(0)->getTextContent()),
+              u"After");
 }
 
 TEST_F(epubHtmlResourceTest, PageWithoutDocumentKeepsItsFile) {
