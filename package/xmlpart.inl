@@ -31,6 +31,8 @@ std::u16string xmlpart<Book>::escapeXml(const std::u16string& text) {
             case u'>': out += u"&gt;"; break;
             case u'&': out += u"&amp;"; break;
             case u'"': out += u"&quot;"; break;
+            // A parser reads a CR in the file as a line feed; the reference keeps it a CR.
+            case u'\r': out += u"&#13;"; break;
             default:
                 if (xmlpartDetail::isXmlChar(c)) out.push_back(c);
         }
@@ -76,7 +78,15 @@ void xmlpart<Book>::addAttribute(const std::u16string& name, const std::u16strin
     buffer += u' ';
     buffer += name;
     buffer += u"=\"";
-    buffer += escapeXml(value);
+    // A parser turns a tab or line feed in an attribute value into a space; references keep them.
+    for (char16_t c : escapeXml(value)) {
+        if (c == u'\t')
+            buffer += u"&#9;";
+        else if (c == u'\n')
+            buffer += u"&#10;";
+        else
+            buffer.push_back(c);
+    }
     buffer += u'"';
     attributeWritten = true;
 }

@@ -101,6 +101,10 @@ TEST_F(XmlPartTest, ScriptsGiveTheLineLayout) {
         {"characters XML cannot carry are left out",
          {start(u"a"), attr(u"k", u"x\x01y\uFFFF"), text(u"a\x1F\tb\x0B\x7F\u00E9")},
          "<?x?>\n<a k=\"xy\">\na\tb\x7F\xC3\xA9\n</a>"},
+        // What a parser would turn into something else is written as a reference.
+        {"white space that parsers change",
+         {start(u"a"), attr(u"k", u"t\tl\nc\r\n"), text(u"t\tl\nc\r\n")},
+         "<?x?>\n<a k=\"t&#9;l&#10;c&#13;&#10;\">\nt\tl\nc&#13;\n\n</a>"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.steps), crlf(c.expected)) << c.what;
 }
