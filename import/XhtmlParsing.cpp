@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "export/epubExceptions.h"
 #include "import/XhtmlEntities.h"
@@ -116,11 +117,17 @@ void setTidyOptions(TidyDoc doc) {
 // Tidy's clean-up turns style attributes into classes named after their element, and an XML
 // declaration with a style attribute, which has no element name, crashes it there. A style
 // means nothing on a declaration, so it is dropped before the clean-up.
-void dropXmlDeclarationStyles(TidyDoc doc) {
+// Marked sections, such as the "<![if !supportLists]>" and "<![endif]>" that Word writes around
+// list numbers, pass through Tidy as they are and no XML parser reads them: the whole page was
+// lost. Browsers show what lies between them, so only the markers are dropped.
+void prepareForCleanUp(TidyDoc doc) {
+    std::vector<TidyNode> sections;
     TidyNode node = tidyGetRoot(doc);
     while (node) {
         if (tidyNodeGetType(node) == TidyNode_XmlDecl) {
             while (TidyAttr style = tidyAttrGetById(node, TidyAttr_STYLE)) tidyAttrDiscard(doc, node, style);
+        } else if (tidyNodeGetType(node) == TidyNode_Section) {
+            sections.push_back(node);
         }
         if (TidyNode child = tidyGetChild(node)) {
             node = child;
@@ -129,6 +136,7 @@ void dropXmlDeclarationStyles(TidyDoc doc) {
         while (node && !tidyGetNext(node)) node = tidyGetParent(node);
         if (node) node = tidyGetNext(node);
     }
+    for (TidyNode section : sections) tidyDiscardElement(doc, section);
 }
 
 // Tidy writes the XHTML 1.0 Strict document type; the entity grammar is cached under the
@@ -243,7 +251,7 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     tidyParseString(tidy.doc, text.c_str());
-    dropXmlDeclarationStyles(tidy.doc);
+    prepareForCleanUp(tidy.doc);
     tidyCleanAndRepair(tidy.doc);
     tidyRunDiagnostics(tidy.doc);
     TidyOutput output;

@@ -203,6 +203,29 @@ TEST_F(XhtmlParsingTest, SelfClosedMathElementsComeOutWellFormed) {
     }
 }
 
+// Word's HTML wraps list numbers and images in marked sections; the page parses, with what lies
+// between the markers, and a CDATA section stays.
+TEST_F(XhtmlParsingTest, MarkedSectionsLeaveTheirContent) {
+    const struct {
+        const char* body;
+        const char16_t* text;
+    } cases[] = {
+        {"<p><![if !supportLists]><span>1.</span><![endif]>Item</p>", u"1.Item"},
+        {"<p>a<![if !vml]><img src=\"a.png\" alt=\"\"/><![endif]>b</p>", u"ab"},
+        {"<p><![endif]>x<![if y]></p>", u"x"},
+        {"<p>c<![CDATA[d]]></p>", u"c\nd\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = std::string("<html><head><title>t</title></head><body>") + c.body +
+                                 "<h1>After</h1></body></html>";
+        std::string output;
+        epub::DocumentPtr document = parseQuietly(page, output);
+        ASSERT_TRUE(document) << c.body << "\n" << output;
+        EXPECT_EQ(textOf(*document, u"p"), c.text) << c.body;
+        EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
+    }
+}
+
 TEST_F(XhtmlParsingTest, TextThatStaysMalformedGivesNoDocument) {
     for (const char* markup : {"<p>&#0;</p>", "<p>&#xD800;</p>", "<p title=\"&#1;\">x</p>"}) {
         std::string output;
