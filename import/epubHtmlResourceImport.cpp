@@ -14,6 +14,7 @@
 #include "export/epubExceptions.h"
 #include "import/XhtmlParsing.h"
 #include "import/epubHtmlResource.h"
+#include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 #include "platform/UrlUnescape.h"
 
@@ -70,7 +71,9 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
         // Only the reference is a URL; the page's own folder is a file-system path as it stands.
         const std::u16string source = folder + u"/" + unescapePath(entry.first);
         std::shared_ptr<epub::epubResource> image = book_->folder().addResource(source);
-        rewrites.emplace_back(u"../" + image->relativePath(), &entry.second);
+        // A page file referenced this way keeps its own name, which may hold "%", "#" or spaces;
+        // as a URL it names the file the manifest lists.
+        rewrites.emplace_back(u"../" + platform::relativeUrl(image->relativePath()), &entry.second);
     }
     for (const auto& rewrite : rewrites)
         for (const ImageUse& use : *rewrite.second)

@@ -111,6 +111,18 @@ TEST_F(HtmlImportTest, APageFileReferencedAsAnImageKeepsItsBytesAndCountsAsAPage
     EXPECT_EQ(readFile(contentFile(*book, "Text/notes.xhtml")), "<p>not cleaned</p>");
 }
 
+// The new reference is a URL: a file name with "%", "#" or a space is escaped as in the
+// manifest, so the reference names the file copied in and no other.
+TEST_F(HtmlImportTest, AReferenceToAPageFileWithAnOddNameIsAUrl) {
+    write({{"100%.html", "a"}, {"a#b c.xhtml", "b"}, {"caf\xC3\xA9.htm", "c"}});
+    importFile(book, html("page.html", pageWithBody("<p><img src=\"100%25.html\" alt=\"\" />"
+                                                    "<img src=\"a%23b%20c.xhtml\" alt=\"\" />"
+                                                    "<img src=\"caf\xC3\xA9.htm\" alt=\"\" /></p>")));
+    EXPECT_EQ(imageReferences(), (std::vector<std::string>{"../Text/100%25.html", "../Text/a%23b%20c.xhtml",
+                                                           "../Text/caf%C3%A9.htm"}));
+    EXPECT_EQ(readFile(contentFile(*book, "Text/a#b c.xhtml")), "b");
+}
+
 TEST_F(HtmlImportTest, OtherAttributesAndTheHtmlTitleStay) {
     write({{"a.jpg", readFile(fixture("small.jpg"))}});
     importFile(book,
