@@ -4,13 +4,7 @@ local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, sh, output, readAll, writeFile = lib.quoted, lib.sh, lib.output, lib.readAll, lib.writeFile
 local fixtures = source .. "/tests/fixtures/"
 
-local received = {}
-function CallBack(text) received[#received + 1] = text end
-local function expectCallbacks(expected, context)
-  local got = table.concat(received, ",")
-  received = {}
-  assert(got == expected, context .. ": callbacks were " .. got)
-end
+local expectCallbacks = lib.recordCallbacks()
 
 -- The entries of a book under OEBPS/Images and OEBPS/Text, sorted and joined with ",".
 local function files(book)

@@ -4,13 +4,7 @@ local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, sh, writeFile = lib.quoted, lib.sh, lib.writeFile
 local fixtures = source .. "/tests/fixtures/"
 
-local received = {}
-function CallBack(text) received[#received + 1] = text end
-local function expectCallbacks(expected, context)
-  local got = table.concat(received, ",")
-  received = {}
-  assert(got == expected, context .. ": callbacks were " .. got)
-end
+local expectCallbacks = lib.recordCallbacks()
 
 local fifos = work .. "/fifos"
 sh("mkdir " .. quoted(fifos))

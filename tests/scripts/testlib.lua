@@ -29,4 +29,16 @@ function lib.writeFile(path, content)
   file:close()
 end
 
+-- Makes the global CallBack record every text, and returns a check that the texts received
+-- since the last check, joined by ",", are `expected`.
+function lib.recordCallbacks()
+  local received = {}
+  function CallBack(text) received[#received + 1] = text end
+  return function(expected, context)
+    local got = table.concat(received, ",")
+    received = {}
+    assert(got == expected, context .. ": callbacks were " .. got)
+  end
+end
+
 return lib
