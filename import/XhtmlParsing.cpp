@@ -19,6 +19,7 @@
 
 #include "export/epubExceptions.h"
 #include "import/XhtmlEntities.h"
+#include "platform/OwnStack.h"
 #include "platform/Strings.h"
 
 using namespace xercesc;
@@ -95,6 +96,9 @@ struct TidyOutput {
     TidyOutput& operator=(const TidyOutput&) = delete;
     ~TidyOutput() { tidyBufFree(&buffer); }
 };
+
+constexpr std::size_t kTidyStackBase = 16u << 20;
+constexpr std::size_t kTidyStackPerByte = 256;
 
 void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyXhtmlOut, yes);
@@ -250,12 +254,17 @@ std::string cleanMarkup(const std::string& text) {
     setTidyOptions(tidy.doc);
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
-    tidyParseString(tidy.doc, text.c_str());
-    prepareForCleanUp(tidy.doc);
-    tidyCleanAndRepair(tidy.doc);
-    tidyRunDiagnostics(tidy.doc);
     TidyOutput output;
-    tidySaveBuffer(tidy.doc, &output.buffer);
+    // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
+    // make a level: deeply nested markup would run out of the caller's stack and end the
+    // process. A stack sized by the input leaves room for any nesting the input can hold.
+    platform::runOnOwnStack(kTidyStackBase + kTidyStackPerByte * text.size(), [&] {
+        tidyParseString(tidy.doc, text.c_str());
+        prepareForCleanUp(tidy.doc);
+        tidyCleanAndRepair(tidy.doc);
+        tidyRunDiagnostics(tidy.doc);
+        tidySaveBuffer(tidy.doc, &output.buffer);
+    });
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
     useXhtml11Doctype(cleaned);

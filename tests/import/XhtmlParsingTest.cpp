@@ -6,6 +6,7 @@
 #include <xercesc/util/TranscodingException.hpp>
 
 #include <cstring>
+#include <pthread.h>
 #include <random>
 #include <regex>
 #include <string>
@@ -263,6 +264,39 @@ TEST_F(XhtmlParsingTest, BadInputNeverCrashes) {
             EXPECT_EQ(output, "Unexpected Exception \n") << c.name;
         }
     }
+}
+
+TEST_F(XhtmlParsingTest, DeepNestingNeedsNoStackOfTheCaller) {
+    // Tidy recurses once per level: from a thread with a small stack, as a host may call us,
+    // a few thousand levels would run past its end.
+    const int levels = 20000;
+    std::string page = "<html><head><title>deep</title></head><body>";
+    for (int i = 0; i < levels; ++i) page += "<div>";
+    page += "x";
+    for (int i = 0; i < levels; ++i) page += "</div>";
+    page += "</body></html>";
+
+    std::string cleaned;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    struct Work {
+        const std::string* page;
+        std::string* cleaned;
+    } work{&page, &cleaned};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes,
+                             [](void* argument) -> void* {
+                                 auto* w = static_cast<Work*>(argument);
+                                 *w->cleaned = epub::cleanMarkup(*w->page);
+                                 return nullptr;
+                             },
+                             &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_NE(cleaned.find("x"), std::string::npos);
+    EXPECT_NE(cleaned.find("</html>"), std::string::npos);
 }
 
 TEST_F(XhtmlParsingTest, StyleOfAnXmlDeclarationIsDroppedAndOtherStylesBecomeClasses) {

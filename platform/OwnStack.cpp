@@ -1,0 +1,90 @@
+#include "platform/OwnStack.h"
+
+#include <exception>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The stack's memory, with an inaccessible page below it, so that running past its end faults
+// at once instead of writing over other memory.
+class MappedStack {
+public:
+    explicit MappedStack(std::size_t size) {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        size_ = (size + page - 1) / page * page + page;
+        void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (memory == MAP_FAILED) return;
+        if (::mprotect(memory, page, PROT_NONE) != 0) {
+            ::munmap(memory, size_);
+            return;
+        }
+        base_ = static_cast<char*>(memory);
+        guard_ = page;
+    }
+    ~MappedStack() {
+        if (base_) ::munmap(base_, size_);
+    }
+    MappedStack(const MappedStack&) = delete;
+    MappedStack& operator=(const MappedStack&) = delete;
+
+    bool valid() const { return base_ != nullptr; }
+    char* usable() const { return base_ + guard_; }
+    std::size_t usableSize() const { return size_ - guard_; }
+
+private:
+    char* base_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t guard_ = 0;
+};
+
+struct Job {
+    const std::function<void()>* work;
+    std::exception_ptr failure;
+    ucontext_t caller;
+};
+
+// makecontext passes only int arguments; the job of this thread waits here instead.
+thread_local Job* currentJob = nullptr;
+
+void runJob() {
+    Job* job = currentJob;
+    try {
+        (*job->work)();
+    } catch (...) {
+        // Unwinding must not cross the switch of stacks: the exception goes back as a value.
+        job->failure = std::current_exception();
+    }
+}
+
+}  // namespace
+
+void runOnOwnStack(std::size_t size, const std::function<void()>& work) {
+    MappedStack stack(size);
+    ucontext_t context;
+    if (!stack.valid() || ::getcontext(&context) != 0) {
+        work();
+        return;
+    }
+    Job job{&work, nullptr, {}};
+    context.uc_stack.ss_sp = stack.usable();
+    context.uc_stack.ss_size = stack.usableSize();
+    context.uc_link = &job.caller;
+    ::makecontext(&context, runJob, 0);
+
+    Job* outer = currentJob;
+    currentJob = &job;
+    const int switched = ::swapcontext(&job.caller, &context);
+    currentJob = outer;
+    if (switched != 0) {
+        work();
+        return;
+    }
+    if (job.failure) std::rethrow_exception(job.failure);
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <stdexcept>
+
+#include "platform/OwnStack.h"
+
+namespace {
+
+// Recursion that needs about depth * 4 KB of stack, which the compiler cannot fold away.
+__attribute__((noinline)) int deepSum(int depth) {
+    volatile char frame[4096];
+    frame[depth % 4096] = 1;
+    if (depth == 0) return 0;
+    // Read after the call, so every level keeps its frame.
+    return deepSum(depth - 1) + frame[depth % 4096];
+}
+
+// Runs `body` on a thread with a stack of only `stackSize` bytes.
+template <typename Body>
+void onSmallThread(std::size_t stackSize, Body body) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackSize);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Body*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(OwnStack, RecursionDeeperThanTheCallersStackRuns) {
+    // 16 MB of recursion from a thread that has 256 KB.
+    int result = -1;
+    onSmallThread(256 * 1024, [&result] {
+        platform::runOnOwnStack(32u << 20, [&result] { result = deepSum(4096); });
+    });
+    EXPECT_EQ(result, 4096);
+}
+
+TEST(OwnStack, ExceptionsReachTheCallerAndCallsNest) {
+    EXPECT_THROW(platform::runOnOwnStack(1 << 20, [] { throw std::runtime_error("inside"); }),
+                 std::runtime_error);
+    int depth = 0;
+    platform::runOnOwnStack(1 << 20, [&depth] {
+        ++depth;
+        platform::runOnOwnStack(1 << 20, [&depth] { ++depth; });
+        ++depth;
+    });
+    EXPECT_EQ(depth, 3);
+    // The thread goes on normally afterwards.
+    EXPECT_EQ(deepSum(8), 8);
+}
+
+}  // namespace
