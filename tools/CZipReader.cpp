@@ -1,13 +1,9 @@
 #include "tools/CZipReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <cerrno>
 
 #include "platform/FileCopy.h"
 #include "platform/Strings.h"

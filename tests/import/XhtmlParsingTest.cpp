@@ -6,7 +6,6 @@
 #include <xercesc/util/TranscodingException.hpp>
 
 #include <cstring>
-#include <pthread.h>
 #include <random>
 #include <regex>
 #include <string>
@@ -277,24 +276,7 @@ TEST_F(XhtmlParsingTest, DeepNestingNeedsNoStackOfTheCaller) {
     page += "</body></html>";
 
     std::string cleaned;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    struct Work {
-        const std::string* page;
-        std::string* cleaned;
-    } work{&page, &cleaned};
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes,
-                             [](void* argument) -> void* {
-                                 auto* w = static_cast<Work*>(argument);
-                                 *w->cleaned = epub::cleanMarkup(*w->page);
-                                 return nullptr;
-                             },
-                             &work),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    testsupport::runOnSmallThread(256 * 1024, [&] { cleaned = epub::cleanMarkup(page); });
     EXPECT_NE(cleaned.find("x"), std::string::npos);
     EXPECT_NE(cleaned.find("</html>"), std::string::npos);
 }

@@ -9,6 +9,12 @@ using packagetest::count;
 
 class OpfMakerTest : public packagetest::PackageTest {};
 
+// The manifest of an OPF document, from its start tag up to its end tag.
+std::string manifestOf(const std::string& doc) {
+    const std::size_t start = doc.find("<manifest>");
+    return doc.substr(start, doc.find("</manifest>") - start);
+}
+
 TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
     EXPECT_EQ(opf(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -145,7 +151,7 @@ TEST_F(OpfMakerTest, FilesCutToTheSameIdKeepIdsOfTheirOwn) {
     const char* files[] = {"a b.html", "a c.html", "a-2 d.html", "ncx notes.html", "ncx.html"};
     for (const char* name : files) book->folder().addResource(sourceFile(name));
     const std::string doc = opf();
-    const std::string manifest = doc.substr(doc.find("<manifest>"), doc.find("</manifest>") - doc.find("<manifest>"));
+    const std::string manifest = manifestOf(doc);
     EXPECT_EQ(manifest,
               "<manifest>\n"
               "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
@@ -165,7 +171,7 @@ TEST_F(OpfMakerTest, ManifestListsImagesThenPagesWithTheirMediaTypes) {
                            "p.xhtml", "q.HTML", "r.htm", "s.xml", "my page.xhtml"};
     for (const char* name : files) book->folder().addResource(sourceFile(name));
     const std::string doc = opf();
-    const std::string manifest = doc.substr(doc.find("<manifest>"), doc.find("</manifest>") - doc.find("<manifest>"));
+    const std::string manifest = manifestOf(doc);
     EXPECT_EQ(manifest,
               "<manifest>\n"
               "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 #include <stdexcept>
 
 #include "platform/OwnStack.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -16,26 +16,10 @@ __attribute__((noinline)) int deepSum(int depth) {
     return deepSum(depth - 1) + frame[depth % 4096];
 }
 
-// Runs `body` on a thread with a stack of only `stackSize` bytes.
-template <typename Body>
-void onSmallThread(std::size_t stackSize, Body body) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, stackSize);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        (*static_cast<Body*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, &body), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 TEST(OwnStack, RecursionDeeperThanTheCallersStackRuns) {
     // 16 MB of recursion from a thread that has 256 KB.
     int result = -1;
-    onSmallThread(256 * 1024, [&result] {
+    testsupport::runOnSmallThread(256 * 1024, [&result] {
         platform::runOnOwnStack(32u << 20, [&result] { result = deepSum(4096); });
     });
     EXPECT_EQ(result, 4096);

@@ -9,17 +9,7 @@ using plugintest::LogCapture;
 
 namespace {
 
-class ErrorReportTest : public testsupport::PrivateTempTest {
-protected:
-    void SetUp() override {
-        PrivateTempTest::SetUp();
-        setErrorPause(std::chrono::milliseconds(0));
-    }
-    void TearDown() override {
-        setErrorPause(std::chrono::milliseconds(500));
-        PrivateTempTest::TearDown();
-    }
-};
+class ErrorReportTest : public plugintest::WithoutErrorPause<testsupport::PrivateTempTest> {};
 
 TEST_F(ErrorReportTest, WritesOneLineAndOneErrorRecord) {
     struct Case {

@@ -11,17 +11,8 @@ namespace {
 
 const std::string kJpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.jpg";
 
-class ExportJobTest : public testsupport::PrivateTempTest {
+class ExportJobTest : public plugintest::WithoutErrorPause<testsupport::PrivateTempTest> {
 protected:
-    void SetUp() override {
-        PrivateTempTest::SetUp();
-        setErrorPause(std::chrono::milliseconds(0));
-    }
-    void TearDown() override {
-        setErrorPause(std::chrono::milliseconds(500));
-        PrivateTempTest::TearDown();
-    }
-
     struct Output {
         int status;
         std::string out;

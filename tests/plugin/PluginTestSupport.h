@@ -5,11 +5,13 @@
 #include <log4cplus/spi/loggingevent.h>
 #include <lua.hpp>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "host/HostServices.h"
+#include "plugin/ErrorReport.h"
 
 namespace plugintest {
 
@@ -49,6 +51,20 @@ public:
 
 private:
     RecordingAppender* appender_;  // owned by the logger
+};
+
+// A fixture whose error reports do not pause, restoring the pause afterwards.
+template <typename Base>
+class WithoutErrorPause : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        setErrorPause(std::chrono::milliseconds(0));
+    }
+    void TearDown() override {
+        setErrorPause(std::chrono::milliseconds(500));
+        Base::TearDown();
+    }
 };
 
 // A fresh Lua state with the standard libraries and a CallBack that appends its argument to

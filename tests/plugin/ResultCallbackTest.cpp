@@ -11,17 +11,7 @@ using plugintest::LuaTest;
 
 namespace {
 
-class ResultCallbackTest : public LuaTest {
-protected:
-    void SetUp() override {
-        LuaTest::SetUp();
-        setErrorPause(std::chrono::milliseconds(0));
-    }
-    void TearDown() override {
-        setErrorPause(std::chrono::milliseconds(500));
-        LuaTest::TearDown();
-    }
-};
+class ResultCallbackTest : public plugintest::WithoutErrorPause<LuaTest> {};
 
 TEST(AppendBoundedTest, CutsAtTheBufferAndReturnsTheWantedLength) {
     struct Case {

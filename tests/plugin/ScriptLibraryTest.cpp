@@ -7,17 +7,8 @@
 
 namespace {
 
-class ScriptLibraryTest : public plugintest::LuaTest {
+class ScriptLibraryTest : public plugintest::WithoutErrorPause<plugintest::LuaTest> {
 protected:
-    void SetUp() override {
-        LuaTest::SetUp();
-        setErrorPause(std::chrono::milliseconds(0));
-    }
-    void TearDown() override {
-        setErrorPause(std::chrono::milliseconds(500));
-        LuaTest::TearDown();
-    }
-
     std::string registerCapturingStdout() {
         testing::internal::CaptureStdout();
         registerScriptLibrary(L);

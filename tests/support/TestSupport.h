@@ -3,6 +3,8 @@
 // so it can assert that nothing is left behind there (or in /dev/shm).
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,5 +36,9 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 std::set<std::string> listShm();
+
+// Runs `body` on a new thread with a stack of only `stackSize` bytes, as a host thread may have,
+// and waits for it.
+void runOnSmallThread(std::size_t stackSize, const std::function<void()>& body);
 
 }  // namespace testsupport
