@@ -13,6 +13,7 @@ packages=(
   liblog4cplus-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   epubcheck default-jre-headless pandoc python3 python3-ebooklib w3c-sgml-lib zip unzip
+  clang libclang-rt-14-dev debian-handbook
 )
 
 missing=()
