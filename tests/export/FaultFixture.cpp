@@ -1,0 +1,232 @@
+#include "FaultFixture.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+namespace fs = boost::filesystem;
+
+namespace faulttest {
+
+namespace {
+
+const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+
+const char bookScript[] = R"(
+local target = arg[1]
+local results = {}
+function CallBack(text) results[#results + 1] = text end
+local function say(label, value)
+  io.write(label, " ", tostring(value), " ", table.concat(results, ","), "\n")
+  io.stdout:flush()
+  results = {}
+end
+-- Each attempt opens the file anew, so a failed write leaves no error state behind; the sizes
+-- halve down to one byte, so not even a part of a page is free afterwards.
+local filler
+local function fill()
+  filler = os.getenv("TMPDIR") .. "/filler"
+  local size = 1048576
+  while size >= 1 do
+    local file = assert(io.open(filler, "ab"))
+    file:setvbuf("no")
+    local written = file:write(string.rep("x", size))
+    file:close()
+    if not written then size = math.floor(size / 2) end
+  end
+end
+local book = MakeEPub(target)
+say("open", book ~= nil)
+if not book then return end
+local i = 2
+while i <= #arg do
+  if arg[i] == "@fill" then
+    fill()
+    i = i + 1
+  else
+    say("insert", book:InsertImage(arg[i], arg[i + 1]))
+    i = i + 2
+  end
+end
+say("close", book:Close())
+book = nil
+collectgarbage("collect")
+if filler then os.remove(filler) end
+)";
+
+// The namespace is the process's; a test program that runs many tests makes it once.
+bool namespaceMade = false;
+
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+
+bool unprivilegedAccount(Account& account) {
+    const passwd* entry = ::getpwnam("nobody");
+    if (!entry || entry->pw_uid == 0) return false;
+    account = {entry->pw_uid, entry->pw_gid};
+    return true;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+void FaultTest::SetUp() {
+    ExportTest::SetUp();
+    script_ = workDir() + "/book.lua";
+    testsupport::writeFile(script_, bookScript);
+}
+
+void FaultTest::TearDown() {
+    for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+        EXPECT_EQ(::umount2(it->c_str(), MNT_DETACH), 0) << *it << ": " << std::strerror(errno);
+    mounts_.clear();
+    ExportTest::TearDown();
+}
+
+bool FaultTest::isolate(std::string& why) {
+    if (!namespaceMade) {
+        if (::geteuid() != 0) {
+            why = "needs root for a private mount namespace";
+            return false;
+        }
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why = std::string("cannot make a private mount namespace: ") + std::strerror(errno);
+            return false;
+        }
+        namespaceMade = true;
+    }
+    if (::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=1777") != 0) {
+        why = std::string("cannot mount a private /dev/shm: ") + std::strerror(errno);
+        return false;
+    }
+    mounts_.push_back("/dev/shm");
+    return true;
+}
+
+void FaultTest::mountTmpfs(const std::string& at, const std::string& size) {
+    const std::string options = "size=" + size + ",mode=1777";
+    ASSERT_EQ(::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()), 0)
+        << at << ": " << std::strerror(errno);
+    mounts_.push_back(at);
+}
+
+void FaultTest::makeReadOnly(const std::string& at) {
+    ASSERT_EQ(::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr), 0) << at << ": " << std::strerror(errno);
+    mounts_.push_back(at);
+    ASSERT_EQ(::mount(nullptr, at.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << at << ": " << std::strerror(errno);
+}
+
+bool FaultTest::canRunUnprivileged(std::string& why) {
+    Account account;
+    if (::geteuid() != 0 || !unprivilegedAccount(account)) {
+        why = "needs root and the account nobody to run the host as another user";
+        return false;
+    }
+    const std::string probe = workDir() + "/probe.lua";
+    testsupport::writeFile(probe, "assert(ePubExporter)\n");
+    const HostResult result = finishHost(startScript(probe, {}, true));
+    if (result.status != 0) {
+        why = "the host cannot run as nobody here (is the build folder readable by all?): " + result.err;
+        return false;
+    }
+    return true;
+}
+
+void FaultTest::giveAway(const std::string& folder) const {
+    Account account;
+    ASSERT_TRUE(unprivilegedAccount(account));
+    ASSERT_EQ(::chown(folder.c_str(), account.uid, account.gid), 0) << folder << ": " << std::strerror(errno);
+}
+
+pid_t FaultTest::startHost(const std::vector<std::string>& scriptArgs, bool unprivileged) {
+    return startScript(script_, scriptArgs, unprivileged);
+}
+
+pid_t FaultTest::startScript(const std::string& script, const std::vector<std::string>& scriptArgs,
+                             bool unprivileged) {
+    std::vector<std::string> all{kHost, script};
+    all.insert(all.end(), scriptArgs.begin(), scriptArgs.end());
+    std::vector<char*> argv;
+    for (auto& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Account account{};
+    if (unprivileged && !unprivilegedAccount(account)) return -1;
+    const std::string out = workDir() + "/stdout";
+    const std::string err = workDir() + "/stderr";
+    const std::string dir = workDir();
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(126);
+        if (unprivileged &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0))
+            ::_exit(126);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+HostResult FaultTest::finishHost(pid_t pid) const {
+    HostResult result;
+    result.status = exitStatus(pid);
+    result.out = testsupport::readFile(workDir() + "/stdout");
+    result.err = testsupport::readFile(workDir() + "/stderr");
+    return result;
+}
+
+std::vector<std::string> FaultTest::entries(const std::string& folder) {
+    std::vector<std::string> out;
+    const fs::path base(folder);
+    boost::system::error_code ec;
+    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        out.push_back(fs::relative(it->path(), base).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> FaultTest::shmEntries() { return entries("/dev/shm"); }
+
+std::vector<std::string> lines(const std::string& out, const std::string& label) {
+    std::vector<std::string> found;
+    std::istringstream stream(out);
+    for (std::string text; std::getline(stream, text);)
+        if (text.compare(0, label.size() + 1, label + " ") == 0) found.push_back(text);
+    return found;
+}
+
+std::string line(const std::string& out, const std::string& label) {
+    const auto found = lines(out, label);
+    return found.empty() ? std::string() : found.front();
+}
+
+std::vector<std::string> errorLines(const std::string& err) {
+    std::vector<std::string> found;
+    std::istringstream lines(err);
+    for (std::string text; std::getline(lines, text);)
+        if (text.compare(0, 6, "Error:") == 0) found.push_back(text);
+    return found;
+}
+
+}  // namespace faulttest

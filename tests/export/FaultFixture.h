@@ -1,0 +1,66 @@
+#pragma once
+// Runs the host program under faults a test arranges: small or read-only file systems in a
+// private mount namespace, an unprivileged user, a kill in the middle of the work.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "ExportFixture.h"
+
+namespace faulttest {
+
+struct HostResult {
+    int status = -1;  // exit status, or 128 + the signal that ended the host
+    std::string out;
+    std::string err;
+};
+
+// The host runs a script that opens a book for arg[1] and then, for the arguments after it,
+// inserts each pair of path and title, or fills the temporary directory's file system at the
+// word "@fill". It prints one line per call: "open", "insert" or "close", the result, and the
+// callback texts since the last line. The filler is removed after Close.
+class FaultTest : public exporttest::ExportTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A mount namespace of this process's own, with a fresh /dev/shm in it, so that what the
+    // host leaves there can be seen exactly. False (with the reason in `why`) when not root
+    // or when the namespace cannot be made.
+    bool isolate(std::string& why);
+    // Mounts a tmpfs of `size` (a mount option such as "8m") on the existing folder `at`.
+    void mountTmpfs(const std::string& at, const std::string& size);
+    // Makes the existing folder `at` read-only by binding it over itself.
+    void makeReadOnly(const std::string& at);
+    // Whether epubhost can be run as the unprivileged user (reason in `why` otherwise).
+    bool canRunUnprivileged(std::string& why);
+    // Hands a folder to the unprivileged user, so the host can write in it.
+    void giveAway(const std::string& folder) const;
+
+    pid_t startHost(const std::vector<std::string>& scriptArgs, bool unprivileged = false);
+    HostResult finishHost(pid_t pid) const;
+    HostResult runHost(const std::vector<std::string>& scriptArgs, bool unprivileged = false) {
+        return finishHost(startHost(scriptArgs, unprivileged));
+    }
+
+    // Everything (recursively) in `folder`, relative to it.
+    static std::vector<std::string> entries(const std::string& folder);
+    // Entries of this test's own /dev/shm.
+    static std::vector<std::string> shmEntries();
+
+private:
+    pid_t startScript(const std::string& script, const std::vector<std::string>& scriptArgs, bool unprivileged);
+
+    std::vector<std::string> mounts_;
+    std::string script_;
+};
+
+// The lines of `out` that start with `label` and a blank, without their line ends.
+std::vector<std::string> lines(const std::string& out, const std::string& label);
+// The first of them; "" if none.
+std::string line(const std::string& out, const std::string& label);
+// Lines of `err` that start with "Error:".
+std::vector<std::string> errorLines(const std::string& err);
+
+}  // namespace faulttest

@@ -1,0 +1,122 @@
+// Close on a file system that fills up: in the temporary directory while the archive or the
+// package documents are written, and at the target while the finished book is put there.
+#include <boost/filesystem.hpp>
+
+#include "FaultFixture.h"
+
+using testsupport::exists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const std::string kPrevious = "the book exported before, which must survive";
+
+class FullDiskTest : public faulttest::FaultTest {
+protected:
+    void SetUp() override {
+        FaultTest::SetUp();
+        std::string why;
+        if (!isolate(why)) GTEST_SKIP() << why;
+        outDir_ = workDir() + "/out";
+        boost::filesystem::create_directories(outDir_);
+        target_ = outDir_ + "/book.epub";
+    }
+
+    // The target holds the previous book, or nothing when there was none; nothing else is
+    // beside it, nothing is left in the temporary directory or in /dev/shm.
+    void expectUntouched(bool hadPrevious) const {
+        if (hadPrevious) {
+            EXPECT_EQ(readFile(target_), kPrevious);
+            EXPECT_EQ(entries(outDir_), std::vector<std::string>{"book.epub"});
+        } else {
+            EXPECT_FALSE(exists(target_));
+            EXPECT_EQ(entries(outDir_), std::vector<std::string>{});
+        }
+        EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+        EXPECT_EQ(shmEntries(), std::vector<std::string>{});
+    }
+
+    std::string outDir_;
+    std::string target_;
+};
+
+TEST_F(FullDiskTest, ArchiveThatDoesNotFitInTheTemporaryDirectory) {
+    // The image fits in the working folder, its archive does not fit beside it.
+    const std::string image = workDir() + "/large.jpg";
+    exporttest::writeNoiseFile(image, 8 << 20);
+    mountTmpfs(tempDir(), "12m");
+    for (const bool hadPrevious : {false, true}) {
+        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
+        if (hadPrevious) writeFile(target_, kPrevious);
+        const auto result = runHost({target_, image, "Large"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "insert"), "insert true InsertImage:OK");
+        EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
+        const auto errors = faulttest::errorLines(result.err);
+        ASSERT_EQ(errors.size(), 1u) << result.err;
+        EXPECT_NE(errors[0].find(target_), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("No space left on device"), std::string::npos) << errors[0];
+        expectUntouched(hadPrevious);
+    }
+}
+
+TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
+    // The script fills the file system after the page is in; the first package document fails.
+    mountTmpfs(tempDir(), "4m");
+    for (const bool hadPrevious : {false, true}) {
+        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
+        if (hadPrevious) writeFile(target_, kPrevious);
+        const auto result = runHost({target_, exporttest::fixture("small.jpg"), "Small", "@fill"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "insert"), "insert true InsertImage:OK");
+        EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
+        const auto errors = faulttest::errorLines(result.err);
+        ASSERT_EQ(errors.size(), 1u) << result.err;
+        EXPECT_EQ(errors[0].rfind("Error:##err_open_file## \"" + tempDir() + "/", 0), 0u) << errors[0];
+        expectUntouched(hadPrevious);
+    }
+}
+
+TEST_F(FullDiskTest, ImageThatDoesNotFitIsLeftOutWhole) {
+    // A copy that breaks off must not leave a truncated picture to be zipped into the book.
+    const std::string image = workDir() + "/large.jpg";
+    exporttest::writeNoiseFile(image, 3 << 20);
+    mountTmpfs(tempDir(), "2m");
+    const auto result = runHost({target_, image, "Lost", exporttest::fixture("small.jpg"), "Kept"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(faulttest::lines(result.out, "insert"),
+              (std::vector<std::string>{"insert false InsertImage:FAIL", "insert true InsertImage:OK"}));
+    EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
+    EXPECT_EQ(faulttest::errorLines(result.err), std::vector<std::string>{"Error:Can't copy file"});
+
+    std::vector<std::string> images;
+    for (const auto& entry : exporttest::readArchive(target_))
+        if (entry.name.compare(0, 13, "OEBPS/Images/") == 0 && entry.name.size() > 13) {
+            images.push_back(entry.name);
+            EXPECT_EQ(entry.data, readFile(exporttest::fixture("small.jpg")));
+        }
+    EXPECT_EQ(images, std::vector<std::string>{"OEBPS/Images/secimage.jpg"});
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(shmEntries(), std::vector<std::string>{});
+}
+
+TEST_F(FullDiskTest, TargetFolderOnAFullFileSystem) {
+    // The archive is made in the temporary directory and copied across to the small target
+    // folder, where it does not fit.
+    const std::string image = workDir() + "/large.jpg";
+    exporttest::writeNoiseFile(image, 1 << 20);
+    mountTmpfs(outDir_, "256k");
+    for (const bool hadPrevious : {false, true}) {
+        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
+        if (hadPrevious) writeFile(target_, kPrevious);
+        const auto result = runHost({target_, image, "Large"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
+        EXPECT_EQ(faulttest::errorLines(result.err),
+                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file\""});
+        expectUntouched(hadPrevious);
+    }
+}
+
+}  // namespace
