@@ -118,6 +118,18 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyForceOutput, yes);
 }
 
+// An empty xmlns, which publishing tools write on anchors and meta elements, means nothing in
+// HTML; passed on into the XHTML it takes the element out of the XHTML namespace, so it is dropped.
+void dropEmptyNamespaceDeclarations(TidyDoc doc, TidyNode node) {
+    TidyAttr attribute = tidyAttrFirst(node);
+    while (attribute) {
+        TidyAttr next = tidyAttrNext(attribute);
+        const char* value = tidyAttrValue(attribute);
+        if (tidyAttrGetId(attribute) == TidyAttr_XMLNS && (!value || !*value)) tidyAttrDiscard(doc, node, attribute);
+        attribute = next;
+    }
+}
+
 // Tidy's clean-up turns style attributes into classes named after their element, and an XML
 // declaration with a style attribute, which has no element name, crashes it there. A style
 // means nothing on a declaration, so it is dropped before the clean-up.
@@ -132,6 +144,8 @@ void prepareForCleanUp(TidyDoc doc) {
             while (TidyAttr style = tidyAttrGetById(node, TidyAttr_STYLE)) tidyAttrDiscard(doc, node, style);
         } else if (tidyNodeGetType(node) == TidyNode_Section) {
             sections.push_back(node);
+        } else if (tidyNodeGetType(node) == TidyNode_Start || tidyNodeGetType(node) == TidyNode_StartEnd) {
+            dropEmptyNamespaceDeclarations(doc, node);
         }
         if (TidyNode child = tidyGetChild(node)) {
             node = child;

@@ -226,6 +226,35 @@ TEST_F(XhtmlParsingTest, MarkedSectionsLeaveTheirContent) {
     }
 }
 
+// Pages read as HTML may carry xmlns="" (publishing tools write it on anchors and meta
+// elements); in HTML it means nothing, but kept in the XHTML it takes the element out of the
+// XHTML namespace and readers no longer know it. Other namespaces stay.
+TEST_F(XhtmlParsingTest, EmptyNamespaceDeclarationsLeaveElementsInXhtml) {
+    const std::u16string xhtml = u"http://www.w3.org/1999/xhtml";
+    const struct {
+        const char* page;
+        const char16_t* tag;
+        std::u16string namespaceUri;
+    } cases[] = {
+        {"<html><head><title>t</title></head><body><h1><a xmlns=\"\" id=\"x\"></a>T</h1></body></html>", u"a", xhtml},
+        {"<html><head><title>t</title><meta xmlns=\"\" name=\"n\" content=\"c\" /></head><body></body></html>", u"meta", xhtml},
+        {"<html><head><title>t</title><link xmlns=\"\" rel=\"canonical\" href=\"h\" /></head><body></body></html>", u"link", xhtml},
+        {"<html xmlns=\"\"><head><title>t</title></head><body><p>x</p></body></html>", u"p", xhtml},
+        {"<html><head><title>t</title></head><body><p xmlns>x</p></body></html>", u"p", xhtml},
+        {"<html><head><title>t</title></head><body><svg xmlns=\"http://www.w3.org/2000/svg\"><rect /></svg></body></html>",
+         u"svg", u"http://www.w3.org/2000/svg"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        epub::DocumentPtr document = parseQuietly(c.page, output);
+        ASSERT_TRUE(document) << c.page << "\n" << output;
+        DOMElement* element = firstElement(*document, c.tag);
+        ASSERT_TRUE(element) << c.page;
+        EXPECT_EQ(epub::fromXml(element->getNamespaceURI()), c.namespaceUri) << c.page;
+        EXPECT_EQ(epub::cleanMarkup(c.page).find("xmlns=\"\""), std::string::npos) << c.page;
+    }
+}
+
 TEST_F(XhtmlParsingTest, TextThatStaysMalformedGivesNoDocument) {
     for (const char* markup : {"<p>&#0;</p>", "<p>&#xD800;</p>", "<p title=\"&#1;\">x</p>"}) {
         std::string output;
