@@ -48,6 +48,9 @@ end
 local book = MakeEPub(target)
 say("open", book ~= nil)
 if not book then return end
+-- A book without a title is not a valid book; the title is not what these runs are about.
+book:SetMetadata("Title", "Faults")
+results = {}
 local i = 2
 while i <= #arg do
   if arg[i] == "@fill" then
