@@ -15,6 +15,8 @@ export TMPDIR="$root/tmp" EPUB_SOURCE_DIR="$source_dir" EPUB_BUILD_DIR="$build_d
 cd "$root/work"
 status=0
 "$host" "$script" "$source_dir" "$build_dir" "$root/work" || status=$?
+# 77: the script found what it needs missing and skipped itself (CTest's SKIP_RETURN_CODE).
+if [ "$status" -eq 77 ]; then exit 77; fi
 if [ "$status" -ne 0 ]; then
   echo "FAILED: $script exited with status $status" >&2
   exit "$status"

@@ -1,0 +1,226 @@
+-- A real HTML book nobody here wrote (the HTML of the debian-handbook package): every page in
+-- reading order through InsertImage, exported twice. epubcheck reports nothing but what the
+-- import leaves on purpose or finds in the pages; pandoc and ebooklib read the book; FromEPub
+-- gives every image the pages reference, byte for byte; the two exports compare equal.
+-- Exits with 77 (skipped) when the package's HTML is not installed.
+local source, build, work = arg[1], arg[2], arg[3]
+local lib = dofile(source .. "/tests/scripts/testlib.lua")
+local quoted, readAll, sh, output = lib.quoted, lib.readAll, lib.sh, lib.output
+local html = "/usr/share/doc/debian-handbook/html/en-US"
+
+local probe = io.open(html .. "/index.html", "rb")
+if not probe then
+  print("SKIPPED: " .. html .. "/index.html is not there (install the debian-handbook package)")
+  os.exit(77)
+end
+probe:close()
+
+local check = lib.recordCallbacks()
+
+local function exists(path)
+  local file = io.open(path, "rb")
+  if file then file:close() end
+  return file ~= nil
+end
+
+-- Runs a command; its exit status and everything it wrote.
+local function run(command)
+  local log = work .. "/command.log"
+  local status = os.execute(command .. " >" .. quoted(log) .. " 2>&1")
+  return status, readAll(log)
+end
+
+local function attribute(tag, name)
+  return tag:match("%s" .. name .. '="([^"]*)"') or tag:match("%s" .. name .. "='([^']*)'")
+end
+
+local function unescaped(reference)
+  return (reference:gsub("%%(%x%x)", function(hex) return string.char(tonumber(hex, 16)) end))
+end
+
+-- The src of every img of a page, in document order.
+local function imageReferences(text)
+  local references = {}
+  for tag in text:gmatch("<img%s[^>]*>") do references[#references + 1] = attribute(tag, "src") end
+  return references
+end
+
+-- The file name of the n-th page of the book.
+local function partName(n) return n == 1 and "Part.xhtml" or string.format("Part%05d.xhtml", n) end
+
+-- Can a child process have a /dev/shm of its own (a private mount namespace, as root)?
+local privateShm = os.execute("unshare --mount --propagation private sh -c " ..
+  quoted("mount -t tmpfs -o size=16m handbook-shm /dev/shm") .. " >/dev/null 2>&1") == 0
+if not privateShm then print("NOTE: no private mount namespace (needs root): /dev/shm is not checked") end
+
+-- Exports every page into target with a host process of its own; the pages in the order imported.
+-- With a private /dev/shm the process must leave nothing there: no resource lock, no cancel event.
+local function export(target)
+  local host = quoted(build .. "/epubhost") .. " " .. quoted(source .. "/tests/scripts/handbook_export.lua") ..
+    " " .. quoted(source) .. " " .. quoted(html) .. " " .. quoted(target)
+  local left = work .. "/shm-left.txt"
+  if privateShm then
+    host = "unshare --mount --propagation private sh -c " .. quoted(
+      "mount -t tmpfs -o size=16m handbook-shm /dev/shm || exit 3; \"$@\"; status=$?; ls -A /dev/shm >" ..
+      quoted(left) .. "; exit $status") .. " sh " .. host
+  end
+  local status, log = run(host)
+  assert(status == 0, "export to " .. target .. " failed:\n" .. log)
+  if privateShm then
+    local shm = readAll(left)
+    os.remove(left)
+    assert(shm == "", "left in /dev/shm by the export: " .. shm)
+  end
+  local order = {}
+  for name in log:gmatch("page=([^\n]+)") do order[#order + 1] = name end
+  return order
+end
+
+local book = work .. "/handbook.epub"
+local again = work .. "/handbook again.epub"
+local pages = export(book)
+assert(table.concat(export(again), ",") == table.concat(pages, ","), "the two exports imported other orders")
+
+-- The next links reach every page of the book once.
+local imported = {}
+for _, name in ipairs(pages) do imported[#imported + 1] = name end
+table.sort(imported)
+local listed = {}
+for name in output("ls " .. quoted(html)):gmatch("[^\n]+") do
+  if name:match("%.html$") then listed[#listed + 1] = name end
+end
+assert(#listed > 0 and table.concat(imported, "\n") == table.concat(listed, "\n"),
+  "reading order misses pages: imported " .. #imported .. " of " .. #listed)
+
+-- What epubcheck may report, counted from the original pages: the hyperlinks to other pages
+-- and the style-sheet links, which the import leaves as they are and which name files that are
+-- not in the book, and the width attributes on cells and preformatted blocks that the pages
+-- carry although their own (strict) document type has none.
+local expected = { links = 0, styles = 0, widths = 0, emptyFolders = 3 }
+for _, name in ipairs(pages) do
+  local text = readAll(html .. "/" .. name)
+  for tag in text:gmatch("<a%s[^>]*>") do
+    local href = attribute(tag, "href")
+    if href and href ~= "" and not href:match("^#") and not href:match("^%a[%w+.-]*:") then
+      expected.links = expected.links + 1
+    end
+  end
+  for tag in text:gmatch("<link%s[^>]*>") do
+    if attribute(tag, "rel") == "stylesheet" then expected.styles = expected.styles + 1 end
+  end
+  for element in ("td th pre"):gmatch("%a+") do
+    for tag in text:gmatch("<" .. element .. "%s[^>]*>") do
+      if attribute(tag, "width") then expected.widths = expected.widths + 1 end
+    end
+  end
+end
+
+local _, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book))
+local found = { links = 0, styles = 0, widths = 0, emptyFolders = 0 }
+local byCode, unexpected = {}, {}
+for line in report:gmatch("[^\n]+") do
+  local severity, code, message = line:match("^(%u+)%((%u+%-%d+)%): (.*)$")
+  if code then
+    byCode[severity .. " " .. code] = (byCode[severity .. " " .. code] or 0) + 1
+    local missing = message:match('Referenced resource "OEBPS/Text/([^"]*)" could not be found')
+    local original = missing and missing:gsub("#.*", "")
+    local folder = message:match('empty directory "OEBPS/(%a+)/"')
+    if code == "RSC-007" and severity == "ERROR" and original and exists(html .. "/" .. unescaped(original)) and original:match("%.html$") then
+      found.links = found.links + 1
+    elseif code == "RSC-007" and severity == "ERROR" and original and exists(html .. "/" .. unescaped(original)) and original:match("%.css$") then
+      found.styles = found.styles + 1
+    elseif code == "RSC-005" and severity == "ERROR" and message:find('attribute "width" not allowed here', 1, true) then
+      found.widths = found.widths + 1
+    elseif code == "PKG-014" and severity == "WARNING" and (folder == "Fonts" or folder == "Styles" or folder == "Misc") then
+      found.emptyFolders = found.emptyFolders + 1
+    else
+      unexpected[#unexpected + 1] = line
+    end
+  end
+end
+local codes = {}
+for code, count in pairs(byCode) do codes[#codes + 1] = code .. ": " .. count end
+table.sort(codes)
+print("epubcheck messages by code: " .. table.concat(codes, ", "))
+print(string.format("page links %d, style sheets %d, width attributes %d, empty folders %d",
+  found.links, found.styles, found.widths, found.emptyFolders))
+assert(#unexpected == 0, "epubcheck reports what it should not:\n" .. table.concat(unexpected, "\n"))
+for class, count in pairs(expected) do
+  assert(found[class] == count, string.format("epubcheck: %d %s, expected %d", found[class], class, count))
+end
+assert(expected.links > 0 and expected.styles > 0, "the pages hold no links")
+assert(report:find("EPUBCheck completed", 1, true), report)
+
+-- pandoc reads the text of the first pages and of the last one, in reading order.
+local status, text = run("pandoc -f epub -t plain --wrap=none " .. quoted(book))
+assert(status == 0, text)
+local at = 0
+for _, phrase in ipairs({ "The Debian Administrator's Handbook", "Linux has been garnering strength",
+  "Nat Makar\195\169vitch", "Thanks to those libraries, applications can reuse existing code." }) do
+  local next = text:find(phrase, at + 1, true)
+  assert(next, "pandoc: no " .. phrase .. " after offset " .. at)
+  at = next
+end
+
+-- The book unpacked: the manifest's images, and each page as the book holds it.
+local unpacked = work .. "/unpacked"
+sh("mkdir " .. quoted(unpacked) .. " && cd " .. quoted(unpacked) .. " && unzip -q " .. quoted(book))
+local images = {}
+for name in output("ls " .. quoted(unpacked .. "/OEBPS/Images")):gmatch("[^\n]+") do images[#images + 1] = name end
+assert(#images > 0, "the book has no images")
+
+-- ebooklib reads the metadata, every page in spine order and every image.
+local python = "/usr/bin/python3"
+local reader = work .. "/read.py"
+lib.writeFile(reader, [[
+import sys, ebooklib
+from ebooklib import epub
+book = epub.read_epub(sys.argv[1], options={'ignore_ncx': False})
+print('title=' + book.get_metadata('DC', 'title')[0][0].strip())
+for creator in book.get_metadata('DC', 'creator'):
+    print('creator=' + creator[0].strip())
+print('spine=' + ','.join(book.get_item_with_id(item[0]).get_name() for item in book.spine))
+print('images=%d' % len(list(book.get_items_of_type(ebooklib.ITEM_IMAGE))))
+]])
+status, text = run(python .. " " .. quoted(reader) .. " " .. quoted(book))
+assert(status == 0, text)
+local spine = {}
+for n = 1, #pages do spine[n] = "Text/" .. partName(n) end
+for _, line in ipairs({ "title=The Administrator's Handbook", "creator=First Author", "creator=Second Author",
+  "spine=" .. table.concat(spine, ","), "images=" .. #images }) do
+  assert(text:find(line .. "\n", 1, true), "ebooklib: no " .. line .. " in\n" .. text)
+end
+
+-- Which original each image of the book is: the n-th img of a page in the book is the n-th of
+-- the original page.
+local originals = {}
+for n, name in ipairs(pages) do
+  local from = imageReferences(readAll(html .. "/" .. name))
+  local to = imageReferences(readAll(unpacked .. "/OEBPS/Text/" .. partName(n)))
+  assert(#from == #to, name .. ": " .. #from .. " images, in the book " .. #to)
+  for i, reference in ipairs(to) do
+    local image = reference:match("^%.%./Images/([^/]+)$")
+    assert(image, name .. ": image reference " .. reference)
+    local original = html .. "/" .. unescaped(from[i])
+    assert(originals[image] == nil or originals[image] == original, image .. " stands for two originals")
+    originals[image] = original
+  end
+end
+
+local extracted = work .. "/extracted"
+sh("mkdir " .. quoted(extracted))
+local paths = FromEPub(book, extracted)
+check("FromEPub:OK", "FromEPub")
+assert(type(paths) == "table" and #paths == #images, "FromEPub wrote " .. tostring(paths and #paths) .. " of " .. #images)
+local compared = 0
+for _, path in ipairs(paths) do
+  local image = path:match("([^/]+)$")
+  assert(originals[image], image .. " is no image of a page")
+  assert(readAll(path) == readAll(originals[image]), image .. " differs from " .. originals[image])
+  compared = compared + 1
+end
+for image in pairs(originals) do assert(exists(extracted .. "/" .. image), image .. " was not extracted") end
+print(string.format("%d pages, %d images equal to their originals", #pages, compared))
+
+assert(CompareEPubs(book, again) == true, "the two exports differ")
+check("CompareEPubs:OK", "CompareEPubs")
