@@ -1,0 +1,69 @@
+// A page as the import takes it in and the export writes it out: cleaned, parsed, saved. What
+// is saved must be a well-formed XHTML file that an XML parser reads without the clean-up.
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "import/XhtmlEntities.h"
+#include "import/XhtmlParsing.h"
+#include "import/epubHtmlResource.h"
+#include "platform/Strings.h"
+
+using namespace xercesc;
+
+namespace {
+
+// Why the saved page is no well-formed XML; empty when it is.
+std::string parseError(const std::string& page) {
+    XercesDOMParser parser;
+    parser.useScanner(XMLUni::fgDGXMLScanner);
+    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    parser.useCachedGrammarInParse(true);
+    parser.setDoNamespaces(true);
+    parser.setLoadExternalDTD(false);
+    MemBufInputSource entities(reinterpret_cast<const XMLByte*>(epub::xhtmlEntityDeclarations),
+                               epub::xhtmlEntityDeclarationsSize,
+                               u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd", false);
+    parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
+    HandlerBase handler;
+    parser.setErrorHandler(&handler);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(page.data()), page.size(), u"saved", false);
+    try {
+        parser.parse(source);
+    } catch (const SAXParseException& e) {
+        return "line " + std::to_string(e.getLineNumber()) + ": " + epub::utf8FromXml(e.getMessage());
+    } catch (const XMLException& e) {
+        return epub::utf8FromXml(e.getMessage());
+    }
+    return parser.getErrorCount() == 0 ? std::string() : "parse errors";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
+    if (!document) return 0;
+    const std::string folder = fuzzsupport::scratchFolder();
+    const std::string path = folder + "/page.xhtml";
+    {
+        epub::epubHtmlResource page(platform::fromUtf8(folder), platform::fromUtf8(path));
+        page.setDocument(std::move(document));
+        page.save();
+    }
+    const std::string saved = fuzzsupport::readBytes(path);
+    if (saved.empty()) fuzzsupport::fail("a parsed page was not saved");
+    const std::string error = parseError(saved);
+    if (!error.empty()) fuzzsupport::fail("the saved page is malformed (" + error + "):\n" + saved);
+    fuzzsupport::requireNothingLeftInTemp("the page");
+    fuzzsupport::emptyScratchFolder();
+    return 0;
+}
