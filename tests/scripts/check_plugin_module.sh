@@ -11,7 +11,15 @@ stock)
   dir=$(mktemp -d "${TMPDIR:-/tmp}/stocklua.XXXXXX")
   trap 'rm -rf "$dir"' EXIT
   mkdir "$dir/tmp"
-  out=$(cd "$dir" && TMPDIR="$dir/tmp" lua5.1 -e "package.loadlib('$plugin', 'register_in_engine')()" "$script" "$dir")
+  # A plug-in built with AddressSanitizer needs its runtime loaded before anything else, and
+  # libstdc++ with it so that the runtime finds the C++ functions it wraps; lua5.1 has neither.
+  # Only lua5.1 gets them: the tools of this script are not built to run under the sanitizer.
+  launcher=()
+  runtime=$(ldd "$plugin" | awk '$1 ~ /^libasan\.so/ {print $3}')
+  if [ -n "$runtime" ]; then
+    launcher=(env "LD_PRELOAD=$runtime $(ldd "$plugin" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')")
+  fi
+  out=$(cd "$dir" && TMPDIR="$dir/tmp" "${launcher[@]}" lua5.1 -e "package.loadlib('$plugin', 'register_in_engine')()" "$script" "$dir")
   echo "$out"
   [ "$(head -n 1 <<<"$out")" = "registered - ePub plug-in" ] || { echo "FAILED: no registration line first" >&2; exit 1; }
   [ -z "$(find "$dir/tmp" -mindepth 1)" ] || { echo "FAILED: left behind in TMPDIR" >&2; exit 1; }

@@ -26,11 +26,13 @@ assert(built:find("Book written to " .. target .. "\n", 1, true), built)
 -- The script validated the book itself; only the empty folders of the fixed tree are reported.
 assert(not built:find("epubcheck is not installed", 1, true), "epubcheck is not installed")
 local emptyFolders = {}
+-- Under AddressSanitizer the host also prints the runtime's notice about its stack switching.
+local stackSwitchNotice = "^==%d+==WARNING: ASan doesn't fully support makecontext/swapcontext"
 for line in built:gmatch("[^\n]+") do
   local folder = line:match('^WARNING%(PKG%-014%): .*"OEBPS/(%a+)/"')
   if folder then
     emptyFolders[#emptyFolders + 1] = folder
-  else
+  elseif not line:match(stackSwitchNotice) then
     assert(not line:find("ERROR") and not line:find("FATAL") and not line:find("WARNING"), line)
   end
 end
