@@ -38,11 +38,11 @@ local function unescaped(reference)
   return (reference:gsub("%%(%x%x)", function(hex) return string.char(tonumber(hex, 16)) end))
 end
 
--- The src of every img of a page, in document order.
-local function imageReferences(text)
-  local references = {}
-  for tag in text:gmatch("<img%s[^>]*>") do references[#references + 1] = attribute(tag, "src") end
-  return references
+-- The values of attribute `name` of every `element` of a page, in document order.
+local function references(text, element, name)
+  local values = {}
+  for tag in text:gmatch("<" .. element .. "%s[^>]*>") do values[#values + 1] = attribute(tag, name) or "" end
+  return values
 end
 
 -- The file name of the n-th page of the book.
@@ -191,12 +191,16 @@ for _, line in ipairs({ "title=The Administrator's Handbook", "creator=First Aut
   assert(text:find(line .. "\n", 1, true), "ebooklib: no " .. line .. " in\n" .. text)
 end
 
--- Which original each image of the book is: the n-th img of a page in the book is the n-th of
--- the original page.
+-- Every page keeps its hyperlinks and its links as they are. Which original each image of the
+-- book is: the n-th img of a page in the book is the n-th of the original page.
 local originals = {}
 for n, name in ipairs(pages) do
-  local from = imageReferences(readAll(html .. "/" .. name))
-  local to = imageReferences(readAll(unpacked .. "/OEBPS/Text/" .. partName(n)))
+  local original, inBook = readAll(html .. "/" .. name), readAll(unpacked .. "/OEBPS/Text/" .. partName(n))
+  for _, element in ipairs({ "a", "link" }) do
+    assert(table.concat(references(original, element, "href"), "\n") == table.concat(references(inBook, element, "href"), "\n"),
+      name .. ": the href of its " .. element .. " elements changed")
+  end
+  local from, to = references(original, "img", "src"), references(inBook, "img", "src")
   assert(#from == #to, name .. ": " .. #from .. " images, in the book " .. #to)
   for i, reference in ipairs(to) do
     local image = reference:match("^%.%./Images/([^/]+)$")
