@@ -116,18 +116,21 @@ for _, name in ipairs(pages) do
 end
 
 local _, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book))
+assert(report:find("EPUBCheck completed", 1, true), "epubcheck did not run:\n" .. report)
 local found = { links = 0, styles = 0, widths = 0, emptyFolders = 0 }
 local byCode, unexpected = {}, {}
 for line in report:gmatch("[^\n]+") do
   local severity, code, message = line:match("^(%u+)%((%u+%-%d+)%): (.*)$")
   if code then
     byCode[severity .. " " .. code] = (byCode[severity .. " " .. code] or 0) + 1
+    -- A missing resource must be an original page or style sheet, named relative to the page.
     local missing = message:match('Referenced resource "OEBPS/Text/([^"]*)" could not be found')
     local original = missing and missing:gsub("#.*", "")
+    if original and not exists(html .. "/" .. unescaped(original)) then original = nil end
     local folder = message:match('empty directory "OEBPS/(%a+)/"')
-    if code == "RSC-007" and severity == "ERROR" and original and exists(html .. "/" .. unescaped(original)) and original:match("%.html$") then
+    if code == "RSC-007" and severity == "ERROR" and original and original:match("%.html$") then
       found.links = found.links + 1
-    elseif code == "RSC-007" and severity == "ERROR" and original and exists(html .. "/" .. unescaped(original)) and original:match("%.css$") then
+    elseif code == "RSC-007" and severity == "ERROR" and original and original:match("%.css$") then
       found.styles = found.styles + 1
     elseif code == "RSC-005" and severity == "ERROR" and message:find('attribute "width" not allowed here', 1, true) then
       found.widths = found.widths + 1
@@ -149,7 +152,9 @@ for class, count in pairs(expected) do
   assert(found[class] == count, string.format("epubcheck: %d %s, expected %d", found[class], class, count))
 end
 assert(expected.links > 0 and expected.styles > 0, "the pages hold no links")
-assert(report:find("EPUBCheck completed", 1, true), report)
+local errors, warnings = report:match("Messages: 0 fatals / (%d+) errors / (%d+) warnings / 0 infos")
+assert(tonumber(errors) == expected.links + expected.styles + expected.widths and
+  tonumber(warnings) == expected.emptyFolders, "epubcheck's totals: " .. tostring(errors) .. " errors, " .. tostring(warnings) .. " warnings")
 
 -- pandoc reads the text of the first pages and of the last one, in reading order.
 local status, text = run("pandoc -f epub -t plain --wrap=none " .. quoted(book))
