@@ -1,15 +1,12 @@
 #include "book/epubResource.h"
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/interprocess/exceptions.hpp>
-#include <boost/interprocess/sync/named_mutex.hpp>
+#include <system_error>
 
 #include "book/IdentifierGenerator.h"
 #include "export/epubExceptions.h"
+#include "platform/NamedLock.h"
 #include "platform/Strings.h"
-
-namespace ipc = boost::interprocess;
 
 namespace epub {
 
@@ -20,8 +17,8 @@ epubResource::epubResource(const std::u16string& base, const std::u16string& pat
       lockName_(identifier_.begin(), identifier_.end()),
       lockTimeout_(defaultLockTimeout) {
     try {
-        lock_ = std::make_unique<ipc::named_mutex>(ipc::open_or_create, lockName_.c_str());
-    } catch (const ipc::interprocess_exception&) {
+        lock_ = std::make_unique<platform::NamedLock>(lockName_);
+    } catch (const std::system_error&) {
         throw epubCantGetResourceMutex(u"epubResource constructor");
     }
 }
@@ -31,7 +28,7 @@ epubResource::~epubResource() {
     lock_.reset();
     // On this platform a named mutex outlives the process unless its name is removed; the name
     // is this resource's own random identifier, so nobody else can still need it.
-    ipc::named_mutex::remove(lockName_.c_str());
+    platform::NamedLock::remove(lockName_);
 }
 
 bool epubResource::isBefore(const epubResource& other) const {
@@ -54,10 +51,7 @@ std::u16string epubResource::relativePath() const {
 }
 
 bool epubResource::tryLock() {
-    const boost::posix_time::ptime deadline =
-        boost::posix_time::microsec_clock::universal_time() +
-        boost::posix_time::milliseconds(lockTimeout_.count());
-    if (!lock_->timed_lock(deadline)) return false;
+    if (!lock_->tryLockFor(lockTimeout_)) return false;
     locked_ = true;
     return true;
 }

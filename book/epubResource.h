@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace boost { namespace interprocess { class named_mutex; } }
+namespace platform { class NamedLock; }
 
 namespace epub {
 
@@ -41,7 +41,7 @@ private:
     std::u16string path_;
     std::u16string base_;
     std::string lockName_;
-    std::unique_ptr<boost::interprocess::named_mutex> lock_;
+    std::unique_ptr<platform::NamedLock> lock_;
     std::chrono::milliseconds lockTimeout_;
     std::atomic<bool> locked_{false};
 };
