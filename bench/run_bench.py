@@ -1,0 +1,306 @@
+#!/usr/bin/python3
+"""Measures what a book costs: the plug-in, driven through epubhost, against its floors and peers.
+
+    run_bench.py --build BUILD_DIR [--reps N] [--only GROUP,...] [--table-out FILE]
+
+Groups: image (image-heavy export against zip -9), text (text-heavy export against its floor,
+pandoc and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEPub against unzip).
+Each repetition runs our command and its references one after the other, in an order that turns
+round from one repetition to the next, and every ratio is taken within a repetition: other load
+on the machine moves both sides of a pair alike. Wall time is measured around the process, peak
+memory is GNU time's largest resident set of the process and of any process it waited for.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+GNU_TIME = "/usr/bin/time"
+TEXT_PAGES = 200
+SCALING = (50, 200, 800, 3200)
+
+
+class Run:
+    def __init__(self, wall, peak_kb):
+        self.wall = wall
+        self.peak_kb = peak_kb
+
+
+def measure(command, cwd=None, env=None):
+    """Runs command once; returns its wall time and peak memory, raises when it fails."""
+    # GNU time reports the peak: the rusage of a child that Python forks counts the resident set
+    # of the forked interpreter as well, which would put a floor of its size under every figure.
+    with tempfile.TemporaryFile() as errors, tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        status = subprocess.call([GNU_TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd, env=env,
+                                 stdout=subprocess.DEVNULL, stderr=errors)
+        wall = time.perf_counter() - start
+        if status != 0:
+            errors.seek(0)
+            raise RuntimeError("%s failed with status %d:\n%s" % (
+                " ".join(command), status, errors.read().decode(errors="replace")))
+        return Run(wall, int(peak.read().split()[-1]))
+
+
+class Command:
+    """One measured command with what must be done before each run (not timed)."""
+
+    def __init__(self, key, label, argv, cwd=None, env=None, before=None):
+        self.key, self.label, self.argv, self.cwd, self.env, self.before = key, label, argv, cwd, env, before
+        self.runs = []
+
+    def run(self):
+        if self.before:
+            self.before()
+        self.runs.append(measure(self.argv, self.cwd, self.env))
+
+
+def median_span(values, scale, fmt):
+    return "%s (%s-%s)" % (fmt % (statistics.median(values) * scale),
+                           fmt % (min(values) * scale), fmt % (max(values) * scale))
+
+
+class Table:
+    header = ("measurement", "command", "wall s: median (min-max)", "peak MB: median (min-max)",
+              "ratio wall", "ratio peak", "target")
+
+    def __init__(self):
+        self.rows = []
+
+    def command(self, measurement, command, ratio_wall="", ratio_peak="", target=""):
+        walls = [r.wall for r in command.runs]
+        peaks = [r.peak_kb for r in command.runs]
+        self.rows.append((measurement, command.label, median_span(walls, 1, "%.2f"),
+                          median_span(peaks, 1 / 1024, "%.0f"), ratio_wall, ratio_peak, target))
+
+    def text(self):
+        widths = [max(len(row[i]) for row in self.rows + [self.header]) for i in range(len(self.header))]
+        line = lambda row: "| " + " | ".join(c.ljust(w) for c, w in zip(row, widths)) + " |"
+        rule = "|" + "|".join("-" * (w + 2) for w in widths) + "|"
+        return "\n".join([line(self.header), rule] + [line(r) for r in self.rows]) + "\n"
+
+
+def pair_ratio(ours, reference, what):
+    """Median over the repetitions of ours / reference, with its spread."""
+    values = [getattr(a, what) / getattr(b, what) for a, b in zip(ours.runs, reference.runs)]
+    return statistics.median(values), "%.2f (%.2f-%.2f)" % (statistics.median(values), min(values), max(values))
+
+
+def verdict(value, limit, wanted):
+    ok = value <= limit
+    return "%s %s: %s" % (wanted, "%g" % limit, "met" if ok else "MISSED")
+
+
+def clear(path):
+    def action():
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+    return action
+
+
+def remove(path):
+    return lambda: os.path.exists(path) and os.remove(path)
+
+
+def alternate(commands, reps):
+    for rep in range(reps):
+        shift = rep % len(commands)
+        for command in commands[shift:] + commands[:shift]:
+            print("  [%d/%d] %s" % (rep + 1, reps, command.label), file=sys.stderr, flush=True)
+            command.run()
+
+
+class Bench:
+    def __init__(self, args):
+        self.build = os.path.abspath(args.build)
+        self.host = os.path.join(self.build, "epubhost")
+        if not os.access(self.host, os.X_OK):
+            sys.exit("no epubhost in %s: build it first" % self.build)
+        self.reps = args.reps
+        self.work = os.path.abspath(args.work or os.path.join(self.build, "bench-work"))
+        os.makedirs(self.work, exist_ok=True)
+        self.scratch = tempfile.mkdtemp(prefix="run-", dir=self.work)
+        # The plug-in makes its working folders under TMPDIR: a private one shows leftovers.
+        self.tmpdir = os.path.join(self.scratch, "tmp")
+        os.makedirs(self.tmpdir)
+        self.env = dict(os.environ, TMPDIR=self.tmpdir)
+        self.table = Table()
+
+    def corpus(self, name, pages, min_kb, max_kb):
+        path = os.path.join(self.work, name)
+        print("corpus %s: %d pages" % (name, pages), file=sys.stderr, flush=True)
+        subprocess.run([PYTHON, os.path.join(HERE, "make_corpus.py"), path, "--pages", str(pages),
+                        "--min-kb", str(min_kb), "--max-kb", str(max_kb)], check=True)
+        return os.path.join(path, "pages")
+
+    def scratch_path(self, name):
+        return os.path.join(self.scratch, name)
+
+    def ours_export(self, key, pages, count):
+        out = self.scratch_path(key + ".epub")
+        return Command(key, "MakeEPub ... Close, %d pages" % count,
+                       [self.host, os.path.join(HERE, "drive.lua"), "export", pages, str(count), out],
+                       env=self.env, before=remove(out)), out
+
+    def staged(self, book, name):
+        """The tree a book is packed from, as the book holds it."""
+        tree = self.scratch_path(name)
+        clear(tree)()
+        subprocess.run(["unzip", "-q", book, "-d", tree], check=True)
+        return tree
+
+    def zip_floor(self, tree, name):
+        out = self.scratch_path(name + ".zip")
+        return Command(name, "zip -9 -r -X of the staged tree",
+                       ["zip", "-q", "-9", "-r", "-X", out, "mimetype", "META-INF", "OEBPS"],
+                       cwd=tree, before=remove(out))
+
+    def check_left_behind(self):
+        left = os.listdir(self.tmpdir)
+        if left:
+            raise RuntimeError("the plug-in left %s in its TMPDIR" % ", ".join(left))
+
+    def image_heavy(self):
+        print("image-heavy export", file=sys.stderr, flush=True)
+        pages = self.corpus("corpus-short", TEXT_PAGES, 1, 3)
+        ours, book = self.ours_export("image", pages, TEXT_PAGES)
+        ours.run()
+        ours.runs.clear()
+        floor = self.zip_floor(self.staged(book, "image-tree"), "image-zip")
+        alternate([ours, floor], self.reps)
+        self.table.command("1 export, image-heavy", ours)
+        self.table.command("", floor, pair_ratio(ours, floor, "wall")[1], pair_ratio(ours, floor, "peak_kb")[1],
+                           "packing floor, no target")
+
+    def text_heavy(self, pages):
+        print("text-heavy export", file=sys.stderr, flush=True)
+        ours, book = self.ours_export("text", pages, TEXT_PAGES)
+        ours.run()
+        ours.runs.clear()
+        tree = self.staged(book, "text-tree")
+        floor_zip = self.scratch_path("text-floor.zip")
+        floor = Command("floor", "floor: tidy x3 per page + zip -9",
+                        ["bash", os.path.join(HERE, "floor.sh"), pages, str(TEXT_PAGES), tree, floor_zip,
+                         self.scratch_path("floor-tidy")])
+        names = ["page%05d.html" % n for n in range(1, TEXT_PAGES + 1)]
+        pandoc_out = self.scratch_path("pandoc.epub")
+        pandoc = Command("pandoc", "pandoc -f html -t epub2",
+                         ["pandoc", "-f", "html", "-t", "epub2", "--metadata", "title=Benchmark book",
+                          "-o", pandoc_out] + names, cwd=pages, before=remove(pandoc_out))
+        ebook_out = self.scratch_path("ebooklib.epub")
+        ebook = Command("ebooklib", "ebooklib (no cleaning)",
+                        [PYTHON, os.path.join(HERE, "ebooklib_book.py"), pages, str(TEXT_PAGES), ebook_out],
+                        before=remove(ebook_out))
+        alternate([ours, floor, pandoc, ebook], self.reps)
+        self.table.command("2 export, text-heavy", ours)
+        w, ws = pair_ratio(ours, floor, "wall")
+        self.table.command("", floor, ws, pair_ratio(ours, floor, "peak_kb")[1], verdict(w, 1.0, "wall <="))
+        w, ws = pair_ratio(ours, pandoc, "wall")
+        p, ps = pair_ratio(ours, pandoc, "peak_kb")
+        self.table.command("", pandoc, ws, ps, "%s, %s" % (verdict(w, 0.2, "wall <="), verdict(p, 0.1, "peak <=")))
+        self.table.command("", ebook, pair_ratio(ours, ebook, "wall")[1], pair_ratio(ours, ebook, "peak_kb")[1],
+                           "peer, no target")
+        return book
+
+    def scaling(self, pages, counts):
+        print("scaling", file=sys.stderr, flush=True)
+        runs = [self.ours_export("scale%d" % n, pages, n)[0] for n in counts]
+        alternate(runs, self.reps)
+        base = runs[counts.index(200)] if 200 in counts else runs[0]
+        base_n = counts[runs.index(base)]
+        for n, command in zip(counts, runs):
+            per_wall = [a.wall / n / (b.wall / base_n) for a, b in zip(command.runs, base.runs)]
+            per_peak = [a.peak_kb / n / (b.peak_kb / base_n) for a, b in zip(command.runs, base.runs)]
+            wall_ms = statistics.median(r.wall for r in command.runs) / n * 1000
+            peak_kb = statistics.median(r.peak_kb for r in command.runs) / n
+            command.label += " (%.1f ms, %.0f KB per page)" % (wall_ms, peak_kb)
+            if command is base:
+                self.table.command("3 scaling" if n == counts[0] else "", command, "", "", "per page: base")
+                continue
+            target = ""
+            if n > base_n:
+                target = "%s, %s" % (verdict(statistics.median(per_wall), 1.3, "time/page <="),
+                                     verdict(statistics.median(per_peak), 1.3, "peak/page <="))
+            self.table.command("3 scaling" if n == counts[0] else "", command,
+                               "%.2f per page" % statistics.median(per_wall),
+                               "%.2f per page" % statistics.median(per_peak), target)
+
+    def tools(self, book):
+        print("CompareEPubs and FromEPub", file=sys.stderr, flush=True)
+        other = self.scratch_path("copy.epub")
+        shutil.copyfile(book, other)
+        size = os.path.getsize(book) / 1e6
+        ours = Command("compare", "CompareEPubs, two %.1f MB books" % size,
+                       [self.host, os.path.join(HERE, "drive.lua"), "compare", book, other], env=self.env)
+        floor = Command("cmp", "unzip -p of both, piped to cmp",
+                        ["bash", "-c", 'unzip -p "$1" | cmp -s - <(unzip -p "$2")', "cmp", book, other])
+        alternate([ours, floor], self.reps)
+        w, ws = pair_ratio(ours, floor, "wall")
+        self.table.command("4 CompareEPubs", ours)
+        self.table.command("", floor, ws, pair_ratio(ours, floor, "peak_kb")[1], verdict(w, 1.5, "wall <="))
+        ours_dir, floor_dir = self.scratch_path("images-ours"), self.scratch_path("images-unzip")
+        ours = Command("extract", "FromEPub, %.1f MB book" % size,
+                       [self.host, os.path.join(HERE, "drive.lua"), "extract", book, ours_dir],
+                       env=self.env, before=clear(ours_dir))
+        floor = Command("unzip", "unzip -o of the image entries",
+                        ["unzip", "-q", "-o", "-j", book, "OEBPS/Images/*", "-d", floor_dir],
+                        before=clear(floor_dir))
+        alternate([ours, floor], self.reps)
+        w, ws = pair_ratio(ours, floor, "wall")
+        self.table.command("4 FromEPub", ours)
+        self.table.command("", floor, ws, pair_ratio(ours, floor, "peak_kb")[1], verdict(w, 1.5, "wall <="))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", required=True, help="build folder holding epubhost and the plug-in")
+    parser.add_argument("--reps", type=int, default=3, help="repetitions of every pair (default 3)")
+    parser.add_argument("--only", default="image,text,scaling,tools", help="groups to run")
+    parser.add_argument("--scaling", default=",".join(map(str, SCALING)), help="page counts to scale over")
+    parser.add_argument("--work", help="folder for the corpora (kept) and the run (removed); "
+                                       "default BUILD/bench-work")
+    parser.add_argument("--table-out", help="also write the table to this file")
+    args = parser.parse_args()
+    groups = set(args.only.split(","))
+    unknown = groups - {"image", "text", "scaling", "tools"}
+    if unknown or args.reps < 1:
+        parser.error("unknown group %s" % ", ".join(sorted(unknown)) if unknown else "--reps must be >= 1")
+    counts = sorted({int(n) for n in args.scaling.split(",")})
+    bench = Bench(args)
+    started = time.time()
+    try:
+        largest = max(counts + [TEXT_PAGES]) if "scaling" in groups else TEXT_PAGES
+        text_pages = bench.corpus("corpus-text", largest, 5, 30) if groups & {"text", "scaling", "tools"} else None
+        if "image" in groups:
+            bench.image_heavy()
+        book = None
+        if "text" in groups or "tools" in groups:
+            book = bench.text_heavy(text_pages) if "text" in groups else None
+            if book is None:
+                command, book = bench.ours_export("text", text_pages, TEXT_PAGES)
+                command.run()
+        if "scaling" in groups:
+            bench.scaling(text_pages, counts)
+        if "tools" in groups:
+            bench.tools(book)
+        bench.check_left_behind()
+    finally:
+        shutil.rmtree(bench.scratch, ignore_errors=True)
+    table = bench.table.text()
+    note = ("%d repetitions, %.0f s in all. Ratios are ours / reference, median (min-max) over the "
+            "repetitions, each taken within one repetition.\n" % (args.reps, time.time() - started))
+    sys.stdout.write(table + note)
+    if args.table_out:
+        with open(args.table_out, "w") as out:
+            out.write(table + note)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
