@@ -5,6 +5,8 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/util/TranscodingException.hpp>
 
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <regex>
@@ -353,6 +355,26 @@ TEST_F(XhtmlParsingTest, ReportsEachKindOfException) {
         document->createElement(u"not a name");
     });
     EXPECT_TRUE(std::regex_match(dom, std::regex("Exception message is: \n.+\n"))) << dom;
+}
+
+// The host's locale is its own: cleaning must not set it from the environment, as Tidy does
+// unless told its language, nor may several threads cleaning at once race on it.
+TEST_F(XhtmlParsingTest, CleaningLeavesTheProcessLocaleAlone) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const std::string cleaned = epub::cleanMarkup("<p>Hello</p>");
+    const std::string after = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, before.c_str());
+    if (saved) {
+        setenv("LC_ALL", savedValue.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    EXPECT_NE(cleaned.find("Hello"), std::string::npos);
+    EXPECT_EQ(after, "C");
 }
 
 TEST_F(XhtmlParsingTest, StringConversions) {

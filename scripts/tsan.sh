@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the concurrent-export test with ThreadSanitizer into build-tsan/ and runs it: several
+# Lua states on threads of one process export books at once and one of them is cancelled. A data
+# race in our code fails the run (exit status 66) and its report goes to standard error.
+#   scripts/tsan.sh
+# JOBS sets the parallelism of the build (default: 4).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$PWD/build-tsan
+jobs=${JOBS:-4}
+
+# Without sibling calls every function of ours stays on the reported stacks.
+san="-fsanitize=thread -fno-omit-frame-pointer -fno-optimize-sibling-calls"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPUB_BENCHMARKS=OFF \
+  -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
+  -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" \
+  >/dev/null
+# Only the test program and the plug-in it loads (with the host library they share).
+cmake --build "$build" -j"$jobs" --target test_plugin epubplugin
+
+# A report does not stop the test, which then still removes what it made; the exit status tells.
+export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tsan.XXXXXX")
+pid=
+cleanup() {
+  rm -rf "$scratch"
+  # Should the test process die, its cancellation event would outlive it.
+  if [ -n "$pid" ]; then rm -f "/dev/shm/sem.Local\\PIXMERGE_CANCELED_EVENT_$pid"; fi
+}
+trap cleanup EXIT
+
+status=0
+TMPDIR=$scratch timeout 600 "$build/test_plugin" --gtest_filter='ConcurrentExportTest.*' --gtest_brief=1 \
+  >"$scratch/log" 2>&1 &
+pid=$!
+wait "$pid" || status=$?
+# The books' progress lines are left out; results and any report are shown.
+grep -v -x -e Open -e InsertImage -e SetMetadata -e Close -e 'registered - ePub plug-in' "$scratch/log" >&2 || true
+exit "$status"

@@ -1,0 +1,344 @@
+// Several Lua states, each on a thread of its own in this one process, build and export their own
+// books at the same time, with the plug-in registered in each state as a host registers it. One
+// cancellation signal given while every export is zipping cancels exactly one of them.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <boost/filesystem.hpp>
+
+#include "PluginTestSupport.h"
+#include "platform/CancelEvent.h"
+
+using testsupport::exists;
+using testsupport::writeFile;
+
+namespace {
+
+const std::string kPlugin = std::string(EPUB_BUILD_DIR) + "/libepubplugin.so";
+const std::string kFixtures = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/";
+
+constexpr int kBooks = 4;
+// Deflating this much noise takes a good fraction of a second, far longer than the steps
+// between the start of Close and the archive being written; so every export is seen zipping.
+constexpr std::size_t kLargeImageBytes = 16u << 20;
+// Two pages, the two images of the first and the large one: each has a named lock.
+constexpr int kResourcesPerBook = 5;
+
+// Builds one book from the pages given as arguments, waits at ReadyToClose, then closes it.
+// A page file that is missing, when one is given, is reported as an error and adds nothing.
+const char bookScript[] = R"(
+local target, title, html, large, missing = ...
+results = {}
+function CallBack(text) results[#results + 1] = text end
+local book = assert(MakeEPub(target))
+assert(book:SetMetadata("Title", title))
+assert(book:SetMetadata("Author", "Concurrent Writer"))
+assert(book:InsertImage(html, "Words"))
+assert(book:InsertImage(large, "Large"))
+if missing then assert(not book:InsertImage(missing, "Missing")) end
+ReadyToClose()
+results = {}
+closed = book:Close()
+)";
+
+using RegisterFunction = int (*)(lua_State*);
+
+// The plug-in as a host loads it: once per process, entry point looked up by name.
+RegisterFunction registerInEngine() {
+    static void* const module = dlopen(kPlugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return module ? reinterpret_cast<RegisterFunction>(dlsym(module, "register_in_engine")) : nullptr;
+}
+
+// Lets the books go on to Close only when all of them are built, so that they zip together.
+class StartingLine {
+public:
+    explicit StartingLine(int count) : waiting_(count) {}
+    void arrive() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (--waiting_ <= 0) {
+            ready_.notify_all();
+            return;
+        }
+        ready_.wait(lock, [this] { return waiting_ <= 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    int waiting_;
+};
+
+struct BookRun {
+    std::string target;
+    std::string title;
+    std::string html;
+    std::string large;
+    std::string missing;  // none when empty
+    StartingLine* line = nullptr;
+    bool arrived = false;
+
+    std::string error;  // empty when the script ran to its end
+    bool closed = false;
+    std::vector<std::string> results;  // callback texts of Close
+};
+
+int readyToClose(lua_State* L) {
+    auto* run = static_cast<BookRun*>(lua_touserdata(L, lua_upvalueindex(1)));
+    run->arrived = true;
+    if (run->line) run->line->arrive();
+    return 0;
+}
+
+std::vector<std::string> stringArray(lua_State* L, const char* global) {
+    std::vector<std::string> texts;
+    lua_getglobal(L, global);
+    for (int i = 1; lua_istable(L, -1); ++i) {
+        lua_rawgeti(L, -1, i);
+        if (!lua_isstring(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        texts.emplace_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return texts;
+}
+
+// One Lua state from creation to lua_close, all on the calling thread.
+void runBook(BookRun& run) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const RegisterFunction registerPlugin = registerInEngine();
+    if (!registerPlugin || registerPlugin(L) != 0) {
+        run.error = "the plug-in could not be registered";
+    } else {
+        lua_pushlightuserdata(L, &run);
+        lua_pushcclosure(L, readyToClose, 1);
+        lua_setglobal(L, "ReadyToClose");
+        if (luaL_loadstring(L, bookScript) != 0) {
+            run.error = lua_tostring(L, -1);
+        } else {
+            for (const std::string* argument : {&run.target, &run.title, &run.html, &run.large})
+                lua_pushlstring(L, argument->data(), argument->size());
+            if (run.missing.empty()) {
+                lua_pushnil(L);
+            } else {
+                lua_pushstring(L, run.missing.c_str());
+            }
+            if (lua_pcall(L, 5, 0, 0) != 0) run.error = lua_tostring(L, -1);
+        }
+        lua_getglobal(L, "closed");
+        run.closed = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        run.results = stringArray(L, "results");
+    }
+    // A book that failed before its start must not hold up the others.
+    if (!run.arrived && run.line) run.line->arrive();
+    lua_close(L);
+}
+
+void writeNoise(const std::string& path, std::size_t bytes, std::uint64_t seed) {
+    std::string noise(bytes, '\0');
+    std::mt19937_64 generator(seed);
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+        const std::uint64_t value = generator();
+        std::memcpy(&noise[i], &value, 8);
+    }
+    writeFile(path, noise);
+}
+
+// Names in `folder` of the archives the zip library is writing: beside the final file, with
+// ".tmp." in the name.
+std::size_t archivesBeingWritten(const std::string& folder) {
+    std::size_t count = 0;
+    boost::system::error_code error;
+    for (boost::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().find(".tmp.") != std::string::npos) ++count;
+    return count;
+}
+
+// The entries of /dev/shm that this process has mapped: the named locks of the resources held
+// open right now, told apart from those of other programs running beside this test. The maps
+// may show the name a lock was created under before it got its own, so they are matched by inode.
+std::set<std::string> mappedShmObjects() {
+    std::set<unsigned long long> inodes;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(" /dev/shm/") == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string range, permissions, offset, device;
+        unsigned long long inode = 0;
+        if (fields >> range >> permissions >> offset >> device >> inode) inodes.insert(inode);
+    }
+    std::set<std::string> paths;
+    for (const auto& name : testsupport::listShm()) {
+        struct stat status;
+        const std::string path = "/dev/shm/" + name;
+        if (::stat(path.c_str(), &status) == 0 && inodes.count(status.st_ino)) paths.insert(path);
+    }
+    return paths;
+}
+
+bool sameArchive(lua_State* L, const std::string& first, const std::string& second) {
+    lua_getglobal(L, "CompareEPubs");
+    lua_pushstring(L, first.c_str());
+    lua_pushstring(L, second.c_str());
+    if (lua_pcall(L, 2, 1, 0) != 0) return false;
+    const bool same = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return same;
+}
+
+// The process's cancellation event, created and removed as the host does.
+class HostCancelEvent {
+public:
+    HostCancelEvent() : created_(platform::createCancelEvent(::getpid())) {}
+    ~HostCancelEvent() { platform::removeCancelEvent(::getpid()); }
+    HostCancelEvent(const HostCancelEvent&) = delete;
+    HostCancelEvent& operator=(const HostCancelEvent&) = delete;
+    bool created() const { return created_; }
+
+private:
+    bool created_;
+};
+
+class ConcurrentExportTest : public testsupport::PrivateTempTest {
+protected:
+    BookRun book(int number, const std::string& target) const {
+        const std::string n = std::to_string(number);
+        BookRun run;
+        run.target = target;
+        run.title = "Book " + n;
+        run.html = workDir() + "/page" + n + ".html";
+        run.large = workDir() + "/large" + n + ".jpg";
+        return run;
+    }
+};
+
+TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) {
+    ASSERT_NE(registerInEngine(), nullptr) << dlerror();
+    HostCancelEvent event;
+    ASSERT_TRUE(event.created());
+
+    for (int i = 0; i < kBooks; ++i) {
+        const std::string n = std::to_string(i);
+        writeFile(workDir() + "/page" + n + ".html",
+                  "<html><head><title>Page " + n + "</title></head><body><h1>Book " + n +
+                      "</h1><p>Text of book " + n + ".</p><img src=\"fixtures/small.png\"/>"
+                      "<img src=\"fixtures/tiny.jpg\"/></body></html>");
+        writeNoise(workDir() + "/large" + n + ".jpg", kLargeImageBytes, 1000 + i);
+    }
+    boost::filesystem::create_directories(workDir() + "/fixtures");
+    for (const char* name : {"small.png", "tiny.jpg"})
+        boost::filesystem::copy_file(kFixtures + name, workDir() + "/fixtures/" + name);
+
+    // Each book made alone first, to compare the concurrent exports with.
+    for (int i = 0; i < kBooks; ++i) {
+        BookRun alone = book(i, workDir() + "/alone" + std::to_string(i) + ".epub");
+        runBook(alone);
+        ASSERT_EQ(alone.error, "");
+        ASSERT_TRUE(alone.closed);
+    }
+
+    plugintest::LogCapture log;
+    StartingLine line(kBooks);
+    std::vector<BookRun> runs;
+    for (int i = 0; i < kBooks; ++i) {
+        runs.push_back(book(i, workDir() + "/book" + std::to_string(i) + ".epub"));
+        runs.back().line = &line;
+        // Each also reports an error on the way, through the same logger and streams at once.
+        runs.back().missing = workDir() + "/missing" + std::to_string(i) + ".html";
+    }
+    std::atomic<int> finished{0};
+    std::vector<std::thread> threads;
+    for (auto& run : runs)
+        threads.emplace_back([&run, &finished] {
+            runBook(run);
+            ++finished;
+        });
+
+    // The signal goes out once every export's archive is being written and none has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool allZipping = false;
+    while (finished.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (archivesBeingWritten(tempDir()) == static_cast<std::size_t>(kBooks)) {
+            allZipping = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::set<std::string> locksInUse = mappedShmObjects();
+    locksInUse.erase("/dev/shm/sem." + platform::cancelEventName(::getpid()));
+    const bool signalled = allZipping && platform::signalCancelEvent(::getpid());
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(allZipping) << "the exports were never all seen zipping at once";
+    ASSERT_TRUE(signalled);
+
+    int cancelled = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.title);
+        EXPECT_EQ(run.error, "");
+        if (run.closed) {
+            EXPECT_EQ(run.results, std::vector<std::string>{"Close:OK"});
+            EXPECT_EQ(std::system(("unzip -tqq '" + run.target + "'").c_str()), 0);
+        } else {
+            ++cancelled;
+            EXPECT_EQ(run.results, std::vector<std::string>{"Close:FALSE"});
+            EXPECT_FALSE(exists(run.target));
+        }
+    }
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(platform::cancelEventCount(::getpid()), 0) << "the signal was not used up";
+    int cancelRecords = 0;
+    int errorRecords = 0;
+    for (const auto& record : log.records()) {
+        if (record.message == "Canceled() :" + platform::cancelEventName(::getpid())) ++cancelRecords;
+        if (record.level == log4cplus::ERROR_LOG_LEVEL && record.message.rfind("Error:", 0) == 0) ++errorRecords;
+    }
+    EXPECT_EQ(cancelRecords, 1);
+    EXPECT_EQ(errorRecords, kBooks);
+
+    {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        ASSERT_EQ(registerInEngine()(L), 0);
+        for (int i = 0; i < kBooks; ++i) {
+            if (!runs[i].closed) continue;
+            const std::string alone = workDir() + "/alone" + std::to_string(i) + ".epub";
+            EXPECT_TRUE(sameArchive(L, alone, runs[i].target)) << runs[i].target;
+        }
+        // The comparison tells the books apart: each has pages of its own.
+        EXPECT_FALSE(sameArchive(L, workDir() + "/alone0.epub", workDir() + "/alone1.epub"));
+        lua_close(L);
+    }
+
+    // Nothing of any export is left: no working folder or temporary file, and none of the
+    // named locks that were open while they zipped; only the finished books beside the sources.
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(locksInUse.size(), static_cast<std::size_t>(kBooks * kResourcesPerBook));
+    for (const auto& path : locksInUse) EXPECT_FALSE(exists(path)) << "left behind: " << path;
+    for (const auto& entry : boost::filesystem::directory_iterator(workDir())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "fixtures" || name.find(".html") != std::string::npos ||
+                    name.find(".jpg") != std::string::npos || name.find(".epub") == name.size() - 5)
+            << "left behind: " << name;
+    }
+}
+
+}  // namespace
