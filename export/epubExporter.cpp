@@ -4,8 +4,10 @@
 #include <zip.h>
 
 #include "book/epubBook.h"
+#include "book/epubResourcesFolder.h"
 #include "export/CancelPoll.h"
 #include "export/epubExceptions.h"
+#include "import/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/DirectoryListing.h"
@@ -140,6 +142,10 @@ void epubExporter::exportBook() {
     makeIntoFolder<epubNCXmaker>(root + u"/OEBPS/toc.ncx", book_);
     makeIntoFolder<epubOPFmaker>(root + u"/OEBPS/content.opf", book_);
     book_->saveResources();
+    // A page left unwritten would go into the book as its placeholder, and the book out as whole.
+    const auto pages = book_->folder().pages(false);
+    for (const auto& page : *pages)
+        if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
     packFolder(root, targetPath_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);

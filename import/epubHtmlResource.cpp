@@ -45,7 +45,10 @@ void epubHtmlResource::setDocument(DocumentPtr document) { document_ = std::move
 
 int epubHtmlResource::kind() const { return 1; }
 
+bool epubHtmlResource::saveFailed() const { return saveFailed_; }
+
 void epubHtmlResource::save() {
+    saveFailed_ = false;
     if (!document_) return;
     try {
         DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
@@ -72,6 +75,7 @@ void epubHtmlResource::save() {
         if (cleaned.compare(0, byteOrderMark.size(), byteOrderMark) != 0) cleaned.insert(0, byteOrderMark);
         writeTextFile(fullPath(), cleaned);
     } catch (...) {
+        saveFailed_ = true;
         reportXmlException();
     }
 }

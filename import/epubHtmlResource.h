@@ -17,9 +17,13 @@ public:
     int kind() const override;
     // Serializes, cleans and writes the page file; never raises (failures go to standard output).
     void save() override;
+    // Whether the last save had a document that did not reach the file, which then still holds
+    // what it held before, normally the placeholder.
+    bool saveFailed() const;
 
 private:
     DocumentPtr document_;
+    bool saveFailed_ = false;
 };
 
 }  // namespace epub

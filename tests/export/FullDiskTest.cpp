@@ -78,6 +78,30 @@ TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
     }
 }
 
+TEST_F(FullDiskTest, PageThatDoesNotFitFailsTheExport) {
+    // The page is only written out at Close. Had the export gone on, the small book with the
+    // page's placeholder in its place would have fitted, and been given out as a success.
+    std::string text = "<html><head><title>Long</title></head><body>";
+    while (text.size() < (1 << 20)) text += "<p>A line of the long page that does not fit.</p>\n";
+    text += "</body></html>";
+    const std::string page = workDir() + "/long.html";
+    writeFile(page, text);
+    mountTmpfs(tempDir(), "512k");
+    for (const bool hadPrevious : {false, true}) {
+        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
+        if (hadPrevious) writeFile(target_, kPrevious);
+        const auto result = runHost({target_, page, ""});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "insert"), "insert true InsertImage:OK");
+        EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
+        const auto errors = faulttest::errorLines(result.err);
+        ASSERT_EQ(errors.size(), 1u) << result.err;
+        EXPECT_EQ(errors[0].rfind("Error:##err_open_file## \"" + tempDir() + "/epubConverter_", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("/OEBPS/Text/Part.xhtml\""), std::string::npos) << errors[0];
+        expectUntouched(hadPrevious);
+    }
+}
+
 TEST_F(FullDiskTest, ImageThatDoesNotFitIsLeftOutWhole) {
     // A copy that breaks off must not leave a truncated picture to be zipped into the book.
     const std::string image = workDir() + "/large.jpg";
