@@ -45,6 +45,18 @@ local function fill()
     if not written then size = math.floor(size / 2) end
   end
 end
+-- Empty files until no more names can be made.
+local names = {}
+local function fillNames()
+  local folder = os.getenv("TMPDIR")
+  while true do
+    local name = folder .. "/name" .. (#names + 1)
+    local file = io.open(name, "wb")
+    if not file then break end
+    file:close()
+    names[#names + 1] = name
+  end
+end
 local book = MakeEPub(target)
 say("open", book ~= nil)
 if not book then return end
@@ -56,6 +68,9 @@ while i <= #arg do
   if arg[i] == "@fill" then
     fill()
     i = i + 1
+  elseif arg[i] == "@fillnames" then
+    fillNames()
+    i = i + 1
   else
     say("insert", book:InsertImage(arg[i], arg[i + 1]))
     i = i + 2
@@ -65,6 +80,7 @@ say("close", book:Close())
 book = nil
 collectgarbage("collect")
 if filler then os.remove(filler) end
+for _, name in ipairs(names) do os.remove(name) end
 )";
 
 // The namespace is the process's; a test program that runs many tests makes it once.
@@ -128,6 +144,12 @@ void FaultTest::mountTmpfs(const std::string& at, const std::string& size) {
     ASSERT_EQ(::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()), 0)
         << at << ": " << std::strerror(errno);
     mounts_.push_back(at);
+}
+
+void FaultTest::unmountLast() {
+    ASSERT_FALSE(mounts_.empty());
+    ASSERT_EQ(::umount2(mounts_.back().c_str(), MNT_DETACH), 0) << mounts_.back() << ": " << std::strerror(errno);
+    mounts_.pop_back();
 }
 
 void FaultTest::makeReadOnly(const std::string& at) {

@@ -18,8 +18,9 @@ struct HostResult {
 
 // The host runs a script that opens a book for arg[1] and then, for the arguments after it,
 // inserts each pair of path and title, or fills the temporary directory's file system at the
-// word "@fill". It prints one line per call: "open", "insert" or "close", the result, and the
-// callback texts since the last line. The filler is removed after Close.
+// word "@fill" (with data) or "@fillnames" (with empty files, until it has no names left). It
+// prints one line per call: "open", "insert" or "close", the result, and the callback texts
+// since the last line. The filling is removed after Close.
 class FaultTest : public exporttest::ExportTest {
 protected:
     void SetUp() override;
@@ -31,6 +32,8 @@ protected:
     bool isolate(std::string& why);
     // Mounts a tmpfs of `size` (a mount option such as "8m") on the existing folder `at`.
     void mountTmpfs(const std::string& at, const std::string& size);
+    // Takes away the mount made last.
+    void unmountLast();
     // Makes the existing folder `at` read-only by binding it over itself.
     void makeReadOnly(const std::string& at);
     // Whether epubhost can be run as the unprivileged user (reason in `why` otherwise).

@@ -1,6 +1,7 @@
 // Close on a file system that fills up: in the temporary directory while the archive or the
 // package documents are written, and at the target while the finished book is put there.
 #include <boost/filesystem.hpp>
+#include <cstdio>
 
 #include "FaultFixture.h"
 
@@ -62,12 +63,24 @@ TEST_F(FullDiskTest, ArchiveThatDoesNotFitInTheTemporaryDirectory) {
 }
 
 TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
-    // The script fills the file system after the page is in; the first package document fails.
-    mountTmpfs(tempDir(), "4m");
-    for (const bool hadPrevious : {false, true}) {
-        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
+    // The script fills the file system after the page is in, with data or with names; the first
+    // package document fails.
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* fill;
+    };
+    const Case cases[] = {
+        {"no space, no previous book", "4m", "@fill"},
+        {"no space, previous book", "4m", "@fill"},
+        {"no names left, previous book", "4m,nr_inodes=200", "@fillnames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mountTmpfs(tempDir(), c.size);
+        const bool hadPrevious = &c != &cases[0];
         if (hadPrevious) writeFile(target_, kPrevious);
-        const auto result = runHost({target_, exporttest::fixture("small.jpg"), "Small", "@fill"});
+        const auto result = runHost({target_, exporttest::fixture("small.jpg"), "Small", c.fill});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(faulttest::line(result.out, "insert"), "insert true InsertImage:OK");
         EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
@@ -75,7 +88,36 @@ TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
         ASSERT_EQ(errors.size(), 1u) << result.err;
         EXPECT_EQ(errors[0].rfind("Error:##err_open_file## \"" + tempDir() + "/", 0), 0u) << errors[0];
         expectUntouched(hadPrevious);
+        unmountLast();
     }
+}
+
+TEST_F(FullDiskTest, NamedLocksThatCannotBeMade) {
+    // With /dev/shm full no page or picture can have its lock: the import fails and adds
+    // nothing, not even a file to the working folder, and the book is still written.
+    mountTmpfs("/dev/shm", "16k");
+    const std::string full = "/dev/shm/full";
+    {
+        std::string block(4096, 'x');
+        std::FILE* file = std::fopen(full.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        while (std::fwrite(block.data(), 1, block.size(), file) == block.size()) {
+        }
+        std::fclose(file);
+    }
+    const auto result = runHost({target_, exporttest::fixture("small.jpg"), "Picture"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(faulttest::line(result.out, "insert"), "insert false InsertImage:FAIL");
+    EXPECT_EQ(faulttest::errorLines(result.err), std::vector<std::string>{"Error:epubResource constructor"});
+    EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
+    std::vector<std::string> files;
+    for (const auto& entry : exporttest::readArchive(target_))
+        if (entry.name.back() != '/') files.push_back(entry.name);
+    EXPECT_EQ(files, (std::vector<std::string>{"mimetype", "META-INF/container.xml", "OEBPS/content.opf",
+                                               "OEBPS/toc.ncx"}));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(shmEntries(), std::vector<std::string>{"full"});
 }
 
 TEST_F(FullDiskTest, PageThatDoesNotFitFailsTheExport) {
