@@ -83,9 +83,9 @@ const XmlLibrary xmlLibrary;
 
 // Until its message language has been chosen, Tidy sets the whole process locale from the
 // environment (setlocale(LC_ALL, "")) in every tidyCreate: that changed the host's locale, and
-// threads cleaning at once raced on the locale's names. Choosing the language once while the
-// module loads keeps Tidy off the locale; its messages go to a buffer nobody reads.
-[[maybe_unused]] const bool tidyLanguageChosen = tidySetLanguage("en") != no;
+// threads cleaning at once raced on the locale's names. Choosing the language Tidy already has,
+// once while the module loads, keeps Tidy off the locale; its messages go to a buffer nobody reads.
+[[maybe_unused]] const bool tidyLanguageChosen = tidySetLanguage(tidyGetLanguage()) != no;
 
 struct TidyDocument {
     TidyDoc doc = tidyCreate();
