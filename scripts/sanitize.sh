@@ -20,8 +20,8 @@ cmake --build "$build" -j"$jobs"
 # intercept_tls_get_addr=0: GCC 12's runtime guesses the bounds of each dynamic thread-local
 # block from what lies before it, and a block that happens to start 16 bytes into a page gets
 # bounds read from unrelated memory, on which the leak check at exit crashes. Without the
-# interception those blocks are still scanned, as heap memory reached from the thread's block
-# table, so leak detection loses nothing.
+# interception leaks are still found, and memory held through thread-local variables is still
+# not taken for a leak.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

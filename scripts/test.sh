@@ -34,4 +34,4 @@ if [ -n "$left_tmp" ] || [ -n "$left_elsewhere" ]; then
   [ -z "$left_elsewhere" ] || echo "$left_elsewhere" >&2
   exit 1
 fi
-echo "Nothing left behind in $real_tmp, /tmp or /dev/shm."
+echo "Nothing left behind in TMPDIR or in ${places[*]}."
