@@ -13,7 +13,9 @@
 
 namespace {
 
-void progress(const char* operation) { std::cout << operation << std::endl; }
+// The line goes out in one write: lines of operations on other threads cannot get between its
+// name and its line feed.
+void progress(const char* operation) { std::cout << (std::string(operation) + '\n') << std::flush; }
 
 void reportWide(const epub::epubRuntimeException& e) {
     reportError(platform::toUtf8(e.message()).c_str(), nullptr);

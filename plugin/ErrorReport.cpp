@@ -50,7 +50,8 @@ void reportError(const char* message, const char* detail) {
             text += '"';
             line = kLineWithDetail;
         }
-        std::cerr << text << '\n' << std::flush;
+        // One write, so that a line of another thread cannot end up inside this one.
+        std::cerr << (text + '\n') << std::flush;
         logRecord(text, line);
     } catch (...) {
         // Reporting must never fail the operation that reports; what was written stays.

@@ -230,5 +230,6 @@ void registerScriptLibrary(lua_State* L) {
     if (luaL_loadstring(L, "MakeEPub = ePubExporter.MakeEPub\n") == 0) lua_pcall(L, 0, 0, 0);
     lua_settop(L, top);
 
-    std::cout << "registered - ePub plug-in" << std::endl;
+    // One write, as a host may register states on several threads at once.
+    std::cout << "registered - ePub plug-in\n" << std::flush;
 }

@@ -18,9 +18,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPUB_BENCHMARKS=OFF \
 # Only the test program and the plug-in it loads (with the host library they share).
 cmake --build "$build" -j"$jobs" --target test_plugin epubplugin
 
-# A report does not stop the test, which then still removes what it made; the exit status tells.
-export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tsan.XXXXXX")
+# A report does not stop the test, which then still removes what it made; the exit status tells.
+# Reports go to a file of their own, as one of the tests captures its standard error.
+export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:log_path=$scratch/report"
 pid=
 cleanup() {
   rm -rf "$scratch"
@@ -30,10 +31,11 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-TMPDIR=$scratch timeout 600 "$build/test_plugin" --gtest_filter='ConcurrentExportTest.*' --gtest_brief=1 \
+TMPDIR=$scratch timeout 600 "$build/test_plugin" --gtest_filter='Concurrent*' --gtest_brief=1 \
   >"$scratch/log" 2>&1 &
 pid=$!
 wait "$pid" || status=$?
 # The books' progress lines are left out; results and any report are shown.
 grep -v -x -e Open -e InsertImage -e SetMetadata -e Close -e 'registered - ePub plug-in' "$scratch/log" >&2 || true
+cat "$scratch"/report.* >&2 2>/dev/null || true
 exit "$status"

@@ -21,6 +21,7 @@
 #include <boost/filesystem.hpp>
 
 #include "PluginTestSupport.h"
+#include "export/ExportJob.h"
 #include "platform/CancelEvent.h"
 
 using testsupport::exists;
@@ -117,6 +118,14 @@ std::vector<std::string> stringArray(lua_State* L, const char* global) {
     }
     lua_pop(L, 1);
     return texts;
+}
+
+// The lines of `text`, without their line feeds; a last line without one counts too.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // One Lua state from creation to lua_close, all on the calling thread.
@@ -339,6 +348,44 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
                     name.find(".jpg") != std::string::npos || name.find(".epub") == name.size() - 5)
             << "left behind: " << name;
     }
+}
+
+using ConcurrentConsoleTest = plugintest::WithoutErrorPause<testsupport::PrivateTempTest>;
+
+// Progress and error lines of operations running on several threads at once stay whole lines:
+// a host that reads them line by line must not get two names run together.
+TEST_F(ConcurrentConsoleTest, LinesWrittenByThreadsAtOnceStayWhole) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    plugintest::LogCapture log;  // keeps the log records off standard error
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        StartingLine line(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&line] {
+                line.arrive();
+                // Without a book each call writes its progress line and fails quietly.
+                ExportJob job;
+                for (int i = 0; i < kRounds; ++i) {
+                    job.SetMetadata("Title", "t");
+                    job.Close();
+                    reportError("Concurrent", "detail");
+                }
+            });
+        for (auto& thread : threads) thread.join();
+    }
+    const std::vector<std::string> out = linesOf(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> err = linesOf(testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ(out.size(), 2u * kThreads * kRounds);
+    std::set<std::string> outLines(out.begin(), out.end());
+    EXPECT_EQ(outLines, (std::set<std::string>{"SetMetadata", "Close"}));
+    EXPECT_EQ(err.size(), 1u * kThreads * kRounds);
+    std::set<std::string> errLines(err.begin(), err.end());
+    EXPECT_EQ(errLines, std::set<std::string>{"Error:Concurrent \"detail\""});
+    EXPECT_EQ(log.records().size(), 1u * kThreads * kRounds);
 }
 
 }  // namespace
