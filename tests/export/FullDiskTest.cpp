@@ -92,6 +92,27 @@ TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
     }
 }
 
+TEST_F(FullDiskTest, PagesThatCannotBeStartedInAFullTemporaryDirectory) {
+    // Full before the imports: neither page can even have its placeholder, and nothing of them
+    // is left in the working folder, whose package documents then cannot be written either.
+    const std::string page = workDir() + "/page.html";
+    writeFile(page, "<html><head><title>Page</title></head><body><p>Text</p></body></html>");
+    mountTmpfs(tempDir(), "1m");
+    const auto result = runHost({target_, "@fill", exporttest::fixture("small.jpg"), "Small", page, ""});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(faulttest::lines(result.out, "insert"),
+              (std::vector<std::string>{"insert false InsertImage:FAIL", "insert false InsertImage:FAIL"}));
+    const auto errors = faulttest::errorLines(result.err);
+    ASSERT_EQ(errors.size(), 3u) << result.err;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(errors[i].rfind("Error:" + tempDir() + "/epubConverter_", 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find("/Part.xhtml"), std::string::npos) << errors[i];
+    }
+    EXPECT_EQ(errors[2].rfind("Error:##err_open_file## \"" + tempDir() + "/", 0), 0u) << errors[2];
+    EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
+    expectUntouched(false);
+}
+
 TEST_F(FullDiskTest, NamedLocksThatCannotBeMade) {
     // With /dev/shm full no page or picture can have its lock: the import fails and adds
     // nothing, not even a file to the working folder, and the book is still written.
