@@ -8,7 +8,8 @@ pandoc and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEP
 Each repetition runs our command and its references one after the other, in an order that turns
 round from one repetition to the next, and every ratio is taken within a repetition: other load
 on the machine moves both sides of a pair alike. Wall time is measured around the process, peak
-memory is GNU time's largest resident set of the process and of any process it waited for.
+memory is GNU time's largest resident set of the process and of any process it waited for, CPU
+time the user and system time of them all.
 """
 import argparse
 import os
@@ -27,25 +28,27 @@ SCALING = (50, 200, 800, 3200)
 
 
 class Run:
-    def __init__(self, wall, peak_kb):
+    def __init__(self, wall, peak_kb, cpu):
         self.wall = wall
         self.peak_kb = peak_kb
+        self.cpu = cpu
 
 
 def measure(command, cwd=None, env=None):
-    """Runs command once; returns its wall time and peak memory, raises when it fails."""
+    """Runs command once; returns its wall time, peak memory and CPU time, raises when it fails."""
     # GNU time reports the peak: the rusage of a child that Python forks counts the resident set
     # of the forked interpreter as well, which would put a floor of its size under every figure.
     with tempfile.TemporaryFile() as errors, tempfile.NamedTemporaryFile("r") as peak:
         start = time.perf_counter()
-        status = subprocess.call([GNU_TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd, env=env,
+        status = subprocess.call([GNU_TIME, "-f", "%M %U %S", "-o", peak.name] + command, cwd=cwd, env=env,
                                  stdout=subprocess.DEVNULL, stderr=errors)
         wall = time.perf_counter() - start
         if status != 0:
             errors.seek(0)
             raise RuntimeError("%s failed with status %d:\n%s" % (
                 " ".join(command), status, errors.read().decode(errors="replace")))
-        return Run(wall, int(peak.read().split()[-1]))
+        kb, user, system = peak.read().split()[-3:]
+        return Run(wall, int(kb), float(user) + float(system))
 
 
 class Command:
@@ -68,7 +71,7 @@ def median_span(values, scale, fmt):
 
 class Table:
     header = ("measurement", "command", "wall s: median (min-max)", "peak MB: median (min-max)",
-              "ratio wall", "ratio peak", "target")
+              "cpu s", "ratio wall", "ratio peak", "target")
 
     def __init__(self):
         self.rows = []
@@ -76,8 +79,9 @@ class Table:
     def command(self, measurement, command, ratio_wall="", ratio_peak="", target=""):
         walls = [r.wall for r in command.runs]
         peaks = [r.peak_kb for r in command.runs]
+        cpu = "%.2f" % statistics.median(r.cpu for r in command.runs)
         self.rows.append((measurement, command.label, median_span(walls, 1, "%.2f"),
-                          median_span(peaks, 1 / 1024, "%.0f"), ratio_wall, ratio_peak, target))
+                          median_span(peaks, 1 / 1024, "%.0f"), cpu, ratio_wall, ratio_peak, target))
 
     def text(self):
         widths = [max(len(row[i]) for row in self.rows + [self.header]) for i in range(len(self.header))]
@@ -294,7 +298,8 @@ def main():
         shutil.rmtree(bench.scratch, ignore_errors=True)
     table = bench.table.text()
     note = ("%d repetitions, %.0f s in all. Ratios are ours / reference, median (min-max) over the "
-            "repetitions, each taken within one repetition.\n" % (args.reps, time.time() - started))
+            "repetitions, each taken within one repetition; cpu s is the median user + system time.\n"
+            % (args.reps, time.time() - started))
     sys.stdout.write(table + note)
     if args.table_out:
         with open(args.table_out, "w") as out:
