@@ -30,10 +30,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Without address randomisation: kernels that randomise more bits than the sanitizer's memory
+# layout allows make it stop at start-up.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+
 status=0
-TMPDIR=$scratch timeout 600 "$build/test_plugin" --gtest_filter='Concurrent*' --gtest_brief=1 \
+TMPDIR=$scratch "${norandom[@]}" "$build/test_plugin" --gtest_filter='Concurrent*' --gtest_brief=1 \
   >"$scratch/log" 2>&1 &
 pid=$!
+# Bounded in time: a run still going after ten minutes is ended.
+timeout 600 tail --pid="$pid" -s 0.1 -f /dev/null || kill -KILL "$pid" 2>/dev/null || true
 wait "$pid" || status=$?
 # The books' progress lines are left out; results and any report are shown.
 grep -v -x -e Open -e InsertImage -e SetMetadata -e Close -e 'registered - ePub plug-in' "$scratch/log" >&2 || true
