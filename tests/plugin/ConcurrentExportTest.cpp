@@ -1,6 +1,7 @@
 // Several Lua states, each on a thread of its own in this one process, build and export their own
 // books at the same time, with the plug-in registered in each state as a host registers it. One
-// cancellation signal given while every export is zipping cancels exactly one of them.
+// cancellation signal given while every export is zipping cancels exactly one of them. And the
+// console lines of operations on several threads at once stay whole.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
