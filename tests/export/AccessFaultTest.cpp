@@ -57,15 +57,15 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
     writeFile(page, "<html><head><title>Page</title></head><body><p><img src=\"locked.png\"/></p></body></html>");
     const std::string lockedPage = lockedCopy("secret.html", "<html><body><p>Secret</p></body></html>");
 
-    const auto result = runHost({target_, lockedJpeg, "Lost", page, "", lockedPage, "",
-                                 exporttest::fixture("small.jpg"), "Kept"},
-                                true);
+    const std::string readable = workDir() + "/in/small.jpg";
+    writeFile(readable, jpeg);
+    const auto result = runHost({target_, lockedJpeg, "Lost", page, "", lockedPage, "", readable, "Kept"}, true);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(faulttest::lines(result.out, "insert"),
               (std::vector<std::string>{"insert false InsertImage:FAIL", "insert false InsertImage:FAIL",
                                         "insert false InsertImage:FAIL", "insert true InsertImage:OK"}));
     EXPECT_EQ(faulttest::errorLines(result.err),
-              (std::vector<std::string>{"Error:Can't copy file", "Error:Can't copy file", "Error:" + lockedPage}));
+              (std::vector<std::string>{"Error:Can't copy file", "Error:Can't copy file", "Error:" + visible(lockedPage)}));
     EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
 
     // The picture that could not be copied left its page with the empty template, the page
@@ -115,7 +115,8 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
 
 TEST_F(AccessFaultTest, TargetFolderWithoutWritePermission) {
     giveAway(tempDir());
-    const std::string image = exporttest::fixture("small.jpg");
+    const std::string image = workDir() + "/small.jpg";
+    writeFile(image, readFile(exporttest::fixture("small.jpg")));
     struct Case {
         const char* name;
         bool readOnlyMount;  // else the host runs unprivileged in a folder of root's
@@ -138,7 +139,7 @@ TEST_F(AccessFaultTest, TargetFolderWithoutWritePermission) {
         EXPECT_EQ(faulttest::errorLines(result.err),
                   std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file\""});
         if (c.hadPrevious) {
-            EXPECT_EQ(readFile(target_), kPrevious);
+            EXPECT_TRUE(readFile(target_) == kPrevious) << "the previous book was replaced";
             EXPECT_EQ(entries(outDir_), std::vector<std::string>{"book.epub"});
         } else {
             EXPECT_EQ(entries(outDir_), std::vector<std::string>{});
@@ -151,10 +152,12 @@ TEST_F(AccessFaultTest, TargetFolderWithoutWritePermission) {
 TEST_F(AccessFaultTest, TemporaryDirectoryWithoutWritePermission) {
     // Nothing can be staged, so the book is never opened.
     giveAway(outDir_);
+    const std::string image = workDir() + "/small.jpg";
+    writeFile(image, readFile(exporttest::fixture("small.jpg")));
     for (const bool readOnlyMount : {false, true}) {
         SCOPED_TRACE(readOnlyMount ? "read-only mount" : "not the user's folder");
         if (readOnlyMount) makeReadOnly(tempDir());
-        const auto result = runHost({target_, exporttest::fixture("small.jpg"), "Picture"}, !readOnlyMount);
+        const auto result = runHost({target_, image, "Picture"}, !readOnlyMount);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(faulttest::line(result.out, "open"), "open false MakeEPub:FAIL");
         EXPECT_EQ(faulttest::errorLines(result.err), std::vector<std::string>{"Error:Can't create temp folder"});

@@ -21,6 +21,7 @@ namespace faulttest {
 namespace {
 
 const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+const char kReachable[] = "unprivileged";
 
 const char bookScript[] = R"(
 local target = arg[1]
@@ -165,15 +166,42 @@ bool FaultTest::canRunUnprivileged(std::string& why) {
         why = "needs root and the account nobody to run the host as another user";
         return false;
     }
+    // The private /dev/shm is open to all and goes with the test.
+    const std::string reachable = "/dev/shm/" + std::string(kReachable);
+    if (::mkdir(reachable.c_str(), 0755) != 0 || ::mkdir((reachable + "/build").c_str(), 0755) != 0 ||
+        ::mkdir((reachable + "/root").c_str(), 0755) != 0) {
+        why = "cannot make a folder in the private /dev/shm: " + std::string(std::strerror(errno));
+        return false;
+    }
+    bind(EPUB_BUILD_DIR, reachable + "/build");
+    bind(root(), reachable + "/root");
+    if (::testing::Test::HasFatalFailure()) return false;
+    reachable_ = reachable;
+
     const std::string probe = workDir() + "/probe.lua";
     testsupport::writeFile(probe, "assert(ePubExporter)\n");
     const HostResult result = finishHost(startScript(probe, {}, true));
     if (result.status != 0) {
-        why = "the host cannot run as nobody here (is the build folder readable by all?): " + result.err;
+        why = "the host cannot run as nobody here: " + result.err;
         return false;
     }
     return true;
 }
+
+std::string FaultTest::visible(const std::string& path) const {
+    const std::string base = root();
+    if (reachable_.empty() || path.compare(0, base.size(), base) != 0 ||
+        (path.size() > base.size() && path[base.size()] != '/'))
+        return path;
+    return reachable_ + "/root" + path.substr(base.size());
+}
+
+void FaultTest::bind(const std::string& from, const std::string& to) {
+    ASSERT_EQ(::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr), 0) << from << ": " << std::strerror(errno);
+    mounts_.push_back(to);
+}
+
+std::string FaultTest::root() const { return workDir().substr(0, workDir().size() - std::string("/work").size()); }
 
 void FaultTest::giveAway(const std::string& folder) const {
     Account account;
@@ -187,8 +215,13 @@ pid_t FaultTest::startHost(const std::vector<std::string>& scriptArgs, bool unpr
 
 pid_t FaultTest::startScript(const std::string& script, const std::vector<std::string>& scriptArgs,
                              bool unprivileged) {
-    std::vector<std::string> all{kHost, script};
-    all.insert(all.end(), scriptArgs.begin(), scriptArgs.end());
+    // Run unprivileged, the host is the one in the build folder as bound, and every path of the
+    // test's folder is given as the host sees it. Others see the folders themselves, with any
+    // mount made on them since.
+    const auto seen = [&](const std::string& path) { return unprivileged ? visible(path) : path; };
+    std::vector<std::string> all{unprivileged && !reachable_.empty() ? reachable_ + "/build/epubhost" : kHost,
+                                 seen(script)};
+    for (const auto& arg : scriptArgs) all.push_back(seen(arg));
     std::vector<char*> argv;
     for (auto& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -196,7 +229,8 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
     if (unprivileged && !unprivilegedAccount(account)) return -1;
     const std::string out = workDir() + "/stdout";
     const std::string err = workDir() + "/stderr";
-    const std::string dir = workDir();
+    const std::string dir = seen(workDir());
+    const std::string temp = seen(tempDir());
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -206,7 +240,7 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
         if (unprivileged &&
             (::setgroups(0, nullptr) != 0 || ::setgid(account.gid) != 0 || ::setuid(account.uid) != 0))
             ::_exit(126);
-        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        if (::chdir(dir.c_str()) != 0 || ::setenv("TMPDIR", temp.c_str(), 1) != 0) ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -231,7 +265,16 @@ std::vector<std::string> FaultTest::entries(const std::string& folder) {
     return out;
 }
 
-std::vector<std::string> FaultTest::shmEntries() { return entries("/dev/shm"); }
+std::vector<std::string> FaultTest::shmEntries() const {
+    std::vector<std::string> found;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it("/dev/shm", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (reachable_.empty() || name != kReachable) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 std::vector<std::string> lines(const std::string& out, const std::string& label) {
     std::vector<std::string> found;

@@ -36,8 +36,13 @@ protected:
     void unmountLast();
     // Makes the existing folder `at` read-only by binding it over itself.
     void makeReadOnly(const std::string& at);
-    // Whether epubhost can be run as the unprivileged user (reason in `why` otherwise).
+    // Whether epubhost can be run as the unprivileged user (reason in `why` otherwise). The
+    // folders above this test's may be closed to that user (a TMPDIR made by mktemp -d), so the
+    // test's folder and the build folder are bound into a place it can reach, and the host
+    // run unprivileged sees every path of the test's folder there (`visible`).
     bool canRunUnprivileged(std::string& why);
+    // The path under which the unprivileged host sees `path`; `path` itself when not bound.
+    std::string visible(const std::string& path) const;
     // Hands a folder to the unprivileged user, so the host can write in it.
     void giveAway(const std::string& folder) const;
 
@@ -49,14 +54,18 @@ protected:
 
     // Everything (recursively) in `folder`, relative to it.
     static std::vector<std::string> entries(const std::string& folder);
-    // Entries of this test's own /dev/shm.
-    static std::vector<std::string> shmEntries();
+    // Names in this test's own /dev/shm, leaving out the place of `visible`.
+    std::vector<std::string> shmEntries() const;
 
 private:
     pid_t startScript(const std::string& script, const std::vector<std::string>& scriptArgs, bool unprivileged);
 
+    void bind(const std::string& from, const std::string& to);
+    std::string root() const;
+
     std::vector<std::string> mounts_;
     std::string script_;
+    std::string reachable_;  // where the unprivileged host finds the bound folders
 };
 
 // The lines of `out` that start with `label` and a blank, without their line ends.

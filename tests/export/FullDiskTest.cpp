@@ -28,7 +28,7 @@ protected:
     // beside it, nothing is left in the temporary directory or in /dev/shm.
     void expectUntouched(bool hadPrevious) const {
         if (hadPrevious) {
-            EXPECT_EQ(readFile(target_), kPrevious);
+            EXPECT_TRUE(readFile(target_) == kPrevious) << "the previous book was replaced";
             EXPECT_EQ(entries(outDir_), std::vector<std::string>{"book.epub"});
         } else {
             EXPECT_FALSE(exists(target_));

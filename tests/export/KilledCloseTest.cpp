@@ -126,7 +126,7 @@ TEST_F(KilledCloseTest, KilledWhileTheArchiveIsWritten) {
         ASSERT_TRUE(killWhen([&] { return exporttest::libzipIsWriting(tempDir()); }))
             << "the archive was never seen being written";
         if (hadPrevious)
-            EXPECT_EQ(readFile(target_), previous);
+            EXPECT_TRUE(readFile(target_) == previous) << "the previous book was replaced";
         else
             EXPECT_FALSE(exists(target_));
         EXPECT_EQ(entries(outDir_), hadPrevious ? std::vector<std::string>{"book.epub"} : std::vector<std::string>{});
@@ -167,7 +167,7 @@ TEST_F(KilledCloseTest, KilledWhileTheBookIsCopiedToAnotherFileSystem) {
         return !beside.empty();
     };
     ASSERT_TRUE(killWhen(copying)) << "the copy beside the target was never seen";
-    EXPECT_EQ(readFile(target_), previous);
+    EXPECT_TRUE(readFile(target_) == previous) << "the previous book was replaced";
     copying();
     ASSERT_EQ(beside.size(), 1u) << ::testing::PrintToString(beside);
     EXPECT_TRUE(std::regex_match(beside[0], std::regex(R"(epubConverter_\w{6}\.tmp)"))) << beside[0];
