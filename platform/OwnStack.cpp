@@ -5,6 +5,17 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define EPUB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EPUB_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef EPUB_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -46,19 +57,41 @@ struct Job {
     const std::function<void()>* work;
     std::exception_ptr failure;
     ucontext_t caller;
+    const void* callerStack = nullptr;
+    std::size_t callerStackSize = 0;
 };
+
+// AddressSanitizer keeps its own record of the stack the thread runs on and must be told of each
+// switch: otherwise an exception thrown on the other stack is unwound against the wrong one, and
+// later checks may report errors that are none. `fakeStack` is null when the stack being left is
+// left for good.
+void startSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
+                 [[maybe_unused]] std::size_t size) {
+#ifdef EPUB_ADDRESS_SANITIZER
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+void finishSwitch([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** oldBottom,
+                  [[maybe_unused]] std::size_t* oldSize) {
+#ifdef EPUB_ADDRESS_SANITIZER
+    __sanitizer_finish_switch_fiber(fakeStack, oldBottom, oldSize);
+#endif
+}
 
 // makecontext passes only int arguments; the job of this thread waits here instead.
 thread_local Job* currentJob = nullptr;
 
 void runJob() {
     Job* job = currentJob;
+    finishSwitch(nullptr, &job->callerStack, &job->callerStackSize);
     try {
         (*job->work)();
     } catch (...) {
         // Unwinding must not cross the switch of stacks: the exception goes back as a value.
         job->failure = std::current_exception();
     }
+    startSwitch(nullptr, job->callerStack, job->callerStackSize);
 }
 
 }  // namespace
@@ -70,7 +103,7 @@ void runOnOwnStack(std::size_t size, const std::function<void()>& work) {
         work();
         return;
     }
-    Job job{&work, nullptr, {}};
+    Job job{&work, nullptr, {}, nullptr, 0};
     context.uc_stack.ss_sp = stack.usable();
     context.uc_stack.ss_size = stack.usableSize();
     context.uc_link = &job.caller;
@@ -78,7 +111,10 @@ void runOnOwnStack(std::size_t size, const std::function<void()>& work) {
 
     Job* outer = currentJob;
     currentJob = &job;
+    void* callerFakeStack = nullptr;
+    startSwitch(&callerFakeStack, stack.usable(), stack.usableSize());
     const int switched = ::swapcontext(&job.caller, &context);
+    finishSwitch(callerFakeStack, nullptr, nullptr);
     currentJob = outer;
     if (switched != 0) {
         work();
