@@ -12,6 +12,8 @@ scripts/setup.sh
 real_tmp=${TMPDIR:-/tmp}
 suite_tmp=$(mktemp -d "$real_tmp/epub-suite.XXXXXX")
 trap 'rm -rf "$suite_tmp"' EXIT
+# Some tests run the host as another user, who must reach the folders made in there.
+chmod 755 "$suite_tmp"
 places=(/dev/shm /tmp)
 [ "$(realpath "$real_tmp")" = /tmp ] || places+=("$real_tmp")
 snapshot() {
