@@ -256,7 +256,7 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
     }
     boost::filesystem::create_directories(workDir() + "/fixtures");
     for (const char* name : {"small.png", "tiny.jpg"})
-        boost::filesystem::copy_file(kFixtures + name, workDir() + "/fixtures/" + name);
+        testsupport::writeFile(workDir() + "/fixtures/" + name, testsupport::readFile(kFixtures + name));
 
     // Each book made alone first, to compare the concurrent exports with.
     for (int i = 0; i < kBooks; ++i) {

@@ -60,7 +60,8 @@ class ForeignBooksTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        fs::copy_file(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg", workDir() + "/small.jpg");
+        // Read and written rather than copied: the fixture may lie on another file system.
+        testsupport::writeFile(workDir() + "/small.jpg", testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg"));
         fs::create_directory(workDir() + "/out");
         fs::create_directory(workDir() + "/tooltmp");
         setGlobal("out", workDir() + "/out");
