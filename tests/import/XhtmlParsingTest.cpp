@@ -228,6 +228,19 @@ TEST_F(XhtmlParsingTest, MarkedSectionsLeaveTheirContent) {
     }
 }
 
+// An XML declaration cut off by the end of the page: Tidy kept its attributes and never freed
+// them (the sanitizer build's leak check shows it); the text before it still parses.
+TEST_F(XhtmlParsingTest, CutOffXmlDeclarationsAreFreed) {
+    for (const char* tail : {"<?xml version=\"1.0\"", "<?xml version='1.0' standalone=\"yes\"",
+                             "<?xml a=\">", "<?xml version=\"1.0\"/"}) {
+        EXPECT_FALSE(epub::cleanMarkup(tail).empty()) << tail;
+        std::string output;
+        epub::DocumentPtr document = parseQuietly(std::string("<p>x</p>") + tail, output);
+        ASSERT_TRUE(document) << tail << "\n" << output;
+        EXPECT_EQ(textOf(*document, u"p"), u"x") << tail;
+    }
+}
+
 // Pages read as HTML may carry xmlns="" (publishing tools write it on anchors and meta
 // elements); in HTML it means nothing, but kept in the XHTML it takes the element out of the
 // XHTML namespace and readers no longer know it. Other namespaces stay.
