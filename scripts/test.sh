@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up (missing packages, configure, build into build/), runs every test, runs them all again
-# built with the address, undefined-behaviour and leak checks (build-asan/), and fails when the
-# runs left anything in the temporary directory or in /dev/shm.
+# built with the address, undefined-behaviour and leak checks (build-asan/), gives each fuzz target
+# a short run (build-fuzz/), runs the concurrent export under the thread checker (build-tsan/), and
+# fails when the runs left anything in the temporary directory or in /dev/shm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -27,6 +28,8 @@ export JAVA_TOOL_OPTIONS="${JAVA_TOOL_OPTIONS:+$JAVA_TOOL_OPTIONS }-XX:-UsePerfD
 
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 scripts/sanitize.sh
+scripts/fuzz.sh --short
+scripts/tsan.sh
 
 left_tmp=$(find "$suite_tmp" -mindepth 1 | sort)
 left_elsewhere=$(comm -13 <(echo "$before") <(snapshot))
