@@ -23,9 +23,7 @@ protected:
         FaultTest::SetUp();
         std::string why;
         if (!isolate(why) || !canRunUnprivileged(why)) GTEST_SKIP() << why;
-        outDir_ = workDir() + "/out";
-        boost::filesystem::create_directories(outDir_);
-        target_ = outDir_ + "/book.epub";
+        prepareTarget();
     }
 
     // A file of the test's own that the host cannot read.
@@ -36,8 +34,6 @@ protected:
         return path;
     }
 
-    std::string outDir_;
-    std::string target_;
 };
 
 std::string entryData(const std::vector<exporttest::ArchiveEntry>& archive, const std::string& name) {

@@ -107,6 +107,12 @@ int exitStatus(pid_t pid) {
 
 }  // namespace
 
+void FaultTest::prepareTarget() {
+    outDir_ = workDir() + "/out";
+    boost::filesystem::create_directories(outDir_);
+    target_ = outDir_ + "/book.epub";
+}
+
 void FaultTest::SetUp() {
     ExportTest::SetUp();
     script_ = workDir() + "/book.lua";

@@ -52,6 +52,11 @@ protected:
         return finishHost(startHost(scriptArgs, unprivileged));
     }
 
+    // Makes the folder the book is exported to (outDir_) and names the book in it (target_).
+    void prepareTarget();
+    std::string outDir_;
+    std::string target_;
+
     // Everything (recursively) in `folder`, relative to it.
     static std::vector<std::string> entries(const std::string& folder);
     // Names in this test's own /dev/shm, leaving out the place of `visible`.

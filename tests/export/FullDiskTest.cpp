@@ -19,9 +19,7 @@ protected:
         FaultTest::SetUp();
         std::string why;
         if (!isolate(why)) GTEST_SKIP() << why;
-        outDir_ = workDir() + "/out";
-        boost::filesystem::create_directories(outDir_);
-        target_ = outDir_ + "/book.epub";
+        prepareTarget();
     }
 
     // The target holds the previous book, or nothing when there was none; nothing else is
@@ -38,8 +36,6 @@ protected:
         EXPECT_EQ(shmEntries(), std::vector<std::string>{});
     }
 
-    std::string outDir_;
-    std::string target_;
 };
 
 TEST_F(FullDiskTest, ArchiveThatDoesNotFitInTheTemporaryDirectory) {

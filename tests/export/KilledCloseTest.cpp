@@ -26,9 +26,7 @@ protected:
         FaultTest::SetUp();
         std::string why;
         if (!isolate(why)) GTEST_SKIP() << why;
-        outDir_ = workDir() + "/out";
-        fs::create_directories(outDir_);
-        target_ = outDir_ + "/book.epub";
+        prepareTarget();
         image_ = workDir() + "/large.jpg";
         // Large enough that writing and copying the archive take long enough to be caught at it.
         exporttest::writeNoiseFile(image_, 64 << 20);
@@ -110,8 +108,6 @@ protected:
         EXPECT_EQ(entries(outDir_), expectedBeside);
     }
 
-    std::string outDir_;
-    std::string target_;
     std::string image_;
     pid_t killedPid_ = -1;
 };
