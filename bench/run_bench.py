@@ -83,6 +83,13 @@ class Table:
         self.rows.append((measurement, command.label, median_span(walls, 1, "%.2f"),
                           median_span(peaks, 1 / 1024, "%.0f"), cpu, ratio_wall, ratio_peak, target))
 
+    def reference(self, ours, reference, target):
+        """A reference's row with its ratios to ours; `target` is a text, or makes one from the
+        median wall and peak ratios."""
+        wall, wall_text = pair_ratio(ours, reference, "wall")
+        peak, peak_text = pair_ratio(ours, reference, "peak_kb")
+        self.command("", reference, wall_text, peak_text, target(wall, peak) if callable(target) else target)
+
     def text(self):
         widths = [max(len(row[i]) for row in self.rows + [self.header]) for i in range(len(self.header))]
         line = lambda row: "| " + " | ".join(c.ljust(w) for c, w in zip(row, widths)) + " |"
@@ -179,8 +186,7 @@ class Bench:
         floor = self.zip_floor(self.staged(book, "image-tree"), "image-zip")
         alternate([ours, floor], self.reps)
         self.table.command("1 export, image-heavy", ours)
-        self.table.command("", floor, pair_ratio(ours, floor, "wall")[1], pair_ratio(ours, floor, "peak_kb")[1],
-                           "packing floor, no target")
+        self.table.reference(ours, floor, "packing floor, no target")
 
     def text_heavy(self, pages):
         print("text-heavy export", file=sys.stderr, flush=True)
@@ -203,13 +209,10 @@ class Bench:
                         before=remove(ebook_out))
         alternate([ours, floor, pandoc, ebook], self.reps)
         self.table.command("2 export, text-heavy", ours)
-        w, ws = pair_ratio(ours, floor, "wall")
-        self.table.command("", floor, ws, pair_ratio(ours, floor, "peak_kb")[1], verdict(w, 1.0, "wall <="))
-        w, ws = pair_ratio(ours, pandoc, "wall")
-        p, ps = pair_ratio(ours, pandoc, "peak_kb")
-        self.table.command("", pandoc, ws, ps, "%s, %s" % (verdict(w, 0.2, "wall <="), verdict(p, 0.1, "peak <=")))
-        self.table.command("", ebook, pair_ratio(ours, ebook, "wall")[1], pair_ratio(ours, ebook, "peak_kb")[1],
-                           "peer, no target")
+        self.table.reference(ours, floor, lambda wall, peak: verdict(wall, 1.0, "wall <="))
+        self.table.reference(ours, pandoc, lambda wall, peak: "%s, %s" % (
+            verdict(wall, 0.2, "wall <="), verdict(peak, 0.1, "peak <=")))
+        self.table.reference(ours, ebook, "peer, no target")
         return book
 
     def scaling(self, pages, counts):
@@ -245,9 +248,8 @@ class Bench:
         floor = Command("cmp", "unzip -p of both, piped to cmp",
                         ["bash", "-c", 'unzip -p "$1" | cmp -s - <(unzip -p "$2")', "cmp", book, other])
         alternate([ours, floor], self.reps)
-        w, ws = pair_ratio(ours, floor, "wall")
         self.table.command("4 CompareEPubs", ours)
-        self.table.command("", floor, ws, pair_ratio(ours, floor, "peak_kb")[1], verdict(w, 1.5, "wall <="))
+        self.table.reference(ours, floor, lambda wall, peak: verdict(wall, 1.5, "wall <="))
         ours_dir, floor_dir = self.scratch_path("images-ours"), self.scratch_path("images-unzip")
         ours = Command("extract", "FromEPub, %.1f MB book" % size,
                        [self.host, os.path.join(HERE, "drive.lua"), "extract", book, ours_dir],
@@ -256,9 +258,8 @@ class Bench:
                         ["unzip", "-q", "-o", "-j", book, "OEBPS/Images/*", "-d", floor_dir],
                         before=clear(floor_dir))
         alternate([ours, floor], self.reps)
-        w, ws = pair_ratio(ours, floor, "wall")
         self.table.command("4 FromEPub", ours)
-        self.table.command("", floor, ws, pair_ratio(ours, floor, "peak_kb")[1], verdict(w, 1.5, "wall <="))
+        self.table.reference(ours, floor, lambda wall, peak: verdict(wall, 1.5, "wall <="))
 
 
 def main():
@@ -284,11 +285,11 @@ def main():
         if "image" in groups:
             bench.image_heavy()
         book = None
-        if "text" in groups or "tools" in groups:
-            book = bench.text_heavy(text_pages) if "text" in groups else None
-            if book is None:
-                command, book = bench.ours_export("text", text_pages, TEXT_PAGES)
-                command.run()
+        if "text" in groups:
+            book = bench.text_heavy(text_pages)
+        elif "tools" in groups:
+            command, book = bench.ours_export("text", text_pages, TEXT_PAGES)
+            command.run()
         if "scaling" in groups:
             bench.scaling(text_pages, counts)
         if "tools" in groups:
