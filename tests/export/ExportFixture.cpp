@@ -1,9 +1,7 @@
 #include "ExportFixture.h"
 
 #include <boost/filesystem.hpp>
-#include <cstring>
 #include <dirent.h>
-#include <random>
 #include <zip.h>
 
 #include "book/epubResource.h"
@@ -76,16 +74,6 @@ std::shared_ptr<epub::epubBook> makeSampleBook() {
     addPage(*book, secondPage);
     book->folder().addResource(platform::fromUtf8(fixture("small.jpg")));
     return book;
-}
-
-void writeNoiseFile(const std::string& path, size_t bytes) {
-    std::string noise(bytes, '\0');
-    std::mt19937_64 generator(42);
-    for (size_t i = 0; i + 8 <= bytes; i += 8) {
-        const std::uint64_t value = generator();
-        std::memcpy(&noise[i], &value, 8);
-    }
-    testsupport::writeFile(path, noise);
 }
 
 bool libzipIsWriting(const std::string& folder) {

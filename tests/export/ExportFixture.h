@@ -21,8 +21,7 @@ std::vector<ArchiveEntry> readArchive(const std::string& path);
 // Two pages, the first with two headings, the second showing one JPEG image; title "Test Book".
 std::shared_ptr<epub::epubBook> makeSampleBook();
 
-// Writes `bytes` bytes of noise, which deflate cannot shrink and takes its time over.
-void writeNoiseFile(const std::string& path, size_t bytes);
+using testsupport::writeNoiseFile;
 
 // True while the zip library writes an archive in `folder`: its file beside the final name.
 bool libzipIsWriting(const std::string& folder);

@@ -11,10 +11,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -162,16 +160,6 @@ void runBook(BookRun& run) {
     lua_close(L);
 }
 
-void writeNoise(const std::string& path, std::size_t bytes, std::uint64_t seed) {
-    std::string noise(bytes, '\0');
-    std::mt19937_64 generator(seed);
-    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
-        const std::uint64_t value = generator();
-        std::memcpy(&noise[i], &value, 8);
-    }
-    writeFile(path, noise);
-}
-
 // Names in `folder` of the archives the zip library is writing: beside the final file, with
 // ".tmp." in the name.
 std::size_t archivesBeingWritten(const std::string& folder) {
@@ -252,7 +240,7 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
                   "<html><head><title>Page " + n + "</title></head><body><h1>Book " + n +
                       "</h1><p>Text of book " + n + ".</p><img src=\"fixtures/small.png\"/>"
                       "<img src=\"fixtures/tiny.jpg\"/></body></html>");
-        writeNoise(workDir() + "/large" + n + ".jpg", kLargeImageBytes, 1000 + i);
+        testsupport::writeNoiseFile(workDir() + "/large" + n + ".jpg", kLargeImageBytes, 1000 + i);
     }
     boost::filesystem::create_directories(workDir() + "/fixtures");
     for (const char* name : {"small.png", "tiny.jpg"})

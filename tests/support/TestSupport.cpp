@@ -2,8 +2,10 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <pthread.h>
+#include <random>
 #include <sstream>
 
 namespace fs = boost::filesystem;
@@ -45,6 +47,16 @@ std::vector<std::string> PrivateTempTest::newShmEntries() const {
     for (const auto& name : listShm())
         if (!shmAtStart_.count(name)) out.push_back(name);
     return out;
+}
+
+void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed) {
+    std::string noise(bytes, '\0');
+    std::mt19937_64 generator(seed);
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+        const std::uint64_t value = generator();
+        std::memcpy(&noise[i], &value, 8);
+    }
+    writeFile(path, noise);
 }
 
 std::set<std::string> listShm() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,6 +37,8 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 std::set<std::string> listShm();
+// Writes `bytes` bytes of seeded noise, which deflate cannot shrink and takes its time over.
+void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed = 42);
 
 // Runs `body` on a new thread with a stack of only `stackSize` bytes, as a host thread may have,
 // and waits for it.
