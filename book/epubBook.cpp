@@ -5,6 +5,7 @@
 #include "book/IdentifierGenerator.h"
 #include "export/epubExceptions.h"
 #include "import/epubHtmlResource.h"
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "platform/TextFile.h"
@@ -80,6 +81,7 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
 void epubBook::saveResources() {
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
+        if (platform::interrupted()) throw epubCancel();
         if (!resource->tryLock()) continue;
         epubResourceLockHolder holder(*resource);
         resource->save();

@@ -1,6 +1,7 @@
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <zip.h>
 
 #include "book/epubBook.h"
@@ -12,6 +13,7 @@
 #include "package/epubOPFmaker.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "platform/TextFile.h"
@@ -125,8 +127,36 @@ void makeIntoFolder(const std::u16string& destination, const std::shared_ptr<epu
 }
 
 void throwIfCancelled() {
-    if (isCancelRequested()) throw epubCancel();
+    if (platform::interrupted() || isCancelRequested()) throw epubCancel();
 }
+
+// How often the host's event is looked at while zip_close writes: opening it costs a few system
+// calls, and a tenth of a second is the most a cancel may wait.
+constexpr std::chrono::milliseconds kEventPollInterval{10};
+
+// Asked by libzip after every piece of data it writes or compresses in zip_close, so that a
+// cancel stops the writing within one piece. A cancel once seen stays, and uses up the host's
+// signal only once.
+class CloseCancellation {
+public:
+    bool requested() {
+        if (cancelled_) return true;
+        if (platform::interrupted()) return cancelled_ = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastPoll_ < kEventPollInterval) return false;
+        lastPoll_ = now;
+        return cancelled_ = isCancelRequested();
+    }
+    bool cancelled() const { return cancelled_; }
+
+    static int callback(zip_t*, void* state) {
+        return static_cast<CloseCancellation*>(state)->requested() ? 1 : 0;
+    }
+
+private:
+    bool cancelled_ = false;
+    std::chrono::steady_clock::time_point lastPoll_{};
+};
 
 }  // namespace
 
@@ -136,6 +166,8 @@ epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epu
 epubExporter::~epubExporter() = default;
 
 void epubExporter::exportBook() {
+    // An interrupted process writes no book, also not for a book closed while it unwinds.
+    if (platform::interrupted()) throw epubCancel();
     const std::u16string root = book_->workingFolderPath();
     writeIntoFolder(root + u"/META-INF/container.xml", containerText);
     // The NCX comes first: building it gives the headings of the pages their ids.
@@ -184,14 +216,25 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
     if (result > 0) throw epubCancel();
 
-    if (isCancelRequested()) {
+    if (platform::interrupted() || isCancelRequested()) {
         archive.discard();
         throw epubCancel();
     }
-    if (!archive.close()) throw epubCantArchiveFolder(target + u" " + archive.errorText());
+    CloseCancellation cancellation;
+    zip_register_cancel_callback_with_state(archive.get(), &CloseCancellation::callback, nullptr, &cancellation);
+    if (!archive.close()) {
+        // An interrupted write fails with EINTR, not as cancelled; either way nothing is kept.
+        if (cancellation.cancelled() || platform::interrupted()) {
+            archive.discard();
+            throw epubCancel();
+        }
+        throw epubCantArchiveFolder(target + u" " + archive.errorText());
+    }
     throwIfCancelled();
-    if (!platform::moveReplacing(target, archivePath.path()))
-        throw epubCantWriteFile(u"Can't copy temp file");
+    if (!platform::moveReplacing(target, archivePath.path())) {
+        if (platform::interrupted()) throw epubCancel();
+        throw epubCantWriteFile(u"Can't copy temp file to " + target);
+    }
 }
 
 int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength) {

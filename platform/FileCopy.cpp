@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Interruption.h"
+
 namespace platform {
 
 namespace {
@@ -37,6 +39,8 @@ bool FileDescriptor::close() {
 int copyContents(int in, int out) {
     std::vector<char> buffer(kChunk);
     for (;;) {
+        // Copies of whole books take seconds; an interrupted process stops within one chunk.
+        if (interrupted()) return EINTR;
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -53,8 +53,11 @@ bool copyReplacing(const std::u16string& to, const std::u16string& from) {
     PendingFile pending(pattern);
 
     if (copyContents(in.get(), out.get()) != 0) return false;
-    // The copy gets the source's permissions, as a rename would have kept them.
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0) return false;
+    // The copy gets the permissions of the file it replaces, or else the source's, as a rename
+    // would have kept them.
+    struct stat replaced;
+    const mode_t mode = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode : info.st_mode;
+    if (::fchmod(out.get(), mode & 07777) != 0) return false;
     // On disk before it replaces the target, so a crash cannot leave a truncated book there.
     if (::fsync(out.get()) != 0 || !out.close()) return false;
     if (::rename(pattern.c_str(), target.c_str()) != 0) return false;
@@ -66,6 +69,11 @@ bool moveReplacing(const std::u16string& to, const std::u16string& from) {
     const std::string target = toUtf8(to);
     const std::string source = toUtf8(from);
     if (target.empty() || source.empty()) return false;
+    // A replaced file keeps its permissions: the new one takes them on before it moves in.
+    struct stat replaced;
+    if (::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+        ::chmod(source.c_str(), replaced.st_mode & 07777) != 0)
+        return false;
     if (::rename(source.c_str(), target.c_str()) == 0) return true;
     if (errno != EXDEV || !copyReplacing(to, from)) return false;
     ::unlink(source.c_str());

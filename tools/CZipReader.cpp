@@ -6,6 +6,7 @@
 #include <boost/filesystem.hpp>
 
 #include "platform/FileCopy.h"
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "tools/CZipException.h"
@@ -120,6 +121,7 @@ bool CZipReader::ReadEntry(int index, std::vector<unsigned char>& bytes) const {
     content.reserve(static_cast<std::size_t>(std::min(size, kReserveLimit)));
     std::uint64_t filled = 0;
     while (filled < size) {
+        if (platform::interrupted()) return false;
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, kReadChunk));
         content.resize(static_cast<std::size_t>(filled) + want);

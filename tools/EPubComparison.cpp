@@ -8,6 +8,7 @@
 #include <exception>
 #include <unordered_map>
 
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "plugin/ResultCallback.h"
 #include "tools/CCompareException.h"
@@ -64,6 +65,7 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
     std::vector<unsigned char> first;
     std::vector<unsigned char> second;
     for (int i = 0; i < book1.EntryCount(); ++i) {
+        if (platform::interrupted()) throw CZipException("Interrupted");
         const std::string name = book1.EntryName(i);
         const auto candidates = unmatched.find(name);
         if (candidates == unmatched.end() || candidates->second.empty())

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "plugin/ResultCallback.h"
 #include "tools/CEPubExtractException.h"
@@ -60,12 +61,35 @@ bool WriteEntryToFile(CZipReader& reader, int index, const std::string& path) {
     return true;
 }
 
+namespace {
+
+// The images of an extraction that the process's interruption broke off are taken away again:
+// an interrupted process leaves nothing it wrote.
+class InterruptedExtraction {
+public:
+    explicit InterruptedExtraction(std::vector<std::string>& paths) : paths_(paths) {}
+    ~InterruptedExtraction() {
+        if (!platform::interrupted()) return;
+        for (const auto& path : paths_) std::remove(path.c_str());
+        paths_.clear();
+    }
+    InterruptedExtraction(const InterruptedExtraction&) = delete;
+    InterruptedExtraction& operator=(const InterruptedExtraction&) = delete;
+
+private:
+    std::vector<std::string>& paths_;
+};
+
+}  // namespace
+
 void ExtractImages(const std::string& outdir, std::vector<std::string>& paths, CZipReader& reader) {
     const int count = reader.EntryCount();
     paths.clear();
+    InterruptedExtraction guard(paths);
     // An empty text names no folder; joined with "/" it would put the images into the root folder.
     const bool noFolder = outdir.empty();
     for (int i = 0; i < count; ++i) {
+        if (platform::interrupted()) throw CEPubExtractException();
         const std::string name = reader.EntryName(i);
         std::uint64_t size = 0;
         if (!reader.EntrySize(i, size) || size == 0) continue;

@@ -238,8 +238,13 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
     const std::string dir = seen(workDir());
     const std::string temp = seen(tempDir());
 
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(ready[1]);
+        char go = 0;
+        if (::read(ready[0], &go, 1) != 1) ::_exit(126);
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(126);
@@ -250,7 +255,12 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    return pid;
+    ::close(ready[0]);
+    if (pid > 0 && beforeStart_) beforeStart_(pid);
+    const char go = 1;
+    const bool started = ::write(ready[1], &go, 1) == 1;
+    ::close(ready[1]);
+    return started ? pid : -1;
 }
 
 HostResult FaultTest::finishHost(pid_t pid) const {

@@ -3,6 +3,7 @@
 // private mount namespace, an unprivileged user, a kill in the middle of the work.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ protected:
     void giveAway(const std::string& folder) const;
 
     pid_t startHost(const std::vector<std::string>& scriptArgs, bool unprivileged = false);
+    // Runs another script than the book script.
+    pid_t startScript(const std::string& script, const std::vector<std::string>& scriptArgs, bool unprivileged);
     HostResult finishHost(pid_t pid) const;
     HostResult runHost(const std::vector<std::string>& scriptArgs, bool unprivileged = false) {
         return finishHost(startHost(scriptArgs, unprivileged));
@@ -62,8 +65,11 @@ protected:
     // Names in this test's own /dev/shm, leaving out the place of `visible`.
     std::vector<std::string> shmEntries() const;
 
+    // When set, called with the host's process id after the fork and before the host program
+    // starts, so that a test can prepare what depends on the id.
+    std::function<void(pid_t)> beforeStart_;
+
 private:
-    pid_t startScript(const std::string& script, const std::vector<std::string>& scriptArgs, bool unprivileged);
 
     void bind(const std::string& from, const std::string& to);
     std::string root() const;

@@ -197,7 +197,7 @@ TEST_F(FullDiskTest, TargetFolderOnAFullFileSystem) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
         EXPECT_EQ(faulttest::errorLines(result.err),
-                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file\""});
+                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file to " + target_ + "\""});
         expectUntouched(hadPrevious);
     }
 }

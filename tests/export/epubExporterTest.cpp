@@ -132,7 +132,7 @@ TEST_F(ExporterTest, TargetThatCannotBeWritten) {
         auto book = exporttest::makeSampleBook();
         const auto identifiers = exporttest::resourceIdentifiers(*book);
 
-        EXPECT_EQ(exportExpecting<epub::epubCantWriteFile>(book, c.target), "Can't copy temp file");
+        EXPECT_EQ(exportExpecting<epub::epubCantWriteFile>(book, c.target), "Can't copy temp file to " + c.target);
 
         if (!c.keptFile.empty()) {
             EXPECT_EQ(readFile(c.keptFile), kept);
@@ -172,7 +172,7 @@ TEST_F(ExporterTest, ReadOnlyFolderKeepsPreviousTarget) {
             try {
                 exporter.exportBook();
             } catch (const epub::epubCantWriteFile& e) {
-                code = platform::toUtf8(e.message()) == "Can't copy temp file" ? 0 : 2;
+                code = platform::toUtf8(e.message()) == "Can't copy temp file to " + target ? 0 : 2;
             } catch (...) {
             }
         }
