@@ -15,6 +15,8 @@ namespace epub {
 
 namespace {
 
+const std::u16string customIdKey = u"Customid";
+
 // The scratch folder for a page's placeholder file, removed with its contents on every path.
 class ScratchFolder {
 public:
@@ -55,6 +57,9 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
     const std::u16string normalised = normaliseKey(key);
     auto& values = metadata_[normalised];
     if (normalised == u"Publisher") values.clear();
+    // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
+    // byte. The first one decides, as it is the one the package document calls the book by.
+    if (normalised == customIdKey && values.empty()) identifier_ = nameIdentifier(value);
     values.push_back(value);
 }
 

@@ -1,6 +1,9 @@
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
+#include <ctime>
+#include <optional>
+#include <system_error>
 #include <zip.h>
 
 #include "book/epubBook.h"
@@ -12,6 +15,7 @@
 #include "package/epubOPFmaker.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
+#include "platform/SourceDateEpoch.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "platform/TextFile.h"
@@ -128,6 +132,52 @@ void throwIfCancelled() {
     if (isCancelRequested()) throw epubCancel();
 }
 
+// A zip entry's time stamp as the archive stores it: local wall-clock fields, two-second steps,
+// years 1980 to 2107.
+struct DosTime {
+    zip_uint16_t time;
+    zip_uint16_t date;
+};
+
+constexpr int dosFirstYear = 1980;
+constexpr int dosLastYear = 2107;
+constexpr DosTime dosEarliest{0, (1 << 5) | 1};                                  // 1980-01-01 00:00:00
+constexpr DosTime dosLatest{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};  // 2107-12-31 23:59:58
+
+// The fields of `seconds` in UTC, not in the machine's zone, so that the same time stamp gives
+// the same bytes everywhere. Times outside the format's range take its nearest end.
+DosTime dosTime(std::time_t seconds) {
+    std::tm utc{};
+    if (!gmtime_r(&seconds, &utc)) return seconds < 0 ? dosEarliest : dosLatest;
+    const int year = utc.tm_year + 1900;
+    if (year < dosFirstYear) return dosEarliest;
+    if (year > dosLastYear) return dosLatest;
+    return {static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2)),
+            static_cast<zip_uint16_t>(((year - dosFirstYear) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday)};
+}
+
+// The time every entry gets: SOURCE_DATE_EPOCH's when it is set, else none, and each entry
+// keeps the time of its file (folders: of the export). A malformed value fails the export.
+std::optional<DosTime> fixedEntryTime() {
+    try {
+        const auto seconds = platform::sourceDateEpoch();
+        if (!seconds) return std::nullopt;
+        return dosTime(*seconds);
+    } catch (const std::system_error& e) {
+        throw epubRuntimeException(platform::fromUtf8(e.what()));
+    }
+}
+
+// Gives every entry added so far, folders included, the same time stamp; false when the zip
+// library refuses one.
+bool stampEntries(zip_t* archive, const DosTime& stamp) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index)
+        if (zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), stamp.time, stamp.date, 0) != 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book)
@@ -152,6 +202,7 @@ void epubExporter::exportBook() {
 }
 
 void packFolder(const std::u16string& workingFolder, const std::u16string& target) {
+    const std::optional<DosTime> stamp = fixedEntryTime();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
     writeIntoFolder(mimetypePath, mimetypeText);
 
@@ -183,6 +234,9 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     }
     if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
     if (result > 0) throw epubCancel();
+
+    // Left open, the archive is discarded on the way out.
+    if (stamp && !stampEntries(archive.get(), *stamp)) throw epubCantArchiveFolder(workingFolder);
 
     if (isCancelRequested()) {
         archive.discard();
