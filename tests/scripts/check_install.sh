@@ -11,7 +11,7 @@ set -euo pipefail
 mode=$1 source_dir=$2 build_dir=$3 libdir=$4
 scripts=$(cd "$(dirname "$0")" && pwd)
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/install.XXXXXX")
+root=$(mktemp -d "${TMPDIR:-/tmp}/epubinstall.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
