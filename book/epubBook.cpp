@@ -1,13 +1,14 @@
+// The book being built: identifier, metadata and the working folder holding its resources.
 #include "book/epubBook.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include "book/IdentifierGenerator.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/IdentifierGenerator.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
-#include "platform/TextFile.h"
+#include "core/TextFileWriter.h"
 
 namespace fs = boost::filesystem;
 

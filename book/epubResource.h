@@ -9,6 +9,9 @@ namespace platform { class NamedLock; }
 
 namespace epub {
 
+// What a resource is to the book: a picture, or a page of the reading order.
+enum class ResourceKind { Image, Page };
+
 class epubResource {
 public:
     static constexpr std::chrono::milliseconds defaultLockTimeout{5000};
@@ -20,7 +23,7 @@ public:
 
     // Ordinal (UTF-16 code unit) order of the file names: the page order.
     virtual bool isBefore(const epubResource& other) const;
-    virtual int kind() const = 0;  // 0 image, 1 XHTML page
+    virtual ResourceKind kind() const = 0;
     virtual void save() = 0;
     virtual ~epubResource();
 

@@ -1,3 +1,4 @@
+// The staging folder of one book: the EPUB folder tree and the registry of its resources.
 #include "book/epubResourcesFolder.h"
 
 #include <algorithm>
@@ -5,10 +6,10 @@
 #include <cstdio>
 #include <set>
 
-#include "book/LowerExtension.h"
+#include "core/LowerExtension.h"
 #include "book/epubImageResource.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 #include "platform/FileCopy.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
@@ -114,7 +115,7 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());
-        if (resource->kind() == 1) ++pageCount_;
+        if (resource->kind() == ResourceKind::Page) ++pageCount_;
     }
     return resource;
 }

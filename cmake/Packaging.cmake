@@ -24,7 +24,7 @@ target_compile_definitions(epubhost PRIVATE
 install(TARGETS epubplugin LIBRARY DESTINATION ${EPUB_PLUGIN_INSTALL_DIR})
 install(TARGETS epub_hostapi LIBRARY DESTINATION ${EPUB_PLUGIN_INSTALL_DIR})
 install(TARGETS epubhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/host/HostServices.h DESTINATION ${EPUB_HEADER_INSTALL_DIR}/hostapi)
+install(FILES ${CMAKE_SOURCE_DIR}/hostapi/HostServices.h DESTINATION ${EPUB_HEADER_INSTALL_DIR}/hostapi)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The pkg-config file is written when installing, for the prefix installed into (--prefix or

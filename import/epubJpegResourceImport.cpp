@@ -1,3 +1,4 @@
+// The importer of JPEG pictures, each shown on a page of its own.
 #include "import/epubJpegResourceImport.h"
 
 #include <type_traits>
@@ -6,8 +7,8 @@
 
 #include "book/epubBook.h"
 #include "book/epubResource.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 
 namespace epubImport {
 

@@ -1,6 +1,7 @@
+// Chooses the importer for a source file.
 #include "import/epubResourceImportFactory.h"
 
-#include "book/LowerExtension.h"
+#include "core/LowerExtension.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubJpegResourceImport.h"
 

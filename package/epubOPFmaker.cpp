@@ -1,3 +1,4 @@
+// The OPF 2.0 package document: metadata, manifest and spine.
 #include "package/epubOPFmaker.h"
 
 #include <locale.h>
@@ -6,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "book/IdentifierGenerator.h"
-#include "book/LowerExtension.h"
-#include "import/epubHtmlResource.h"
-#include "package/XmlNameChars.h"
+#include "core/IdentifierGenerator.h"
+#include "core/LowerExtension.h"
+#include "book/epubHtmlResource.h"
+#include "markup/XmlNameChars.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 

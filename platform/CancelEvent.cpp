@@ -1,3 +1,4 @@
+// The host's named cancellation event, as a POSIX named semaphore "/" + eventName(pid).
 #include "platform/CancelEvent.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Folder listing in a fixed order: names compared by their upper-case forms.
 #include "platform/DirectoryListing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads the reproducible-builds time stamp SOURCE_DATE_EPOCH, refusing a malformed one.
 #include "platform/SourceDateEpoch.h"
 
 #include <cerrno>

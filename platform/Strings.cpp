@@ -1,3 +1,4 @@
+// UTF-8 <-> UTF-16 conversion at the edges of the code base, and ASCII case folding.
 #include "platform/Strings.h"
 
 namespace platform {

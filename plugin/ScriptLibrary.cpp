@@ -1,3 +1,4 @@
+// The script surface: the ePubExporter library and the globals MakeEPub, CompareEPubs, FromEPub.
 #include "plugin/ScriptLibrary.h"
 
 #include <cstring>
@@ -7,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "export/ExportJob.h"
+#include "plugin/ExportJob.h"
 #include "plugin/ResultCallback.h"
 #include "tools/EPubComparison.h"
 #include "tools/EPubExtraction.h"
@@ -72,13 +73,13 @@ void report(bool ok, const char* name, lua_State* L) {
 }
 
 // Takes the job out of its slot and destroys it after closing it; the slot is null from then on.
-int closeAndDestroy(ExportJob** slot) {
+JobOutcome closeAndDestroy(ExportJob** slot) {
     std::unique_ptr<ExportJob> job(*slot);
     *slot = nullptr;
     try {
         return job->Close();
     } catch (...) {
-        return -1;
+        return JobOutcome::Failed;
     }
 }
 
@@ -95,7 +96,7 @@ int makeEPub(lua_State* L) {
     bool opened = false;
     try {
         auto job = std::make_unique<ExportJob>();
-        if (path != nullptr && job->Open(narrowText(path, length)) == 0) {
+        if (path != nullptr && job->Open(narrowText(path, length)) == JobOutcome::Done) {
             *slot = job.release();
             opened = true;
         } else {
@@ -120,7 +121,7 @@ int insertImage(lua_State* L) {
         const LastTwo texts = lastTwoTexts(L);
         try {
             const std::string path = narrowText(texts.first, texts.firstLength);
-            ok = !path.empty() && (*slot)->InsertImage(path, narrowText(texts.last, texts.lastLength)) == 0;
+            ok = !path.empty() && (*slot)->InsertImage(path, narrowText(texts.last, texts.lastLength)) == JobOutcome::Done;
         } catch (...) {
             ok = false;
         }
@@ -138,7 +139,7 @@ int setMetadata(lua_State* L) {
         try {
             const std::string value = narrowText(texts.last, texts.lastLength);
             const std::string key = narrowText(texts.first, texts.firstLength);
-            ok = !value.empty() && !key.empty() && (*slot)->SetMetadata(key, value) == 0;
+            ok = !value.empty() && !key.empty() && (*slot)->SetMetadata(key, value) == JobOutcome::Done;
         } catch (...) {
             ok = false;
         }
@@ -150,15 +151,15 @@ int setMetadata(lua_State* L) {
 
 int closeBook(lua_State* L) {
     ExportJob** slot = jobSlot(L);
-    const int rc = *slot ? closeAndDestroy(slot) : -1;
-    if (rc == 0) {
+    const JobOutcome outcome = *slot ? closeAndDestroy(slot) : JobOutcome::Failed;
+    if (outcome == JobOutcome::Done) {
         reportOk(kClose, L);
-    } else if (rc > 0) {
+    } else if (outcome == JobOutcome::Cancelled) {
         reportFalse(L);
     } else {
         reportFail(kClose, L);
     }
-    lua_pushboolean(L, rc == 0);
+    lua_pushboolean(L, outcome == JobOutcome::Done);
     return 1;
 }
 
