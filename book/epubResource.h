@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ScopedUnlock.h"
+
 namespace platform { class NamedLock; }
 
 namespace epub {
@@ -50,15 +52,6 @@ private:
 };
 
 // Releases a lock taken with tryLock when the operation ends, also by an exception.
-class epubResourceLockHolder {
-public:
-    explicit epubResourceLockHolder(epubResource& resource) : resource_(resource) {}
-    ~epubResourceLockHolder() { resource_.unlock(); }
-    epubResourceLockHolder(const epubResourceLockHolder&) = delete;
-    epubResourceLockHolder& operator=(const epubResourceLockHolder&) = delete;
-
-private:
-    epubResource& resource_;
-};
+using epubResourceLockHolder = platform::ScopedUnlock<epubResource>;
 
 }  // namespace epub

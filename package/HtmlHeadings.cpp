@@ -5,6 +5,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubHtmlResource.h"
+#include "platform/Decimal.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -58,7 +59,7 @@ std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageLi
         for (xercesc::DOMNode* node : headings) {
             if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
             auto* element = static_cast<xercesc::DOMElement*>(node);
-            std::u16string id = u"chapter_Id_" + platform::fromUtf8(std::to_string(number++));
+            std::u16string id = u"chapter_Id_" + platform::wideDecimal(number++);
             htmlHead record;
             record.resource = page;
             record.element = element;

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 
+#include "platform/Decimal.h"
+
 namespace platform {
 
 std::string cancelEventName(pid_t pid) {
-    return "Local\\PIXMERGE_CANCELED_EVENT_" + std::to_string(static_cast<long long>(pid));
+    return "Local\\PIXMERGE_CANCELED_EVENT_" + decimal(static_cast<unsigned long long>(pid));
 }
 
 std::string cancelSemaphoreName(pid_t pid) { return "/" + cancelEventName(pid); }

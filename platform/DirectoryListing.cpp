@@ -22,11 +22,7 @@ DirectoryEntry::Type typeOf(const fs::directory_entry& entry) {
 
 // Upper case, not lower: "_" and the other marks between "Z" and "a" then sort after the letters,
 // as they do there.
-std::u16string collationKey(std::u16string name) {
-    for (auto& c : name)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    return name;
-}
+std::u16string collationKey(std::u16string name) { return asciiUpper(std::move(name)); }
 
 }  // namespace
 

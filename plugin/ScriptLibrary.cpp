@@ -10,6 +10,7 @@
 
 #include "plugin/ExportJob.h"
 #include "plugin/ResultCallback.h"
+#include "plugin/ScriptText.h"
 #include "tools/EPubComparison.h"
 #include "tools/EPubExtraction.h"
 
@@ -37,13 +38,6 @@ ExportJob** jobSlot(lua_State* L) { return static_cast<ExportJob**>(luaL_checkud
 const char* textAt(lua_State* L, int index, size_t& length) {
     length = 0;
     return lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
-}
-
-// A text with an embedded NUL reads as empty: the path or key it would name is not the one the
-// script gave.
-std::string narrowText(const char* data, size_t length) {
-    if (data == nullptr || std::memchr(data, '\0', length) != nullptr) return std::string();
-    return std::string(data, length);
 }
 
 // The last two arguments after argument 1: the top one, if it counts as a string, is `last`;
@@ -96,7 +90,7 @@ int makeEPub(lua_State* L) {
     bool opened = false;
     try {
         auto job = std::make_unique<ExportJob>();
-        if (path != nullptr && job->Open(narrowText(path, length)) == JobOutcome::Done) {
+        if (path != nullptr && job->Open(scriptText(path, length)) == JobOutcome::Done) {
             *slot = job.release();
             opened = true;
         } else {
@@ -120,8 +114,8 @@ int insertImage(lua_State* L) {
     if (*slot) {
         const LastTwo texts = lastTwoTexts(L);
         try {
-            const std::string path = narrowText(texts.first, texts.firstLength);
-            ok = !path.empty() && (*slot)->InsertImage(path, narrowText(texts.last, texts.lastLength)) == JobOutcome::Done;
+            const std::string path = scriptText(texts.first, texts.firstLength);
+            ok = !path.empty() && (*slot)->InsertImage(path, scriptText(texts.last, texts.lastLength)) == JobOutcome::Done;
         } catch (...) {
             ok = false;
         }
@@ -137,8 +131,8 @@ int setMetadata(lua_State* L) {
     if (*slot) {
         const LastTwo texts = lastTwoTexts(L);
         try {
-            const std::string value = narrowText(texts.last, texts.lastLength);
-            const std::string key = narrowText(texts.first, texts.firstLength);
+            const std::string value = scriptText(texts.last, texts.lastLength);
+            const std::string key = scriptText(texts.first, texts.firstLength);
             ok = !value.empty() && !key.empty() && (*slot)->SetMetadata(key, value) == JobOutcome::Done;
         } catch (...) {
             ok = false;
