@@ -2,6 +2,7 @@
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -162,13 +163,25 @@ std::optional<DosTime> fixedEntryTime() {
     }
 }
 
-// Gives every entry added so far, folders included, the same time stamp; false when the zip
-// library refuses one.
+// Unix permissions for the entries of a reproducible book, in place of what the process's umask
+// gave the files of the working folder: read for all, and search for folders.
+constexpr zip_uint32_t fileAttributes = 0100644u << 16;
+constexpr zip_uint32_t folderAttributes = 040755u << 16;
+
+// Gives every entry added so far, folders included, the same time stamp and fixed permissions;
+// false when the zip library refuses one.
 bool stampEntries(zip_t* archive, const DosTime& stamp) {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t index = 0; index < count; ++index)
-        if (zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index), stamp.time, stamp.date, 0) != 0)
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto entry = static_cast<zip_uint64_t>(index);
+        const char* name = zip_get_name(archive, entry, 0);
+        if (!name) return false;
+        const bool folder = *name && name[std::strlen(name) - 1] == '/';
+        if (zip_file_set_dostime(archive, entry, stamp.time, stamp.date, 0) != 0 ||
+            zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
+                                             folder ? folderAttributes : fileAttributes) != 0)
             return false;
+    }
     return true;
 }
 
