@@ -25,11 +25,17 @@ installed=(
   share/doc/epubplugin/README.md
 )
 
-# The sanitizer runtime, when the build has it, must come first in a program not built with it.
-asan_preload() {
-  local runtime
-  runtime=$(ldd "$1" | awk '$1 ~ /^libasan\.so/ {print $3}')
-  [ -z "$runtime" ] || echo "LD_PRELOAD=$runtime $(ldd "$1" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')"
+# The sanitizer runtime, when the build has it, must come first in a program not built with it:
+# the words that start `program` so.
+with_runtime_of() {
+  local library=$1 runtime
+  shift
+  runtime=$(ldd "$library" | awk '$1 ~ /^libasan\.so/ {print $3}')
+  if [ -n "$runtime" ]; then
+    env "LD_PRELOAD=$runtime $(ldd "$library" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')" "$@"
+  else
+    "$@"
+  fi
 }
 
 case "$mode" in
@@ -75,7 +81,7 @@ CPP
   g++ -std=c++17 $(pkg-config --cflags epubplugin) "$root/host.cpp" -o "$root/host" \
     $(pkg-config --libs epubplugin) -Wl,-rpath,"$(pkg-config --variable=plugindir epubplugin)" ||
     fail "a host program does not build with the pkg-config flags"
-  name=$(env $(asan_preload "$prefix/$plugindir/libepubhost.so") "$root/host") || fail "the host program failed"
+  name=$(with_runtime_of "$prefix/$plugindir/libepubhost.so" "$root/host") || fail "the host program failed"
   [ -n "$name" ] || fail "the host program got no logger"
   ;;
 deb)
@@ -92,7 +98,7 @@ deb)
   for file in "$root/tree/usr/bin/epubhost" "$root/tree/usr/$plugindir"/*.so; do
     for library in $(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
       [ "$library" = libepubhost.so ] && continue
-      path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ {print $NF; exit}')
+      path=$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ && !found {print $NF; found = 1}')
       [ -n "$path" ] || fail "$library, needed by $file, is not on this machine"
       owner=$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path") || fail "no package has $path"
       owner=${owner%%:*}

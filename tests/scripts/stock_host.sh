@@ -8,11 +8,13 @@ shift 2
 
 # A plug-in built with AddressSanitizer needs its runtime loaded before anything else, and
 # libstdc++ with it so that the runtime finds the C++ functions it wraps; the interpreter has
-# neither. Only the interpreter gets them: the tools of the calling script are not built to run
-# under the sanitizer.
+# neither. The dynamic loader preloads them into the interpreter alone: set in LD_PRELOAD they
+# would reach the programs a script starts too (epubcheck's JVM does not run under the runtime).
 launcher=()
 runtime=$(ldd "$plugin" | awk '$1 ~ /^libasan\.so/ {print $3}')
 if [ -n "$runtime" ]; then
-  launcher=(env "LD_PRELOAD=$runtime $(ldd "$plugin" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')")
+  loader=$(readelf -l "$(command -v "$interpreter")" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
+  launcher=("$loader" --preload "$runtime $(ldd "$plugin" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')")
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")" && pwd)/loader.supp"
 fi
-exec "${launcher[@]}" "$interpreter" -e "package.loadlib('$plugin', 'register_in_engine')()" "$@"
+exec "${launcher[@]}" "$(command -v "$interpreter")" -e "package.loadlib('$plugin', 'register_in_engine')()" "$@"
