@@ -1,6 +1,7 @@
 -- The same calls with a CustomID and SOURCE_DATE_EPOCH give the same bytes, in any time zone,
--- with any umask and a few seconds apart; without them the books differ in bytes but CompareEPubs finds them
--- equal. A SOURCE_DATE_EPOCH that is no number of seconds fails the export and leaves nothing.
+-- with any umask and a few seconds apart; without them the books differ in bytes but
+-- CompareEPubs finds them equal. A SOURCE_DATE_EPOCH that is no number of seconds fails the
+-- export and leaves nothing.
 local source, build, work = arg[1], arg[2], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, output = lib.quoted, lib.output
