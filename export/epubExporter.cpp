@@ -1,22 +1,28 @@
+// Writes a book's working folder as an EPUB file: package documents, pages, then the archive.
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <system_error>
 #include <zip.h>
 
 #include "book/epubBook.h"
 #include "book/epubResourcesFolder.h"
-#include "export/CancelPoll.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
 #include "platform/Interruption.h"
+#include "platform/ScopedPath.h"
+#include "platform/SourceDateEpoch.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
-#include "platform/TextFile.h"
+#include "core/TextFileWriter.h"
 
 namespace epub {
 
@@ -36,16 +42,9 @@ const char containerText[] =
 
 // A temporary file of the export; whatever is still at its path when the step ends is removed,
 // so no failure leaves it behind. After a successful move nothing is there any more.
-class TempFile {
+class TempFile : public platform::ScopedPath {
 public:
-    TempFile() : path_(platform::tempFilePath()) {}
-    ~TempFile() { platform::removeIfExists(path_); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::u16string& path() const { return path_; }
-
-private:
-    std::u16string path_;
+    TempFile() : platform::ScopedPath(platform::tempFilePath()) {}
 };
 
 // The archive being written. Left open it is discarded, so nothing is written for it.
@@ -126,8 +125,66 @@ void makeIntoFolder(const std::u16string& destination, const std::shared_ptr<epu
     if (!platform::moveReplacing(destination, temp.path())) throw epubCantWriteFile(destination);
 }
 
-void throwIfCancelled() {
-    if (platform::interrupted() || isCancelRequested()) throw epubCancel();
+void throwIfCancelled(const CancelCheck& cancelled) {
+    if (platform::interrupted() || (cancelled && cancelled())) throw epubCancel();
+}
+
+// A zip entry's time stamp as the archive stores it: local wall-clock fields, two-second steps,
+// years 1980 to 2107.
+struct DosTime {
+    zip_uint16_t time;
+    zip_uint16_t date;
+};
+
+constexpr int dosFirstYear = 1980;
+constexpr int dosLastYear = 2107;
+constexpr DosTime dosEarliest{0, (1 << 5) | 1};                                  // 1980-01-01 00:00:00
+constexpr DosTime dosLatest{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};  // 2107-12-31 23:59:58
+
+// The fields of `seconds` in UTC, not in the machine's zone, so that the same time stamp gives
+// the same bytes everywhere. Times outside the format's range take its nearest end.
+DosTime dosTime(std::time_t seconds) {
+    std::tm utc{};
+    if (!gmtime_r(&seconds, &utc)) return seconds < 0 ? dosEarliest : dosLatest;
+    const int year = utc.tm_year + 1900;
+    if (year < dosFirstYear) return dosEarliest;
+    if (year > dosLastYear) return dosLatest;
+    return {static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2)),
+            static_cast<zip_uint16_t>(((year - dosFirstYear) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday)};
+}
+
+// The time every entry gets: SOURCE_DATE_EPOCH's when it is set, else none, and each entry
+// keeps the time of its file (folders: of the export). A malformed value fails the export.
+std::optional<DosTime> fixedEntryTime() {
+    try {
+        const auto seconds = platform::sourceDateEpoch();
+        if (!seconds) return std::nullopt;
+        return dosTime(*seconds);
+    } catch (const std::system_error& e) {
+        throw epubRuntimeException(platform::fromUtf8(e.what()));
+    }
+}
+
+// Unix permissions for the entries of a reproducible book, in place of what the process's umask
+// gave the files of the working folder: read for all, and search for folders.
+constexpr zip_uint32_t fileAttributes = 0100644u << 16;
+constexpr zip_uint32_t folderAttributes = 040755u << 16;
+
+// Gives every entry added so far, folders included, the same time stamp and fixed permissions;
+// false when the zip library refuses one.
+bool stampEntries(zip_t* archive, const DosTime& stamp) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto entry = static_cast<zip_uint64_t>(index);
+        const char* name = zip_get_name(archive, entry, 0);
+        if (!name) return false;
+        const bool folder = *name && name[std::strlen(name) - 1] == '/';
+        if (zip_file_set_dostime(archive, entry, stamp.time, stamp.date, 0) != 0 ||
+            zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
+                                             folder ? folderAttributes : fileAttributes) != 0)
+            return false;
+    }
+    return true;
 }
 
 // How often the host's event is looked at while zip_close writes: opening it costs a few system
@@ -139,13 +196,15 @@ constexpr std::chrono::milliseconds kEventPollInterval{10};
 // signal only once.
 class CloseCancellation {
 public:
+    explicit CloseCancellation(const CancelCheck& check) : check_(check) {}
+
     bool requested() {
         if (cancelled_) return true;
         if (platform::interrupted()) return cancelled_ = true;
         const auto now = std::chrono::steady_clock::now();
-        if (now - lastPoll_ < kEventPollInterval) return false;
+        if (!check_ || now - lastPoll_ < kEventPollInterval) return false;
         lastPoll_ = now;
-        return cancelled_ = isCancelRequested();
+        return cancelled_ = check_();
     }
     bool cancelled() const { return cancelled_; }
 
@@ -154,14 +213,16 @@ public:
     }
 
 private:
+    const CancelCheck& check_;
     bool cancelled_ = false;
     std::chrono::steady_clock::time_point lastPoll_{};
 };
 
 }  // namespace
 
-epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book)
-    : targetPath_(targetPath), book_(std::move(book)) {}
+epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book,
+                           CancelCheck cancelled)
+    : targetPath_(targetPath), book_(std::move(book)), cancelled_(std::move(cancelled)) {}
 
 epubExporter::~epubExporter() = default;
 
@@ -178,12 +239,14 @@ void epubExporter::exportBook() {
     const auto pages = book_->folder().pages(false);
     for (const auto& page : *pages)
         if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
-    packFolder(root, targetPath_);
+    packFolder(root, targetPath_, cancelled_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);
 }
 
-void packFolder(const std::u16string& workingFolder, const std::u16string& target) {
+void packFolder(const std::u16string& workingFolder, const std::u16string& target,
+                const CancelCheck& cancelled) {
+    const std::optional<DosTime> stamp = fixedEntryTime();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
     writeIntoFolder(mimetypePath, mimetypeText);
 
@@ -205,7 +268,7 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
 
     int result;
     try {
-        result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1);
+        result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1, cancelled);
     } catch (const epubCancel&) {
         archive.close();
         throw epubCancel();
@@ -216,11 +279,11 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
     if (result > 0) throw epubCancel();
 
-    if (platform::interrupted() || isCancelRequested()) {
-        archive.discard();
-        throw epubCancel();
-    }
-    CloseCancellation cancellation;
+    // Left open, the archive is discarded on the way out.
+    if (stamp && !stampEntries(archive.get(), *stamp)) throw epubCantArchiveFolder(workingFolder);
+
+    throwIfCancelled(cancelled);
+    CloseCancellation cancellation(cancelled);
     zip_register_cancel_callback_with_state(archive.get(), &CloseCancellation::callback, nullptr, &cancellation);
     if (!archive.close()) {
         // An interrupted write fails with EINTR, not as cancelled; either way nothing is kept.
@@ -230,14 +293,15 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
         }
         throw epubCantArchiveFolder(target + u" " + archive.errorText());
     }
-    throwIfCancelled();
+    throwIfCancelled(cancelled);
     if (!platform::moveReplacing(target, archivePath.path())) {
         if (platform::interrupted()) throw epubCancel();
         throw epubCantWriteFile(u"Can't copy temp file to " + target);
     }
 }
 
-int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength) {
+int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength,
+                  const CancelCheck& cancelled) {
     boost::system::error_code ec;
     if (!boost::filesystem::is_directory(boost::filesystem::path(platform::toUtf8(folder)), ec))
         return -1;
@@ -245,13 +309,13 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
     const bool isRoot = folder.size() + 1 == prefixLength;
     int flag = 0;
     for (const auto& entry : platform::listDirectory(folder)) {
-        throwIfCancelled();
+        throwIfCancelled(cancelled);
         const std::string name = entryName(entry.path, prefixLength);
         if (entry.type == platform::DirectoryEntry::Type::Folder) {
             // A folder entry has no data to compress; it is stored as zip tools store folders.
             if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 throw epubCantArchiveFolder(entry.path);
-            const int sub = archiveFolder(entry.path, archive, prefixLength);
+            const int sub = archiveFolder(entry.path, archive, prefixLength, cancelled);
             flag = (flag != 0 && sub != 0) ? 1 : 0;
         } else if (entry.type == platform::DirectoryEntry::Type::File) {
             // Already the first entry of the archive.
@@ -269,7 +333,7 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
                 flag = 0;
             }
         }
-        throwIfCancelled();
+        throwIfCancelled(cancelled);
     }
     return flag;
 }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 
 namespace {
 

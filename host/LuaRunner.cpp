@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <lua.hpp>
 
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 #include "platform/CancelEvent.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 #include "platform/CancelEvent.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "host/HostOptions.h"
-#include "host/HostServices.h"
 #include "host/InterruptSignals.h"
 #include "host/LuaRunner.h"
 #include "host/OwnCancelEvent.h"
 #include "host/PluginLibrary.h"
+#include "hostapi/HostServices.h"
 #include "hostapi/RecordAppender.h"
 #include "platform/CancelEvent.h"
 
@@ -44,6 +44,15 @@ std::string besideExecutable(const std::string& name) {
     return folder.substr(0, folder.rfind('/') + 1) + name;
 }
 
+// Beside epubhost in the build tree; where the install puts it, relative to bin/, otherwise.
+std::string defaultPlugin() {
+    const std::string beside = besideExecutable("libepubplugin.so");
+#ifdef EPUB_INSTALLED_PLUGIN
+    if (access(beside.c_str(), F_OK) != 0) return besideExecutable(EPUB_INSTALLED_PLUGIN);
+#endif
+    return beside;
+}
+
 void configureLogger(const HostOptions& options) {
     if (options.logFile.empty()) {
         useLogAppender(log4cplus::SharedAppenderPtr(new RecordAppender(STDERR_FILENO, false)));
@@ -67,7 +76,7 @@ int run(int argc, char** argv) {
     const InterruptSignals signals(LuaRunner::stopFromSignal);
     const OwnCancelEvent event;
 
-    const std::string pluginPath = options.plugin.empty() ? besideExecutable("libepubplugin.so") : options.plugin;
+    const std::string pluginPath = options.plugin.empty() ? defaultPlugin() : options.plugin;
     // Declared before the Lua state, so that the plug-in outlives the values it finalises.
     const PluginLibrary plugin(pluginPath);
     if (!plugin.loaded()) {

@@ -1,8 +1,10 @@
-// The host's cancellation event on a named semaphore file of this user.
+// The host's named cancellation event, as a POSIX named semaphore "/" + eventName(pid), used
+// only when it is a file of this user.
 #include "platform/CancelEvent.h"
 
 #include <cerrno>
 
+#include "platform/Decimal.h"
 #include "platform/SemaphoreFile.h"
 
 namespace platform {
@@ -16,7 +18,7 @@ constexpr int kCreationAttempts = 4;
 }  // namespace
 
 std::string cancelEventName(pid_t pid) {
-    return "Local\\PIXMERGE_CANCELED_EVENT_" + std::to_string(static_cast<long long>(pid));
+    return "Local\\PIXMERGE_CANCELED_EVENT_" + decimal(static_cast<unsigned long long>(pid));
 }
 
 std::string cancelSemaphoreName(pid_t pid) { return "/" + cancelEventName(pid); }

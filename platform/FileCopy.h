@@ -6,22 +6,6 @@
 
 namespace platform {
 
-// An open file descriptor, closed when the holder goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now; false when the close reported an error (data that never reached the file).
-    bool close();
-
-private:
-    int fd_;
-};
-
 // Copies everything that can still be read from `in` to `out`. Returns 0, or the errno of the
 // read or write that failed; EINTR when the process was interrupted (platform/Interruption.h).
 int copyContents(int in, int out);

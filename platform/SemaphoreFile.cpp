@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 
 namespace platform {
 
@@ -18,18 +18,6 @@ namespace {
 // The folder where glibc keeps named semaphores, and the prefix of their file names.
 constexpr char kSemaphoreFolder[] = "/dev/shm/";
 constexpr char kSemaphorePrefix[] = "sem.";
-
-bool writeWhole(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 SemaphoreOwner ownerBy(const struct stat& info) {
     return info.st_uid == ::geteuid() ? SemaphoreOwner::Ours : SemaphoreOwner::Foreign;
@@ -72,7 +60,7 @@ SemaphoreCreation SemaphoreFile::create(const std::string& name, unsigned value)
     if (!file.valid()) return SemaphoreCreation::Failed;
     sem_t initial;
     std::memset(&initial, 0, sizeof initial);
-    bool ready = ::sem_init(&initial, 1, value) == 0 && writeWhole(file.get(), &initial, sizeof initial);
+    bool ready = ::sem_init(&initial, 1, value) == 0 && writeAll(file.get(), &initial, sizeof initial);
     if (ready && ::link(temporary.c_str(), path(name).c_str()) != 0) ready = false;
     const int saved = errno;
     ::unlink(temporary.c_str());

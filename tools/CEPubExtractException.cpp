@@ -1,3 +1,4 @@
+// An image entry could not be read or written while extracting a book.
 #include "tools/CEPubExtractException.h"
 
 namespace epub {

@@ -1,7 +1,7 @@
 // The plug-in's only exported symbol; the host calls it once with its Lua state.
 #include <lua.hpp>
 
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 #include "platform/Interruption.h"
 #include "plugin/ScriptLibrary.h"
 

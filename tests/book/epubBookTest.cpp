@@ -8,11 +8,12 @@
 
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
+#include "core/IdentifierGenerator.h"
 #include "book/epubBook.h"
 #include "book/epubResource.h"
-#include "export/epubExceptions.h"
-#include "import/HtmlHeadings.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "package/HtmlHeadings.h"
+#include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
 
 namespace {
@@ -94,6 +95,29 @@ TEST_F(Book, MetadataAppendsExceptForPublisher) {
     }
 }
 
+TEST_F(Book, FirstCustomIdNamesTheIdentifier) {
+    struct Case {
+        std::vector<std::pair<std::u16string, std::u16string>> added;
+        std::u16string namedBy;  // empty: the identifier stays random
+    };
+    const Case cases[] = {
+        {{{u"CustomID", u"ABC-123"}}, u"ABC-123"},
+        {{{u"customid", u"ABC-123"}, {u"CUSTOMID", u"later"}}, u"ABC-123"},
+        {{{u"Title", u"T"}, {u"CustomId", u"x"}, {u"CustomID", u"y"}}, u"x"},
+        {{{u"Custom ID", u"ABC-123"}, {u"Isbn", u"978"}}, u""},
+    };
+    for (const auto& c : cases) {
+        epub::epubBook book;
+        const std::u16string random = book.identifier();
+        for (const auto& entry : c.added) book.addMetadata(entry.first, entry.second);
+        if (c.namedBy.empty()) {
+            EXPECT_EQ(book.identifier(), random);
+        } else {
+            EXPECT_EQ(book.identifier(), epub::nameIdentifier(c.namedBy)) << u8(c.namedBy);
+        }
+    }
+}
+
 TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
     epub::epubBook book;
     std::vector<std::shared_ptr<epub::epubHtmlResource>> pages;
@@ -104,7 +128,7 @@ TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
         ASSERT_TRUE(pages[i]);
         EXPECT_EQ(pages[i]->fullPath(), book.folder().textPath() + names[i]);
         EXPECT_EQ(testsupport::readFile(u8(pages[i]->fullPath())), "PLACEHOLDER");
-        EXPECT_EQ(pages[i]->kind(), 1);
+        EXPECT_EQ(pages[i]->kind(), epub::ResourceKind::Page);
         EXPECT_EQ(pages[i]->document(), nullptr);
     }
     EXPECT_EQ(book.folder().pageCount(), 3u);
