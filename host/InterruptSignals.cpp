@@ -33,7 +33,11 @@ InterruptSignals::InterruptSignals(Listener tell) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     for (const int signalNumber : kSignals) sigaddset(&action.sa_mask, signalNumber);
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kSignals[i], nullptr, &previous[i]);
+        // A signal ignored from the start (nohup ignores SIGHUP) stays ignored.
+        if (previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 InterruptSignals::~InterruptSignals() {
