@@ -35,8 +35,8 @@ end
 -- Each attempt opens the file anew, so a failed write leaves no error state behind; the sizes
 -- halve down to one byte, so not even a part of a page is free afterwards.
 local filler
-local function fill()
-  filler = os.getenv("TMPDIR") .. "/filler"
+local function fill(folder)
+  filler = folder .. "/filler"
   local size = 1048576
   while size >= 1 do
     local file = assert(io.open(filler, "ab"))
@@ -67,7 +67,10 @@ results = {}
 local i = 2
 while i <= #arg do
   if arg[i] == "@fill" then
-    fill()
+    fill(os.getenv("TMPDIR"))
+    i = i + 1
+  elseif arg[i] == "@fillshm" then
+    fill("/dev/shm")
     i = i + 1
   elseif arg[i] == "@fillnames" then
     fillNames()

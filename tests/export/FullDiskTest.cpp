@@ -137,6 +137,26 @@ TEST_F(FullDiskTest, NamedLocksThatCannotBeMade) {
     EXPECT_EQ(shmEntries(), std::vector<std::string>{"full"});
 }
 
+TEST_F(FullDiskTest, PageAddedWhenNoLockCanBeMadeLosesNothingElse) {
+    // The book has its pages when /dev/shm fills up: the next page cannot have its lock and is
+    // not added, and Close still writes every page that was, taking their existing locks.
+    mountTmpfs("/dev/shm", "64k");
+    const std::string jpeg = exporttest::fixture("small.jpg");
+    const auto result = runHost({target_, jpeg, "First", jpeg, "Second", "@fillshm", jpeg, "Lost"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(faulttest::lines(result.out, "insert"),
+              (std::vector<std::string>{"insert true InsertImage:OK", "insert true InsertImage:OK",
+                                        "insert false InsertImage:FAIL"}));
+    EXPECT_EQ(faulttest::errorLines(result.err), std::vector<std::string>{"Error:epubResource constructor"});
+    EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
+    std::vector<std::string> images;
+    for (const auto& entry : exporttest::readArchive(target_))
+        if (entry.name.rfind("OEBPS/Images/", 0) == 0 && entry.name.back() != '/') images.push_back(entry.name);
+    EXPECT_EQ(images, (std::vector<std::string>{"OEBPS/Images/secimage.jpg", "OEBPS/Images/secimage00002.jpg"}));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(shmEntries(), std::vector<std::string>{});
+}
+
 TEST_F(FullDiskTest, PageThatDoesNotFitFailsTheExport) {
     // The page is only written out at Close. Had the export gone on, the small book with the
     // page's placeholder in its place would have fitted, and been given out as a success.
