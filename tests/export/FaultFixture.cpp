@@ -20,7 +20,7 @@ namespace faulttest {
 
 namespace {
 
-const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+const std::string kHost = testsupport::buildPath("epubhost");
 const char kReachable[] = "unprivileged";
 
 const char bookScript[] = R"(

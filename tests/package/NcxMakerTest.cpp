@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageTestHelpers.h"
+#include "support/Throws.h"
 #include "core/epubExceptions.h"
 
 namespace {
@@ -83,12 +84,7 @@ TEST_F(NcxMakerTest, OnePointPerHeadingNumberedInPageThenDocumentOrder) {
 TEST_F(NcxMakerTest, UnwritablePathRaisesWithThePath) {
     const std::u16string path = platform::fromUtf8(workDir() + "/missing/toc.ncx");
     epub::epubNCXmaker maker(book, path);
-    try {
-        maker.make();
-        FAIL() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), path);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { maker.make(); }, platform::toUtf8(path)));
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageTestHelpers.h"
+#include "support/Throws.h"
 #include "core/epubExceptions.h"
 
 namespace {
@@ -196,12 +197,8 @@ TEST_F(OpfMakerTest, ManifestListsImagesThenPagesWithTheirMediaTypes) {
 
 TEST_F(OpfMakerTest, UnwritablePathRaisesWithThePath) {
     const std::u16string path = platform::fromUtf8(workDir() + "/missing/content.opf");
-    try {
-        epub::epubOPFmaker(book, path).make();
-        FAIL() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), path);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { epub::epubOPFmaker(book, path).make(); },
+                                                                  platform::toUtf8(path)));
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "support/Throws.h"
 #include "core/epubExceptions.h"
 #include "package/xmlpart.h"
 #include "platform/Strings.h"
@@ -118,12 +119,7 @@ TEST_F(XmlPartTest, SaveIntoMissingFolderRaisesWithThePath) {
     const std::u16string path = platform::fromUtf8(workDir() + "/missing/part.xml");
     ScriptWriter writer(path);
     writer.startElement(u"", u"a");
-    try {
-        writer.finish();
-        FAIL() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), path);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { writer.finish(); }, platform::toUtf8(path)));
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
     EXPECT_TRUE(tempEntries().empty());
 }

@@ -45,7 +45,7 @@ TEST_F(CompareEPubsTest, ByteCopyIsEqual) {
     writeZip(first, sampleBook(kUuid1));
     fs::copy_file(first, second);
     EXPECT_EQ("true", compare());
-    EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+    EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
     EXPECT_EQ("", output());
 }
 
@@ -128,7 +128,7 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
         writeZip(first, book1);
         writeZip(second, book2);
         EXPECT_EQ(c.result, compare());
-        EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+        EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
         EXPECT_EQ(c.output, output());
     }
 }
@@ -170,7 +170,7 @@ TEST_F(CompareEPubsTest, DoubledNamesPairOneToOne) {
             testsupport::writeFile(first, swapped ? c.book2 : c.book1);
             testsupport::writeFile(second, swapped ? c.book1 : c.book2);
             EXPECT_EQ(c.result, compare());
-            EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+            EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
             EXPECT_EQ(c.output, output());
         }
     }
@@ -187,7 +187,7 @@ TEST_F(CompareEPubsTest, UnreadableEntryIsADifference) {
             testsupport::writeFile(first, inFirst ? bad : good);
             testsupport::writeFile(second, inFirst ? good : bad);
             EXPECT_EQ("false", compare());
-            EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+            EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
             EXPECT_EQ("Files not equal: Can't read entries from zip\n", output());
         }
     }
@@ -257,7 +257,7 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ("none", compare(c.arguments));
-        const Strings reports = callbacks();
+        const Strings reports = received();
         ASSERT_EQ(1u, reports.size());
         EXPECT_EQ(0u, reports[0].rfind(c.report, 0)) << reports[0];
         EXPECT_EQ("", output());

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ScriptFixture.h"
+#include "support/FixturePaths.h"
 #include "ZipFixtures.h"
 
 using namespace toolstest;
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         ScriptTest::SetUp();
         // Read and written rather than copied: the fixture may lie on another file system.
-        testsupport::writeFile(workDir() + "/small.jpg", testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg"));
+        testsupport::writeFile(workDir() + "/small.jpg", testsupport::readFile(testsupport::fixture("small.jpg")));
         fs::create_directory(workDir() + "/out");
         fs::create_directory(workDir() + "/tooltmp");
         setGlobal("out", workDir() + "/out");
@@ -96,7 +97,7 @@ protected:
         const int results = run("FromEPub(book, out)");
         paths = results == 1 ? arrayAtTop() : Strings{};
         EXPECT_TRUE(tempEntries().empty());
-        const Strings reports = callbacks();
+        const Strings reports = received();
         return reports.size() == 1 ? reports[0] : "";
     }
     // "true", "false" or "none", with the single report in `report`.
@@ -105,7 +106,7 @@ protected:
         setGlobal("b", b);
         const int results = run("CompareEPubs(a, b)");
         EXPECT_TRUE(tempEntries().empty());
-        const Strings reports = callbacks();
+        const Strings reports = received();
         report = reports.size() == 1 ? reports[0] : "";
         if (results != 1) return "none";
         return lua_toboolean(L, -1) ? "true" : "false";

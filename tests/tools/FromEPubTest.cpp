@@ -51,7 +51,7 @@ protected:
 TEST_F(FromEPubTest, WritesTheImagesInArchiveOrder) {
     writeBook(sampleBook("1111"));
     EXPECT_EQ((Strings{out + "/a.jpg", out + "/b.png"}), extract());
-    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
     EXPECT_EQ(jpegFixture(), testsupport::readFile(out + "/a.jpg"));
     EXPECT_EQ(pngFixture(), testsupport::readFile(out + "/b.png"));
     EXPECT_EQ((std::set<std::string>{"a.jpg", "b.png"}), filesBelow(out));
@@ -62,7 +62,7 @@ TEST_F(FromEPubTest, BookWithoutImagesGivesOkAndNothing) {
                {"OEBPS/Text/Part.xhtml", "<p/>"},
                {"OEBPS/Images/", ""}});
     EXPECT_EQ(0, run("FromEPub(book, out)"));
-    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
     EXPECT_TRUE(filesBelow(out).empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(FromEPubTest, NamesWithoutAFileNameFailWithoutWriting) {
         SCOPED_TRACE(name);
         writeBook({{"OEBPS/Images/before.png", "b"}, {name, "content"}});
         EXPECT_TRUE(extract().empty());
-        EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
+        EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, received());
         EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/before.png"}),
                   filesBelow(workDir()));
     }
@@ -182,7 +182,7 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
         fs::remove_all(out);
         fs::create_directory(out);
         EXPECT_EQ(0, run("FromEPub(" + c.arguments + ")"));
-        const Strings reports = callbacks();
+        const Strings reports = received();
         ASSERT_EQ(1u, reports.size());
         EXPECT_EQ(0u, reports[0].rfind(c.report, 0)) << reports[0];
         EXPECT_EQ(c.written, filesBelow(out));
@@ -195,13 +195,13 @@ TEST_F(FromEPubTest, EmptyOutputFolderFailsWithoutWriting) {
     const std::string name = "epub-from-empty-folder-" + std::to_string(::getpid()) + ".png";
     writeBook({{"OEBPS/Images/" + name, "image"}});
     EXPECT_TRUE(extract("book, ''").empty());
-    EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, received());
     EXPECT_FALSE(testsupport::exists("/" + name));
     std::remove(("/" + name).c_str());
 
     writeBook({{"OEBPS/Text/Part.xhtml", "<p/>"}});
     EXPECT_TRUE(extract("book, ''").empty());
-    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
 }
 
 TEST(IsImageEntry, MatchesTheImagesFolderPrefix) {

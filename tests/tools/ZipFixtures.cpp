@@ -1,10 +1,12 @@
+// Zip archives and small books for the inspection tool tests, written with libzip.
 #include "ZipFixtures.h"
 
 #include <zip.h>
 
 #include <stdexcept>
 
-#include "TestSupport.h"
+#include "support/FixturePaths.h"
+#include "support/TestSupport.h"
 
 namespace toolstest {
 
@@ -165,11 +167,7 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-std::string jpegFixture() {
-    return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg");
-}
-std::string pngFixture() {
-    return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png");
-}
+std::string jpegFixture() { return testsupport::readFile(testsupport::fixture("small.jpg")); }
+std::string pngFixture() { return testsupport::readFile(testsupport::fixture("small.png")); }
 
 }  // namespace toolstest
