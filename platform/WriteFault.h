@@ -7,10 +7,11 @@
 namespace platform {
 
 // Off unless a test turns it on. While on, writeAll lets `bytesLeft` more bytes through to the
-// files under `folder` (itself, or anything below it, named after symbolic links are resolved)
-// and then fails every write there that does not fit, writing nothing of it, with errno set to
-// `error`. Files elsewhere are written as usual. Process-wide: the threads of the code under
-// test see it too.
+// files anywhere below `folder` (compared by their real paths, symbolic links resolved), and
+// fails every later write there that does not fit with errno `error`, writing nothing of it;
+// space is not given back when files are removed. Files elsewhere are written as usual.
+// Process-wide, so the threads of the code under test see it too. Nothing outside the tests
+// turns it on, and the plug-in does not export it.
 void failWritesUnder(const std::string& folder, std::size_t bytesLeft = 0, int error = ENOSPC);
 
 // Turns the seam off again.

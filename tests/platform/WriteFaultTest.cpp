@@ -15,17 +15,11 @@
 #include "support/TestSupport.h"
 
 namespace fs = boost::filesystem;
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder), end; it != end; ++it) names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class WriteFaultTest : public testsupport::PrivateTempTest {
 protected:

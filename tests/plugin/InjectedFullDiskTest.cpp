@@ -11,6 +11,7 @@
 #include "support/ZipEntries.h"
 
 using testsupport::exists;
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::ScopedFullDisk;
 using testsupport::writeFile;
@@ -73,13 +74,6 @@ protected:
             EXPECT_EQ(namesIn(outDir_), std::vector<std::string>{});
         }
         EXPECT_EQ(tempEntries(), std::vector<std::string>{});
-    }
-
-    static std::vector<std::string> namesIn(const std::string& folder) {
-        std::vector<std::string> names;
-        for (boost::filesystem::directory_iterator it(folder), end; it != end; ++it)
-            names.push_back(it->path().filename().string());
-        return names;
     }
 
     std::string outDir_;
