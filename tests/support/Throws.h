@@ -1,8 +1,11 @@
 #pragma once
 // "This call throws this type with this message", as one gtest assertion.
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -10,12 +13,20 @@ namespace testsupport {
 
 namespace detail {
 
+// The type's name as written in the source, for the failure message.
+inline std::string typeName(const std::type_info& type) {
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
 // Names what was thrown instead, for the failure message.
 inline std::string otherThrown(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
     } catch (const std::exception& e) {
-        return std::string("threw ") + typeid(e).name() + " \"" + e.what() + "\"";
+        return "threw " + typeName(typeid(e)) + " \"" + e.what() + "\"";
     } catch (...) {
         return "threw something that is not a std::exception";
     }
@@ -37,12 +48,12 @@ template <typename E, typename Call>
         } catch (const E& e) {
             if (message == e.what()) return ::testing::AssertionSuccess();
             return ::testing::AssertionFailure()
-                   << "threw " << typeid(E).name() << " with \"" << e.what() << "\", not \"" << message << "\"";
+                   << "threw " << detail::typeName(typeid(E)) << " with \"" << e.what() << "\", not \"" << message << "\"";
         } catch (...) {
-            return ::testing::AssertionFailure() << detail::otherThrown(thrown) << ", not " << typeid(E).name();
+            return ::testing::AssertionFailure() << detail::otherThrown(thrown) << ", not " << detail::typeName(typeid(E));
         }
     }
-    return ::testing::AssertionFailure() << "threw nothing, not " << typeid(E).name() << " \"" << message << "\"";
+    return ::testing::AssertionFailure() << "threw nothing, not " << detail::typeName(typeid(E)) << " \"" << message << "\"";
 }
 
 }  // namespace testsupport
