@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
+}  // namespace
+
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -24,8 +26,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     }
     return true;
 }
-
-}  // namespace
 
 bool FileDescriptor::close() {
     if (fd_ < 0) return true;

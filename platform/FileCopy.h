@@ -1,6 +1,7 @@
 #pragma once
 // Copying files by plain reads and writes: works across file systems (where the kernel's
 // in-place copy refuses), and does not force the data to the disk unless the caller asks.
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
@@ -21,6 +22,9 @@ public:
 private:
     int fd_;
 };
+
+// Writes all `size` bytes, retrying short and interrupted writes; false with errno set on failure.
+bool writeAll(int fd, const char* data, std::size_t size);
 
 // Copies everything that can still be read from `in` to `out`. Returns 0, or the errno of the
 // read or write that failed.

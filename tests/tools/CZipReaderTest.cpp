@@ -6,6 +6,7 @@
 
 #include <regex>
 
+
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "platform/Strings.h"
@@ -109,8 +110,8 @@ TEST_F(ZipReaderTest, UncopyableSourcesFailInTheCopyStep) {
     }
 }
 
-// Archives that libzip cannot open: the message names the copy, which is gone afterwards.
-TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCopyPath) {
+// Archives that libzip cannot open: the message names the caller's file; the copy is gone.
+TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCallersPath) {
     const std::string book = [&] {
         writeZip(workDir() + "/good.zip", sampleBook("1111"));
         return testsupport::readFile(workDir() + "/good.zip");
@@ -135,10 +136,7 @@ TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCopyPath) {
             CZipReader reader(fromUtf8(path));
             ADD_FAILURE() << "opened";
         } catch (const CZipException& e) {
-            const std::string message = e.what();
-            EXPECT_TRUE(std::regex_match(message, std::regex("Can't open zip file " + tempDir() +
-                                                             "/[0-9a-f]{4}(-[0-9a-f]{4}){3}")))
-                << message;
+            EXPECT_EQ("Can't open zip file " + path, std::string(e.what()));
         }
         EXPECT_TRUE(tempEntries().empty());
     }

@@ -1,7 +1,7 @@
 #include "ScriptFixture.h"
 
-#include "tools/EPubComparison.h"
-#include "tools/EPubExtraction.h"
+#include "plugin/CompareEPubsFunction.h"
+#include "plugin/FromEPubFunction.h"
 
 namespace toolstest {
 
