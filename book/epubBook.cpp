@@ -3,6 +3,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "book/IdentifierGenerator.h"
+#include "book/LanguageTag.h"
 #include "export/epubExceptions.h"
 #include "import/epubHtmlResource.h"
 #include "platform/Strings.h"
@@ -39,7 +40,9 @@ private:
 epubBook::epubBook() : identifier_(newIdentifier()), metadata_(11) {
     metadata_.max_load_factor(1.0f);
     addMetadata(u"Publisher", u"Quillworks");
-    addMetadata(u"Language", u"en");
+    addMetadata(u"Language", kDefaultLanguage);
+    // The default stands only until a language is chosen.
+    languageChosen_ = false;
 }
 
 epubBook::~epubBook() = default;
@@ -53,9 +56,25 @@ std::u16string epubBook::normaliseKey(const std::u16string& key) {
 
 void epubBook::addMetadata(const std::u16string& key, const std::u16string& value) {
     const std::u16string normalised = normaliseKey(key);
+    if (normalised == u"Language") {
+        addLanguage(value);
+        return;
+    }
     auto& values = metadata_[normalised];
     if (normalised == u"Publisher") values.clear();
     values.push_back(value);
+}
+
+void epubBook::addLanguage(const std::u16string& tag) {
+    if (!isLanguageTag(tag)) throw epubRuntimeException(u"Not a language tag: \"" + tag + u"\"");
+    auto& values = metadata_[u"Language"];
+    if (!languageChosen_) values.clear();
+    languageChosen_ = true;
+    // Tags differ in meaning only by more than letter case.
+    const std::u16string lower = platform::asciiLower(tag);
+    for (const auto& value : values)
+        if (platform::asciiLower(value) == lower) return;
+    values.push_back(tag);
 }
 
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
