@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <boost/filesystem.hpp>
 
 #include "platform/FileCopy.h"
@@ -20,9 +22,10 @@ namespace {
 constexpr std::size_t kReadChunk = 1 << 20;
 constexpr std::uint64_t kReserveLimit = 64 << 20;
 
-[[noreturn]] void raiseCopyError(const std::string& source, const std::string& target, int error) {
-    throw fs::filesystem_error("Can't copy the archive", fs::path(source), fs::path(target),
-                               boost::system::error_code(error, boost::system::system_category()));
+// A copy that fails names the caller's file: the temporary copy means nothing to the caller.
+[[noreturn]] void raiseCopyError(const std::string& source, int error) {
+    const std::string reason = error == EINVAL ? "not a regular file" : std::strerror(error);
+    throw CZipException(("Can't read file " + source + ": " + reason).c_str());
 }
 
 // Copies `source` onto `target` (created or truncated, readable by the owner only). The copy is
@@ -30,7 +33,7 @@ constexpr std::uint64_t kReserveLimit = 64 << 20;
 // would take longer than the whole comparison.
 void copyArchive(const std::string& source, const std::string& target) {
     const int error = platform::copyFile(source, target, 0600);
-    if (error != 0) raiseCopyError(source, target, error);
+    if (error != 0) raiseCopyError(source, error);
 }
 
 }  // namespace

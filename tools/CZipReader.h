@@ -16,11 +16,11 @@ public:
     // Tag for the constructor that makes the temporary copy without opening it yet.
     struct CopyOnly {};
 
-    // Copies `path` and opens the copy. Raises the platform's file-system error when the copy
-    // fails and CZipException when the copy is not a readable zip archive, or one in which two
+    // Copies `path` and opens the copy. Raises CZipException when the copy fails ("Can't read
+    // file"), when the copy is not a readable zip archive, or when it is one in which two
     // entries share their data (a damaged or hostile archive: each would inflate the same data).
     explicit CZipReader(const std::u16string& path);
-    // Copies `path` only; Open() follows. Lets a caller copy several archives before opening any.
+    // Copies `path` only (raising CZipException when that fails); Open() follows. Lets a caller copy several archives before opening any.
     CZipReader(const std::u16string& path, CopyOnly);
     ~CZipReader();
     CZipReader(const CZipReader&) = delete;

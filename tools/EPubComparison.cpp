@@ -1,8 +1,6 @@
 // Comparison of two books entry by entry, in bounded memory.
 #include "tools/EPubComparison.h"
 
-#include <boost/filesystem/exception.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -185,10 +183,6 @@ ComparisonResult CompareEPubBooks(const std::string& file1, const std::string& f
         return {ComparisonOutcome::Failed, e.what()};
     } catch (const CZipException& e) {
         return {ComparisonOutcome::Failed, e.what()};
-    } catch (const boost::filesystem::filesystem_error& e) {
-        // The copy of a book failed: name the book as the caller gave it.
-        return {ComparisonOutcome::Failed,
-                "Can't read file " + e.path1().string() + ": " + e.code().message()};
     }
 }
 

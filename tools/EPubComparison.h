@@ -32,8 +32,8 @@ struct ComparisonResult {
 ComparisonResult CompareEPubBooks(const std::string& file1, const std::string& file2);
 
 // Returns when both books hold the same entries with equal contents. Raises
-// CEPubCompareException when they differ or an entry cannot be read; CZipException and the
-// platform's file-system errors pass through. Ordinary entries are compared in pieces; package
+// CEPubCompareException when they differ or an entry cannot be read; CZipException (a book that
+// cannot be read or opened) passes through. Ordinary entries are compared in pieces; package
 // documents are read whole up to kPackageDocumentLimit, beyond which only equal bytes are equal
 // and a difference raises CEPubCompareFailure.
 void CompareEPubFiles(const std::string& file1, const std::string& file2,

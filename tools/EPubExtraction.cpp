@@ -1,8 +1,6 @@
 // Extraction of a book's images, as a whole or not at all.
 #include "tools/EPubExtraction.h"
 
-#include <boost/filesystem/exception.hpp>
-
 #include <cstdint>
 
 #include "platform/Strings.h"
@@ -36,9 +34,6 @@ ExtractionResult ExtractEPubImages(const std::string& epub, const std::string& o
         result.message = e.what();
     } catch (const CZipException& e) {
         result.message = e.what();
-    } catch (const boost::filesystem::filesystem_error& e) {
-        // The copy of the book failed: name the book as the caller gave it.
-        result.message = "Can't read file " + e.path1().string() + ": " + e.code().message();
     }
     return result;
 }

@@ -94,17 +94,24 @@ TEST_F(ZipReaderTest, EntriesLargerThanOneReadArriveWhole) {
     EXPECT_EQ(bytesOf(big), bytes);
 }
 
+// A source that cannot be copied fails naming it, with the reason.
 TEST_F(ZipReaderTest, UncopyableSourcesFailInTheCopyStep) {
-    for (const std::string& source :
-         {workDir() + "/missing.epub", workDir() + "/no-folder/book.epub", workDir(),
-          std::string()}) {
-        SCOPED_TRACE(source);
+    const struct {
+        std::string source;
+        std::string reason;
+    } cases[] = {
+        {workDir() + "/missing.epub", "No such file or directory"},
+        {workDir() + "/no-folder/book.epub", "No such file or directory"},
+        {workDir(), "not a regular file"},
+        {std::string(), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
         try {
-            CZipReader reader(fromUtf8(source));
+            CZipReader reader(fromUtf8(c.source));
             ADD_FAILURE() << "no exception";
         } catch (const CZipException& e) {
-            ADD_FAILURE() << "a zip error for a file that cannot be copied: " << e.what();
-        } catch (const std::exception&) {
+            EXPECT_EQ("Can't read file " + c.source + ": " + c.reason, std::string(e.what()));
         }
         EXPECT_TRUE(tempEntries().empty());
     }
