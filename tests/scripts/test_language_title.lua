@@ -56,7 +56,7 @@ assert(read == expected, "ebooklib read " .. read)
 -- pandoc: the title and every language.
 local meta = lib.output("pandoc -f epub -t markdown -s " .. lib.quoted(target))
 assert(meta:find("\ntitle: " .. title .. "\n", 1, true), meta)
-local listed = meta:match("\nlanguage:\n(.-)\n%a") or ""
+local listed = meta:match("\nlanguage:\n(.-\n)%a") or ""
 for _, tag in ipairs({ "de", "pt-BR", "en" }) do
   assert(listed:find("- " .. tag .. "\n", 1, true), "pandoc languages: " .. meta)
 end
