@@ -12,8 +12,8 @@
 
 #include "book/epubBook.h"
 #include "export/epubExporter.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/Strings.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "book/epubBook.h"
-#include "import/HtmlHeadings.h"
+#include "package/HtmlHeadings.h"
 #include "import/epubResourceImportFactory.h"
 #include "platform/Strings.h"
 

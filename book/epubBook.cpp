@@ -1,14 +1,16 @@
+// The book being built: identifier, metadata and the working folder holding its resources.
 #include "book/epubBook.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include "book/IdentifierGenerator.h"
 #include "book/LanguageTag.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/IdentifierGenerator.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
+#include "platform/ScopedPath.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
-#include "platform/TextFile.h"
+#include "core/TextFileWriter.h"
 
 namespace fs = boost::filesystem;
 
@@ -16,28 +18,13 @@ namespace epub {
 
 namespace {
 
-// The scratch folder for a page's placeholder file, removed with its contents on every path.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::u16string& path)
-        : path_(platform::toUtf8(path)), created_(platform::createNewDirectory(path)) {}
-    ~ScratchFolder() {
-        if (!created_) return;
-        boost::system::error_code error;
-        fs::remove_all(path_, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    bool created() const { return created_; }
-
-private:
-    fs::path path_;
-    bool created_ = false;
-};
+// The metadata table's bucket count. The table lists its keys in an order that follows from it,
+// and that order is the order of the metadata in content.opf.
+constexpr std::size_t kMetadataBuckets = 11;
 
 }  // namespace
 
-epubBook::epubBook() : identifier_(newIdentifier()), metadata_(11) {
+epubBook::epubBook() : identifier_(newIdentifier()), metadata_(kMetadataBuckets) {
     metadata_.max_load_factor(1.0f);
     addMetadata(u"Publisher", u"Quillworks");
     addMetadata(u"Language", kDefaultLanguage);
@@ -49,8 +36,7 @@ epubBook::~epubBook() = default;
 
 std::u16string epubBook::normaliseKey(const std::u16string& key) {
     std::u16string normalised = platform::asciiLower(key);
-    if (!normalised.empty() && normalised[0] >= u'a' && normalised[0] <= u'z')
-        normalised[0] = static_cast<char16_t>(normalised[0] - u'a' + u'A');
+    if (!normalised.empty()) normalised[0] = platform::asciiUpper(normalised.substr(0, 1))[0];
     return normalised;
 }
 
@@ -89,9 +75,10 @@ std::u16string epubBook::workingFolderPath() const { return folder_.rootPath(); 
 
 std::shared_ptr<epubHtmlResource> epubBook::addPage() {
     const std::u16string scratchPath = platform::tempFilePath();
-    ScratchFolder scratch(scratchPath);
     const std::u16string placeholder = scratchPath + u"/" + folder_.uniqueName(u"Part.xhtml");
-    if (!scratch.created()) throw epubCantWriteFile(placeholder);
+    if (!platform::createNewDirectory(scratchPath)) throw epubCantWriteFile(placeholder);
+    // The placeholder's folder goes with its contents on every path.
+    const platform::ScopedPath scratch(scratchPath);
     writeTextFile(placeholder, "PLACEHOLDER");
     return std::dynamic_pointer_cast<epubHtmlResource>(folder_.addResource(placeholder));
 }

@@ -1,3 +1,4 @@
+// An image file of the book.
 #include "book/epubImageResource.h"
 
 namespace epub {
@@ -5,7 +6,7 @@ namespace epub {
 epubImageResource::epubImageResource(const std::u16string& base, const std::u16string& path)
     : epubResource(base, path) {}
 
-int epubImageResource::kind() const { return 0; }
+ResourceKind epubImageResource::kind() const { return ResourceKind::Image; }
 
 void epubImageResource::save() {}
 

@@ -1,4 +1,5 @@
 #pragma once
+// An image file of the book.
 #include "book/epubResource.h"
 
 namespace epub {
@@ -7,7 +8,7 @@ namespace epub {
 class epubImageResource : public virtual epubResource {
 public:
     epubImageResource(const std::u16string& base, const std::u16string& path);
-    int kind() const override;
+    ResourceKind kind() const override;
     void save() override;
 };
 

@@ -1,10 +1,11 @@
+// One file of the book inside the working folder, guarded by an inter-process named mutex.
 #include "book/epubResource.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <system_error>
 
-#include "book/IdentifierGenerator.h"
-#include "export/epubExceptions.h"
+#include "core/IdentifierGenerator.h"
+#include "core/epubExceptions.h"
 #include "platform/NamedLock.h"
 #include "platform/Strings.h"
 

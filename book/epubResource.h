@@ -5,9 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/ScopedUnlock.h"
+
 namespace platform { class NamedLock; }
 
 namespace epub {
+
+// What a resource is to the book: a picture, or a page of the reading order.
+enum class ResourceKind { Image, Page };
 
 class epubResource {
 public:
@@ -20,7 +25,7 @@ public:
 
     // Ordinal (UTF-16 code unit) order of the file names: the page order.
     virtual bool isBefore(const epubResource& other) const;
-    virtual int kind() const = 0;  // 0 image, 1 XHTML page
+    virtual ResourceKind kind() const = 0;
     virtual void save() = 0;
     virtual ~epubResource();
 
@@ -47,15 +52,6 @@ private:
 };
 
 // Releases a lock taken with tryLock when the operation ends, also by an exception.
-class epubResourceLockHolder {
-public:
-    explicit epubResourceLockHolder(epubResource& resource) : resource_(resource) {}
-    ~epubResourceLockHolder() { resource_.unlock(); }
-    epubResourceLockHolder(const epubResourceLockHolder&) = delete;
-    epubResourceLockHolder& operator=(const epubResourceLockHolder&) = delete;
-
-private:
-    epubResource& resource_;
-};
+using epubResourceLockHolder = platform::ScopedUnlock<epubResource>;
 
 }  // namespace epub

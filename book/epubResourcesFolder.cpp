@@ -1,3 +1,4 @@
+// The staging folder of one book: the EPUB folder tree and the registry of its resources.
 #include "book/epubResourcesFolder.h"
 
 #include <algorithm>
@@ -5,11 +6,15 @@
 #include <cstdio>
 #include <set>
 
-#include "book/LowerExtension.h"
+#include "core/FileKinds.h"
+#include "core/LowerExtension.h"
 #include "book/epubImageResource.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
+#include "platform/Decimal.h"
 #include "platform/FileCopy.h"
+#include "platform/PathParts.h"
+#include "platform/ScopedUnlock.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 
@@ -19,38 +24,20 @@ namespace epub {
 
 namespace {
 
-const std::set<std::string>& imageExtensions() {
-    static const std::set<std::string> table{"jpg", "jpeg", "png", "gif", "tif", "tiff", "bmp", "svg"};
-    return table;
-}
-
-const std::set<std::string>& textExtensions() {
-    static const std::set<std::string> table{"xhtml", "html", "htm", "xml"};
-    return table;
-}
+// How long an addition waits for another one on the same folder before it gives up.
+constexpr std::chrono::milliseconds kDefaultLockTimeout{500};
+// The resource table's first bucket count, which fixes the order in which it lists its entries.
+constexpr std::size_t kResourceBuckets = 11;
+// Numbered names carry at least this many digits: "Part00002.xhtml".
+constexpr std::size_t kCounterDigits = 5;
 
 fs::path nativePath(const std::u16string& path) { return fs::path(platform::toUtf8(path)); }
 
-std::u16string fileNameOf(const std::u16string& path) {
-    return platform::fromUtf8(nativePath(path).filename().string());
-}
-
-// Releases the folder lock when addResource ends, by return or by exception.
-class FolderLockHolder {
-public:
-    explicit FolderLockHolder(epubResourcesFolder& folder) : folder_(folder) {}
-    ~FolderLockHolder() { folder_.unlock(); }
-    FolderLockHolder(const FolderLockHolder&) = delete;
-    FolderLockHolder& operator=(const FolderLockHolder&) = delete;
-
-private:
-    epubResourcesFolder& folder_;
-};
 
 }  // namespace
 
 epubResourcesFolder::epubResourcesFolder()
-    : lockTimeout_(500), resources_(11) {
+    : lockTimeout_(kDefaultLockTimeout), resources_(kResourceBuckets) {
     resources_.max_load_factor(1.0f);
 
     // The root must be new: an existing folder of that name belongs to someone else.
@@ -90,16 +77,17 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
     if (sourcePath.empty() || !fs::exists(source, error)) throw epubCantFindFile(sourcePath);
 
     if (!tryLock()) throw epubRuntimeException(u"Can't get lock on epub");
-    FolderLockHolder holder(*this);
+    platform::ScopedUnlock<epubResourcesFolder> holder(*this);
 
     const std::string extension = lowerExtension(sourcePath);
     std::u16string target;
     std::shared_ptr<epubResource> resource;
-    if (imageExtensions().count(extension)) {
+    const FileKind kind = fileKindOf(sourcePath);
+    if (kind == FileKind::Image) {
         target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(extension));
         resource = std::make_shared<epubImageResource>(contentPath_, target);
-    } else if (textExtensions().count(extension)) {
-        target = textPath_ + uniqueName(fileNameOf(sourcePath));
+    } else if (kind == FileKind::Page) {
+        target = textPath_ + uniqueName(platform::fileNameOf(sourcePath));
         resource = std::make_shared<epubHtmlResource>(contentPath_, target);
     } else {
         throw epubRuntimeException(u"Can't copy file");
@@ -114,7 +102,7 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());
-        if (resource->kind() == 1) ++pageCount_;
+        if (resource->kind() == ResourceKind::Page) ++pageCount_;
     }
     return resource;
 }
@@ -133,9 +121,7 @@ std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
     // reusing it would overwrite that file.
     do {
         ++counter;
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%05d", counter);
-        candidate = stem + platform::fromUtf8(digits) + suffix;
+        candidate = stem + platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix;
     } while (fileNames_.count(candidate));
     return candidate;
 }

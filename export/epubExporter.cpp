@@ -1,3 +1,4 @@
+// Writes a book's working folder as an EPUB file: package documents, pages, then the archive.
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
@@ -5,16 +6,16 @@
 
 #include "book/epubBook.h"
 #include "book/epubResourcesFolder.h"
-#include "export/CancelPoll.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
+#include "platform/ScopedPath.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
-#include "platform/TextFile.h"
+#include "core/TextFileWriter.h"
 
 namespace epub {
 
@@ -34,16 +35,9 @@ const char containerText[] =
 
 // A temporary file of the export; whatever is still at its path when the step ends is removed,
 // so no failure leaves it behind. After a successful move nothing is there any more.
-class TempFile {
+class TempFile : public platform::ScopedPath {
 public:
-    TempFile() : path_(platform::tempFilePath()) {}
-    ~TempFile() { platform::removeIfExists(path_); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::u16string& path() const { return path_; }
-
-private:
-    std::u16string path_;
+    TempFile() : platform::ScopedPath(platform::tempFilePath()) {}
 };
 
 // The archive being written. Left open it is discarded, so nothing is written for it.
@@ -124,14 +118,15 @@ void makeIntoFolder(const std::u16string& destination, const std::shared_ptr<epu
     if (!platform::moveReplacing(destination, temp.path())) throw epubCantWriteFile(destination);
 }
 
-void throwIfCancelled() {
-    if (isCancelRequested()) throw epubCancel();
+void throwIfCancelled(const CancelCheck& cancelled) {
+    if (cancelled && cancelled()) throw epubCancel();
 }
 
 }  // namespace
 
-epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book)
-    : targetPath_(targetPath), book_(std::move(book)) {}
+epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book,
+                           CancelCheck cancelled)
+    : targetPath_(targetPath), book_(std::move(book)), cancelled_(std::move(cancelled)) {}
 
 epubExporter::~epubExporter() = default;
 
@@ -146,12 +141,13 @@ void epubExporter::exportBook() {
     const auto pages = book_->folder().pages(false);
     for (const auto& page : *pages)
         if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
-    packFolder(root, targetPath_);
+    packFolder(root, targetPath_, cancelled_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);
 }
 
-void packFolder(const std::u16string& workingFolder, const std::u16string& target) {
+void packFolder(const std::u16string& workingFolder, const std::u16string& target,
+                const CancelCheck& cancelled) {
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
     writeIntoFolder(mimetypePath, mimetypeText);
 
@@ -173,7 +169,7 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
 
     int result;
     try {
-        result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1);
+        result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1, cancelled);
     } catch (const epubCancel&) {
         archive.close();
         throw epubCancel();
@@ -184,17 +180,18 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
     if (result > 0) throw epubCancel();
 
-    if (isCancelRequested()) {
+    if (cancelled && cancelled()) {
         archive.discard();
         throw epubCancel();
     }
     if (!archive.close()) throw epubCantArchiveFolder(target + u" " + archive.errorText());
-    throwIfCancelled();
+    throwIfCancelled(cancelled);
     if (!platform::moveReplacing(target, archivePath.path()))
         throw epubCantWriteFile(u"Can't copy temp file");
 }
 
-int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength) {
+int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength,
+                  const CancelCheck& cancelled) {
     boost::system::error_code ec;
     if (!boost::filesystem::is_directory(boost::filesystem::path(platform::toUtf8(folder)), ec))
         return -1;
@@ -202,13 +199,13 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
     const bool isRoot = folder.size() + 1 == prefixLength;
     int flag = 0;
     for (const auto& entry : platform::listDirectory(folder)) {
-        throwIfCancelled();
+        throwIfCancelled(cancelled);
         const std::string name = entryName(entry.path, prefixLength);
         if (entry.type == platform::DirectoryEntry::Type::Folder) {
             // A folder entry has no data to compress; it is stored as zip tools store folders.
             if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 throw epubCantArchiveFolder(entry.path);
-            const int sub = archiveFolder(entry.path, archive, prefixLength);
+            const int sub = archiveFolder(entry.path, archive, prefixLength, cancelled);
             flag = (flag != 0 && sub != 0) ? 1 : 0;
         } else if (entry.type == platform::DirectoryEntry::Type::File) {
             // Already the first entry of the archive.
@@ -226,7 +223,7 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
                 flag = 0;
             }
         }
-        throwIfCancelled();
+        throwIfCancelled(cancelled);
     }
     return flag;
 }

@@ -1,4 +1,5 @@
 #pragma once
+// The interface of the exporters: a whole book into one output file.
 
 namespace epub {
 

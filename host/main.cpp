@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 #include "platform/CancelEvent.h"
 
 namespace {

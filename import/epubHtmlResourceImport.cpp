@@ -1,3 +1,4 @@
+// The importer of HTML pages.
 #include "import/epubHtmlResourceImport.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -11,9 +12,9 @@
 
 #include "book/epubBook.h"
 #include "book/epubResource.h"
-#include "export/epubExceptions.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 #include "platform/UrlUnescape.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The importer of HTML pages.
 #include <string>
 
 #include "import/epubResourceImporter.h"

@@ -1,3 +1,4 @@
+// The importer of JPEG pictures, each shown on a page of its own.
 #include "import/epubJpegResourceImport.h"
 
 #include <type_traits>
@@ -6,8 +7,9 @@
 
 #include "book/epubBook.h"
 #include "book/epubResource.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "platform/Decimal.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 
 namespace epubImport {
 
@@ -21,15 +23,6 @@ const char pageTemplate[] =
     "<body></body></html>";
 
 const char16_t xhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
-
-std::u16string decimal(size_t number) {
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + number % 10));
-        number /= 10;
-    } while (number != 0);
-    return digits;
-}
 
 // The text without the characters that XML 1.0 cannot hold (C0 controls other than tab, LF and
 // CR; U+FFFE and U+FFFF): the serializer refuses a document that has one, and the page would
@@ -73,7 +66,7 @@ void epubJpegResourceImport::fillImagePage(epub::epubHtmlResource& page,
         xercesc::DOMElement* titleElement = firstElement(*document, u"title");
         if (!body || !titleElement) return;
         const std::u16string label =
-            title.empty() ? decimal(pageNumber) : xmlText(title) + u" " + decimal(pageNumber);
+            title.empty() ? platform::wideDecimal(pageNumber) : xmlText(title) + u" " + platform::wideDecimal(pageNumber);
         titleElement->setTextContent(label.c_str());
         xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
         body->appendChild(img);

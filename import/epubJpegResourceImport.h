@@ -1,4 +1,5 @@
 #pragma once
+// The importer of JPEG pictures, each shown on a page of its own.
 #include <string>
 
 #include "import/epubResourceImporter.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Chooses the importer for a source file.
 #include <memory>
 #include <string>
 

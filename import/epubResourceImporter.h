@@ -1,4 +1,5 @@
 #pragma once
+// The interface of the importers: one source file into the book.
 #include <memory>
 #include <string>
 

@@ -1,6 +1,7 @@
+// The NCX 2005-1 navigation document, built from the heading scan.
 #include "package/epubNCXmaker.h"
 
-#include "import/epubHtmlResource.h"
+#include "book/epubHtmlResource.h"
 #include "package/epubOPFmaker.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "book/epubBook.h"
-#include "import/HtmlHeadings.h"
+#include "package/HtmlHeadings.h"
 #include "package/xmlpart.h"
 
 namespace epub {

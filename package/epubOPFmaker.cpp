@@ -1,3 +1,4 @@
+// The OPF 2.0 package document: metadata, manifest and spine.
 #include "package/epubOPFmaker.h"
 
 #include <locale.h>
@@ -6,10 +7,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "book/IdentifierGenerator.h"
-#include "book/LowerExtension.h"
-#include "import/epubHtmlResource.h"
-#include "package/XmlNameChars.h"
+#include "core/IdentifierGenerator.h"
+#include "core/FileKinds.h"
+#include "book/epubHtmlResource.h"
+#include "markup/XmlNameChars.h"
+#include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 
@@ -63,11 +65,6 @@ bool isIdChar(char16_t c) {
     return isLetterOrDigit(c) || c == u'-' || c == u'.' || c == u':' || c == u'=' || c == u'_';
 }
 
-std::u16string fileNameOf(const std::u16string& relativePath) {
-    auto slash = relativePath.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? relativePath : relativePath.substr(slash + 1);
-}
-
 // The event of a date key: its third word when it has exactly three.
 std::u16string dateEvent(const std::u16string& key) {
     std::vector<std::u16string> words;
@@ -93,19 +90,6 @@ std::u16string upperScheme(std::u16string name) {
 
 epubOPFmaker::epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string& path)
     : xmlpart<epubBook>(path, std::move(book)),
-      mediaTypes_{{u"gif", u"image/gif"},
-                  {u"jpg", u"image/jpeg"},
-                  {u"jpeg", u"image/jpeg"},
-                  {u"png", u"image/png"},
-                  {u"svg", u"image/svg+xml"},
-                  {u"bmp", u"image/bmp"},
-                  {u"tif", u"image/tiff"},
-                  {u"tiff", u"image/tiff"},
-                  {u"ncx", u"application/x-dtbncx+xml"},
-                  {u"html", u"application/xhtml+xml"},
-                  {u"htm", u"application/xhtml+xml"},
-                  {u"xhtml", u"application/xhtml+xml"},
-                  {u"xml", u"application/xml"}},
       usedIds_{u"ncx"} {}
 
 std::u16string epubOPFmaker::uniqueIdentifier(const epubBook& book) {
@@ -216,16 +200,15 @@ void epubOPFmaker::writeManifest() {
     startEmptyElement(u"item");
     addAttribute(u"id", u"ncx");
     addAttribute(u"href", u"toc.ncx");
-    addAttribute(u"media-type", mediaTypes_[u"ncx"]);
+    addAttribute(u"media-type", mediaTypeOf(u"toc.ncx"));
     endElement();
 
     const auto relativePaths = book->folder().relativePaths();
     for (const auto& relativePath : *relativePaths) {
-        auto type = mediaTypes_.find(platform::fromUtf8(lowerExtension(relativePath)));
         startEmptyElement(u"item");
-        addAttribute(u"id", idOf(fileNameOf(relativePath)));
+        addAttribute(u"id", idOf(platform::fileNameOf(relativePath)));
         addAttribute(u"href", platform::relativeUrl(relativePath));
-        addAttribute(u"media-type", type == mediaTypes_.end() ? std::u16string() : type->second);
+        addAttribute(u"media-type", mediaTypeOf(relativePath));
         endElement();
     }
     endElement();

@@ -41,7 +41,6 @@ private:
     // or put a page in the place of the NCX.
     const std::u16string& idOf(const std::u16string& fileName);
 
-    boost::unordered_map<std::u16string, std::u16string> mediaTypes_;
     boost::unordered_map<std::u16string, std::u16string> ids_;
     boost::unordered_set<std::u16string> usedIds_;
 };

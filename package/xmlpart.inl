@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "platform/Strings.h"
-#include "platform/TextFile.h"
+#include "core/TextFileWriter.h"
 
 namespace epub {
 

@@ -1,11 +1,14 @@
+// The host's named cancellation event, as a POSIX named semaphore "/" + eventName(pid).
 #include "platform/CancelEvent.h"
 
 #include <fcntl.h>
 
+#include "platform/Decimal.h"
+
 namespace platform {
 
 std::string cancelEventName(pid_t pid) {
-    return "Local\\PIXMERGE_CANCELED_EVENT_" + std::to_string(static_cast<long long>(pid));
+    return "Local\\PIXMERGE_CANCELED_EVENT_" + decimal(static_cast<unsigned long long>(pid));
 }
 
 std::string cancelSemaphoreName(pid_t pid) { return "/" + cancelEventName(pid); }

@@ -1,3 +1,4 @@
+// Folder listing in a fixed order: names compared by their upper-case forms.
 #include "platform/DirectoryListing.h"
 
 #include <algorithm>
@@ -21,11 +22,7 @@ DirectoryEntry::Type typeOf(const fs::directory_entry& entry) {
 
 // Upper case, not lower: "_" and the other marks between "Z" and "a" then sort after the letters,
 // as they do there.
-std::u16string collationKey(std::u16string name) {
-    for (auto& c : name)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    return name;
-}
+std::u16string collationKey(std::u16string name) { return asciiUpper(std::move(name)); }
 
 }  // namespace
 

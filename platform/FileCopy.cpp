@@ -1,3 +1,4 @@
+// Copying files by plain reads and writes.
 #include "platform/FileCopy.h"
 
 #include <cerrno>
@@ -6,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 namespace {
@@ -13,26 +16,6 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 
 }  // namespace
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool FileDescriptor::close() {
-    if (fd_ < 0) return true;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
-}
 
 int copyContents(int in, int out) {
     std::vector<char> buffer(kChunk);

@@ -1,30 +1,10 @@
 #pragma once
 // Copying files by plain reads and writes: works across file systems (where the kernel's
 // in-place copy refuses), and does not force the data to the disk unless the caller asks.
-#include <cstddef>
 #include <string>
 #include <sys/types.h>
 
 namespace platform {
-
-// An open file descriptor, closed when the holder goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now; false when the close reported an error (data that never reached the file).
-    bool close();
-
-private:
-    int fd_;
-};
-
-// Writes all `size` bytes, retrying short and interrupted writes; false with errno set on failure.
-bool writeAll(int fd, const char* data, std::size_t size);
 
 // Copies everything that can still be read from `in` to `out`. Returns 0, or the errno of the
 // read or write that failed.

@@ -1,41 +1,17 @@
+// Moving a finished file into place without ever losing what was there before.
 #include "platform/FileMove.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
+#include "platform/ReplaceFile.h"
 #include "platform/Strings.h"
 
 namespace platform {
-
-namespace {
-
-// The temporary copy next to the target; unlinked unless it was renamed into place.
-class PendingFile {
-public:
-    explicit PendingFile(std::string path) : path_(std::move(path)) {}
-    ~PendingFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    void commit() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-}  // namespace
 
 bool copyReplacing(const std::u16string& to, const std::u16string& from) {
     const std::string target = toUtf8(to);
@@ -47,19 +23,15 @@ bool copyReplacing(const std::u16string& to, const std::u16string& from) {
     struct stat info;
     if (!in.valid() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
 
-    std::string pattern = folderOf(target) + "/epubConverter_XXXXXX.tmp";
-    FileDescriptor out(::mkstemps(pattern.data(), 4));
-    if (!out.valid()) return false;
-    PendingFile pending(pattern);
-
-    if (copyContents(in.get(), out.get()) != 0) return false;
-    // The copy gets the source's permissions, as a rename would have kept them.
-    if (::fchmod(out.get(), info.st_mode & 07777) != 0) return false;
-    // On disk before it replaces the target, so a crash cannot leave a truncated book there.
-    if (::fsync(out.get()) != 0 || !out.close()) return false;
-    if (::rename(pattern.c_str(), target.c_str()) != 0) return false;
-    pending.commit();
-    return true;
+    // The copy gets the source's permissions, as a rename would have kept them; it is on disk
+    // before it replaces the target, so a crash cannot leave a truncated book there.
+    ReplaceOptions options;
+    options.namePattern = "epubConverter_%%%%%%.tmp";
+    options.mode = 0600;
+    options.sync = true;
+    return replaceFile(target, [&](int out) {
+        return copyContents(in.get(), out) == 0 && ::fchmod(out, info.st_mode & 07777) == 0;
+    }, options);
 }
 
 bool moveReplacing(const std::u16string& to, const std::u16string& from) {

@@ -1,3 +1,4 @@
+// Inter-process locks known by name, as mapped POSIX semaphores.
 #include "platform/NamedLock.h"
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 namespace {
@@ -18,32 +21,6 @@ namespace {
 std::string semaphorePath(const std::string& name) { return "/dev/shm/sem." + name; }
 
 [[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 // As sem_open does: the semaphore is written whole into a file of another name, which is then
 // linked under its own, so no process ever opens a half-written one. -1 with errno EEXIST when
@@ -81,7 +58,7 @@ NamedLock::NamedLock(const std::string& name) : sem_(nullptr) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) fail("NamedLock: open");
-    const Descriptor file(fd);
+    const FileDescriptor file(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0) fail("NamedLock: stat");
     if (info.st_size < static_cast<off_t>(sizeof(sem_t))) {

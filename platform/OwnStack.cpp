@@ -1,3 +1,4 @@
+// Running deeply recursive library code on a stack of its own, on the calling thread.
 #include "platform/OwnStack.h"
 
 #include <exception>

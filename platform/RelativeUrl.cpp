@@ -1,3 +1,4 @@
+// Stand-in for the path-to-URL conversion used for the references in content.opf and toc.ncx.
 #include "platform/RelativeUrl.h"
 
 #include "platform/Strings.h"

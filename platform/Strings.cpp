@@ -1,3 +1,4 @@
+// UTF-8 <-> UTF-16 conversion at the edges of the code base, and ASCII case folding.
 #include "platform/Strings.h"
 
 namespace platform {
@@ -87,7 +88,16 @@ static S lowerAscii(S text) {
     return text;
 }
 
+template <typename S>
+static S upperAscii(S text) {
+    for (auto& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<typename S::value_type>(c - 'a' + 'A');
+    return text;
+}
+
 std::string asciiLower(std::string text) { return lowerAscii(std::move(text)); }
 std::u16string asciiLower(std::u16string text) { return lowerAscii(std::move(text)); }
+std::string asciiUpper(std::string text) { return upperAscii(std::move(text)); }
+std::u16string asciiUpper(std::u16string text) { return upperAscii(std::move(text)); }
 
 }  // namespace platform

@@ -11,5 +11,7 @@ std::string toUtf8(const std::u16string& text);
 // ASCII-only case folding, byte (or code unit) by byte; everything else stays.
 std::string asciiLower(std::string text);
 std::u16string asciiLower(std::u16string text);
+std::string asciiUpper(std::string text);
+std::u16string asciiUpper(std::u16string text);
 
 }  // namespace platform

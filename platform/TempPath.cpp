@@ -1,3 +1,4 @@
+// The user's temporary directory and unique names inside it.
 #include "platform/TempPath.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -9,10 +9,3 @@ namespace platform {
 bool writeCrLfFile(const std::u16string& path, const std::string& bytes);
 
 }  // namespace platform
-
-namespace epub {
-
-// writeCrLfFile, raising epubCantWriteFile with the path on failure.
-void writeTextFile(const std::u16string& path, const std::string& bytes);
-
-}  // namespace epub

@@ -1,3 +1,4 @@
+// Stand-in for the URL unescaping applied to image references of imported pages.
 #include "platform/UrlUnescape.h"
 
 namespace platform {

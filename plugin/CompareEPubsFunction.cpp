@@ -7,17 +7,12 @@
 #include <string>
 
 #include "plugin/ResultCallback.h"
+#include "plugin/ScriptText.h"
 #include "tools/EPubComparison.h"
 
 namespace {
 
 constexpr char kName[] = "CompareEPubs";
-
-// A path with an embedded NUL reads as empty: cut at the NUL it would name another file than the
-// one the script gave.
-std::string textOf(const std::string& text) {
-    return text.find('\0') == std::string::npos ? text : std::string();
-}
 
 }  // namespace
 
@@ -40,7 +35,8 @@ int luaCompareEPubs(lua_State* L) {
             reportFail(kName, "Comparing file with itself", L);
             return 0;
         }
-        const epub::ComparisonResult result = epub::CompareEPubBooks(textOf(file1), textOf(file2));
+        const epub::ComparisonResult result = epub::CompareEPubBooks(
+            scriptText(file1.data(), file1.size()), scriptText(file2.data(), file2.size()));
         if (result.outcome == epub::ComparisonOutcome::Failed) {
             reportFail(kName, result.message, L);
             return 0;

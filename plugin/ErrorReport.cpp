@@ -1,3 +1,4 @@
+// Errors go to standard error and to the host's shared logger, and then the thread pauses.
 #include "plugin/ErrorReport.h"
 
 #include <atomic>
@@ -6,16 +7,14 @@
 #include <string>
 #include <thread>
 
-#include "host/HostServices.h"
+#include "plugin/HostLog.h"
 
 namespace {
 
-constexpr int kErrorLevel = 40000;
-constexpr char kLogFile[] = "OutputStuff";
-constexpr int kLineWithoutDetail = 62;
-constexpr int kLineWithDetail = 69;
+// Errors pause the thread that reports them for this long, unless a test shortens it.
+constexpr long long kDefaultPauseMilliseconds = 500;
 
-std::atomic<long long> pauseMilliseconds{500};
+std::atomic<long long> pauseMilliseconds{kDefaultPauseMilliseconds};
 
 std::string trimmed(const std::string& text) {
     const std::locale locale;
@@ -26,33 +25,22 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool errorLevelEnabled() {
-    const log4cplus::Logger logger = CommonLogger();
-    return logger.isEnabledFor(kErrorLevel);
-}
-
-void logRecord(const std::string& text, int line) {
-    if (!errorLevelEnabled()) return;
-    const log4cplus::Logger logger = CommonLogger();
-    logger.forcedLog(kErrorLevel, text, kLogFile, line);
-}
-
 }  // namespace
 
 void reportError(const char* message, const char* detail) {
     try {
         std::string text = "Error:";
         text += message ? message : "";
-        int line = kLineWithoutDetail;
+        int line = hostlog::kErrorLine;
         if (detail) {
             text += " \"";
             text += trimmed(detail);
             text += '"';
-            line = kLineWithDetail;
+            line = hostlog::kErrorWithDetailLine;
         }
         // One write, so that a line of another thread cannot end up inside this one.
         std::cerr << (text + '\n') << std::flush;
-        logRecord(text, line);
+        hostlog::error(text, line);
     } catch (...) {
         // Reporting must never fail the operation that reports; what was written stays.
     }

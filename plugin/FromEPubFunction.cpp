@@ -3,23 +3,16 @@
 
 #include <lua.hpp>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "plugin/ResultCallback.h"
+#include "plugin/ScriptText.h"
 #include "tools/EPubExtraction.h"
 
 namespace {
 
 constexpr char kName[] = "FromEPub";
-
-// A text with an embedded NUL reads as empty: cut at the NUL it would name another file or folder
-// than the one the script gave.
-std::string textOf(const char* data, size_t length) {
-    if (std::memchr(data, '\0', length) != nullptr) return std::string();
-    return std::string(data, length);
-}
 
 // Pushes the paths (light userdata, argument 1) as a list.
 int pushPathTable(lua_State* L) {
@@ -48,7 +41,7 @@ int luaFromEPub(lua_State* L) {
     int status = 0;
     {
         const epub::ExtractionResult result =
-            epub::ExtractEPubImages(textOf(epubPath, epubLength), textOf(outdir, outdirLength));
+            epub::ExtractEPubImages(scriptText(epubPath, epubLength), scriptText(outdir, outdirLength));
         if (result.outcome == epub::ExtractionOutcome::Failed) {
             reportFail(kName, result.message, L);
             return 0;

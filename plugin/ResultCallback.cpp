@@ -1,9 +1,10 @@
+// Result callbacks: a short Lua chunk that hands the result text to the script's CallBack.
 #include "plugin/ResultCallback.h"
 
 #include <cstring>
 #include <lua.hpp>
 
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 #include "plugin/ErrorReport.h"
 
 namespace {

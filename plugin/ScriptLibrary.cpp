@@ -1,3 +1,4 @@
+// The script surface: the ePubExporter library and the globals MakeEPub, CompareEPubs, FromEPub.
 #include "plugin/ScriptLibrary.h"
 
 #include <cstring>
@@ -7,10 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "export/ExportJob.h"
 #include "plugin/CompareEPubsFunction.h"
+#include "plugin/ExportJob.h"
 #include "plugin/FromEPubFunction.h"
 #include "plugin/ResultCallback.h"
+#include "plugin/ScriptText.h"
 
 // Lua reports its own errors with longjmp, which must never unwind a frame that holds C++
 // objects: argument checks that may raise run before any such object exists, and every C++ part
@@ -36,13 +38,6 @@ ExportJob** jobSlot(lua_State* L) { return static_cast<ExportJob**>(luaL_checkud
 const char* textAt(lua_State* L, int index, size_t& length) {
     length = 0;
     return lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
-}
-
-// A text with an embedded NUL reads as empty: the path or key it would name is not the one the
-// script gave.
-std::string narrowText(const char* data, size_t length) {
-    if (data == nullptr || std::memchr(data, '\0', length) != nullptr) return std::string();
-    return std::string(data, length);
 }
 
 // The last two arguments after argument 1: the top one, if it counts as a string, is `last`;
@@ -72,13 +67,13 @@ void report(bool ok, const char* name, lua_State* L) {
 }
 
 // Takes the job out of its slot and destroys it after closing it; the slot is null from then on.
-int closeAndDestroy(ExportJob** slot) {
+JobOutcome closeAndDestroy(ExportJob** slot) {
     std::unique_ptr<ExportJob> job(*slot);
     *slot = nullptr;
     try {
         return job->Close();
     } catch (...) {
-        return -1;
+        return JobOutcome::Failed;
     }
 }
 
@@ -95,7 +90,7 @@ int makeEPub(lua_State* L) {
     bool opened = false;
     try {
         auto job = std::make_unique<ExportJob>();
-        if (path != nullptr && job->Open(narrowText(path, length)) == 0) {
+        if (path != nullptr && job->Open(scriptText(path, length)) == JobOutcome::Done) {
             *slot = job.release();
             opened = true;
         } else {
@@ -119,8 +114,8 @@ int insertImage(lua_State* L) {
     if (*slot) {
         const LastTwo texts = lastTwoTexts(L);
         try {
-            const std::string path = narrowText(texts.first, texts.firstLength);
-            ok = !path.empty() && (*slot)->InsertImage(path, narrowText(texts.last, texts.lastLength)) == 0;
+            const std::string path = scriptText(texts.first, texts.firstLength);
+            ok = !path.empty() && (*slot)->InsertImage(path, scriptText(texts.last, texts.lastLength)) == JobOutcome::Done;
         } catch (...) {
             ok = false;
         }
@@ -136,9 +131,9 @@ int setMetadata(lua_State* L) {
     if (*slot) {
         const LastTwo texts = lastTwoTexts(L);
         try {
-            const std::string value = narrowText(texts.last, texts.lastLength);
-            const std::string key = narrowText(texts.first, texts.firstLength);
-            ok = !value.empty() && !key.empty() && (*slot)->SetMetadata(key, value) == 0;
+            const std::string value = scriptText(texts.last, texts.lastLength);
+            const std::string key = scriptText(texts.first, texts.firstLength);
+            ok = !value.empty() && !key.empty() && (*slot)->SetMetadata(key, value) == JobOutcome::Done;
         } catch (...) {
             ok = false;
         }
@@ -150,15 +145,15 @@ int setMetadata(lua_State* L) {
 
 int closeBook(lua_State* L) {
     ExportJob** slot = jobSlot(L);
-    const int rc = *slot ? closeAndDestroy(slot) : -1;
-    if (rc == 0) {
+    const JobOutcome outcome = *slot ? closeAndDestroy(slot) : JobOutcome::Failed;
+    if (outcome == JobOutcome::Done) {
         reportOk(kClose, L);
-    } else if (rc > 0) {
+    } else if (outcome == JobOutcome::Cancelled) {
         reportFalse(L);
     } else {
         reportFail(kClose, L);
     }
-    lua_pushboolean(L, rc == 0);
+    lua_pushboolean(L, outcome == JobOutcome::Done);
     return 1;
 }
 

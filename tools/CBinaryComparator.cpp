@@ -1,3 +1,4 @@
+// Byte-for-byte comparison of ordinary entries.
 #include "tools/CBinaryComparator.h"
 
 #include <algorithm>

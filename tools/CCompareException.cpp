@@ -1,3 +1,4 @@
+// A difference found by a comparator, with its reason.
 #include "tools/CCompareException.h"
 
 CCompareException::CCompareException(const char* message) : message_(message) {}

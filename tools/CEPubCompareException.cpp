@@ -1,3 +1,4 @@
+// Two books are not equal, or an entry could not be read for the comparison.
 #include "tools/CEPubCompareException.h"
 
 namespace epub {

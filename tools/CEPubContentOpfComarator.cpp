@@ -1,3 +1,4 @@
+// content.opf: "dc:identifier" texts with "urn:uuid" are masked before the comparison.
 #include "tools/CEPubContentOpfComarator.h"
 
 #include <tinyxml2.h>

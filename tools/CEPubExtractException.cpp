@@ -1,4 +1,4 @@
-// The extraction failure and its message.
+// An image entry could not be read or written while extracting a book.
 #include "tools/CEPubExtractException.h"
 
 namespace epub {

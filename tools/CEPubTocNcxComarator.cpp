@@ -1,3 +1,4 @@
+// toc.ncx: the content of the "dtb:uid" meta element is masked before the comparison.
 #include "tools/CEPubTocNcxComarator.h"
 
 #include <tinyxml2.h>

@@ -1,3 +1,4 @@
+// Comparison of package documents as XML: both contents are parsed with tinyxml2, and the
 #include "tools/CXMLComparator.h"
 
 #include <tinyxml2.h>

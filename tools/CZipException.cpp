@@ -1,3 +1,4 @@
+// Failure of the zip reader: an archive that cannot be opened.
 #include "tools/CZipException.h"
 
 CZipException::CZipException(const char* message) : message_(message) {}

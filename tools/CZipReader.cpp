@@ -1,3 +1,4 @@
+// Read-only access to the entries of a zip archive. The caller's file is never opened by the
 #include "tools/CZipReader.h"
 
 #include <zip.h>

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PathParts.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "tools/CEPubExtractException.h"
@@ -28,17 +29,11 @@ constexpr std::uint64_t kImageSizeLimit = 1ull << 30;
 // Random names that are taken already are tried again this often.
 constexpr int kNameAttempts = 16;
 
-std::string withSlashes(std::string name) {
+// The last component of an entry name, "\\" read as "/". Only this part reaches the output path,
+// so neither ".." components nor absolute names can lead outside the output folder.
+std::string fileNameOf(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
-    return name;
-}
-
-// The last component of an entry name. Only this part reaches the output path, so neither ".."
-// components nor absolute names can lead outside the output folder.
-std::string fileNameOf(const std::string& name) {
-    const std::string slashed = withSlashes(name);
-    const std::size_t slash = slashed.rfind('/');
-    return slash == std::string::npos ? slashed : slashed.substr(slash + 1);
+    return platform::fileNameOf(name);
 }
 
 std::string systemError(int error) { return std::strerror(error); }
@@ -104,7 +99,7 @@ void ImageOutput::Add(const CZipReader& reader, int index) {
         if (!entry->Read(piece.data(), piece.size(), got))
             throw CEPubExtractException(where + ": the entry's data is damaged");
         if (got == 0) break;
-        if (!platform::writeAll(file.get(), reinterpret_cast<const char*>(piece.data()), got))
+        if (!platform::writeAll(file.get(), piece.data(), got))
             throw CEPubExtractException(where + ": can't write " + image.path + ": " + systemError(errno));
     }
     if (!file.close())

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/FileKinds.h"
 #include "platform/Strings.h"
 #include "platform/UrlUnescape.h"
 #include "tools/CZipReader.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr char kContainerPath[] = "META-INF/container.xml";
 constexpr char kPackageMediaType[] = "application/oebps-package+xml";
-
-// The file kinds a reading system shows as images.
-const char* const kImageExtensions[] = {"gif", "jpg", "jpeg", "png", "svg", "bmp", "tif", "tiff", "webp"};
 
 bool parseEntry(const CZipReader& reader, const std::string& name, tinyxml2::XMLDocument& document) {
     const int index = reader.FindEntry(name);
@@ -90,9 +88,8 @@ bool manifestImages(const CZipReader& reader, std::vector<bool>& images) {
 bool IsImageEntry(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) return false;
-    const std::string extension = platform::asciiLower(name.substr(dot + 1));
-    return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions),
-                       [&](const char* known) { return extension == known; });
+    const FileType* type = fileTypeOf(platform::asciiLower(name.substr(dot + 1)));
+    return type && type->kind == FileKind::Image;
 }
 
 std::string ResolveHref(const std::string& packagePath, const std::string& href) {

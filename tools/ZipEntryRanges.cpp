@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <numeric>
 
-#include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 
 namespace epub {
 

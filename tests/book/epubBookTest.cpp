@@ -11,9 +11,9 @@
 #include "book/epubBook.h"
 #include "book/LanguageTag.h"
 #include "book/epubResource.h"
-#include "export/epubExceptions.h"
-#include "import/HtmlHeadings.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "package/HtmlHeadings.h"
+#include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
         ASSERT_TRUE(pages[i]);
         EXPECT_EQ(pages[i]->fullPath(), book.folder().textPath() + names[i]);
         EXPECT_EQ(testsupport::readFile(u8(pages[i]->fullPath())), "PLACEHOLDER");
-        EXPECT_EQ(pages[i]->kind(), 1);
+        EXPECT_EQ(pages[i]->kind(), epub::ResourceKind::Page);
         EXPECT_EQ(pages[i]->document(), nullptr);
     }
     EXPECT_EQ(book.folder().pageCount(), 3u);

@@ -6,7 +6,7 @@
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
 #include "book/epubImageResource.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(Resource, PathsAndKind) {
     EXPECT_EQ(image->relativePath(), u"Images/secimage.jpg");
     EXPECT_EQ(page->fileName(), u"Part.xhtml");
     EXPECT_EQ(page->relativePath(), u"Text/Part.xhtml");
-    EXPECT_EQ(image->kind(), 0);
+    EXPECT_EQ(image->kind(), epub::ResourceKind::Image);
     booktest::expectIdentifierForm(image->identifier());
     EXPECT_NE(image->identifier(), page->identifier());
     EXPECT_EQ(image->identifier(), image->identifier()) << "made once";

@@ -9,8 +9,8 @@
 #include "TestSupport.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 
 namespace {
 
@@ -65,20 +65,20 @@ TEST_F(Folder, FilesGoByExtensionUnderUniqueNames) {
     struct Case {
         std::string source;
         std::string stored;  // relative path in the book
-        int kind;
+        epub::ResourceKind kind;
     };
     const Case cases[] = {
-        {"photo.JPG", "Images/secimage.jpg", 0},
-        {"x/second.jpg", "Images/secimage00002.jpg", 0},
-        {"b.jpeg", "Images/secimage.jpeg", 0},
-        {"a.png", "Images/secimage.png", 0},
-        {"y/third.Jpg", "Images/secimage00003.jpg", 0},
-        {"d.svg", "Images/secimage.svg", 0},
-        {"chapter.xhtml", "Text/chapter.xhtml", 1},
-        {"other/chapter.xhtml", "Text/chapter00002.xhtml", 1},
-        {"Notes.HTM", "Text/Notes.HTM", 1},
-        {"again/Notes.HTM", "Text/Notes00002.htm", 1},
-        {"data.xml", "Text/data.xml", 1},
+        {"photo.JPG", "Images/secimage.jpg", epub::ResourceKind::Image},
+        {"x/second.jpg", "Images/secimage00002.jpg", epub::ResourceKind::Image},
+        {"b.jpeg", "Images/secimage.jpeg", epub::ResourceKind::Image},
+        {"a.png", "Images/secimage.png", epub::ResourceKind::Image},
+        {"y/third.Jpg", "Images/secimage00003.jpg", epub::ResourceKind::Image},
+        {"d.svg", "Images/secimage.svg", epub::ResourceKind::Image},
+        {"chapter.xhtml", "Text/chapter.xhtml", epub::ResourceKind::Page},
+        {"other/chapter.xhtml", "Text/chapter00002.xhtml", epub::ResourceKind::Page},
+        {"Notes.HTM", "Text/Notes.HTM", epub::ResourceKind::Page},
+        {"again/Notes.HTM", "Text/Notes00002.htm", epub::ResourceKind::Page},
+        {"data.xml", "Text/data.xml", epub::ResourceKind::Page},
     };
     epub::epubResourcesFolder folder;
     std::vector<std::string> expectedPaths;
@@ -91,7 +91,7 @@ TEST_F(Folder, FilesGoByExtensionUnderUniqueNames) {
         EXPECT_EQ(u8(resource->fullPath()), u8(folder.contentPath()) + "/" + c.stored);
         EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), c.source) << "copied as it is";
         EXPECT_TRUE(testsupport::exists(workDir() + "/" + c.source)) << "the source stays";
-        if (c.kind == 1) {
+        if (c.kind == epub::ResourceKind::Page) {
             EXPECT_TRUE(std::dynamic_pointer_cast<epub::epubHtmlResource>(resource));
         }
         expectedPaths.push_back(c.stored);

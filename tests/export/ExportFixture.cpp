@@ -6,8 +6,8 @@
 
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 #include "platform/Strings.h"
 
 namespace exporttest {

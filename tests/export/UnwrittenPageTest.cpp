@@ -4,9 +4,9 @@
 
 #include "ExportFixture.h"
 #include "book/epubResourcesFolder.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 #include "export/epubExporter.h"
-#include "import/epubHtmlResource.h"
+#include "book/epubHtmlResource.h"
 #include "platform/Strings.h"
 
 namespace {

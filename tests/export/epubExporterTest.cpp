@@ -7,7 +7,7 @@
 #include <zip.h>
 
 #include "ExportFixture.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 #include "export/epubExporter.h"
 #include "platform/Strings.h"
 

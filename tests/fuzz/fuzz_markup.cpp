@@ -12,9 +12,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "import/XhtmlEntities.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "markup/XhtmlEntities.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 #include "platform/Strings.h"
 
 using namespace xercesc;

@@ -9,9 +9,9 @@
 
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 #include "export/epubExporter.h"
-#include "import/epubHtmlResource.h"
+#include "book/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
 #include "support/TestSupport.h"
 

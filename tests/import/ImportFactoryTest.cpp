@@ -8,7 +8,7 @@
 
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubJpegResourceImport.h"
 #include "import/epubResourceImportFactory.h"

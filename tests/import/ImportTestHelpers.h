@@ -9,8 +9,8 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubBook.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
 #include "platform/Strings.h"
 

@@ -5,8 +5,8 @@
 
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
-#include "export/epubExceptions.h"
-#include "import/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 #include "import/epubJpegResourceImport.h"
 #include "support/TestSupport.h"
 

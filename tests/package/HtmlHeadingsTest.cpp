@@ -4,7 +4,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "PackageTestHelpers.h"
-#include "import/HtmlHeadings.h"
+#include "package/HtmlHeadings.h"
 
 namespace {
 

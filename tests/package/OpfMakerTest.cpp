@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageTestHelpers.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 
 namespace {
 

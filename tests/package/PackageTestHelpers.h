@@ -7,8 +7,8 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include "book/epubBook.h"
-#include "import/XhtmlParsing.h"
-#include "import/epubHtmlResource.h"
+#include "markup/XhtmlParsing.h"
+#include "book/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/Strings.h"

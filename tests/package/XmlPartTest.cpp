@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "export/epubExceptions.h"
+#include "core/epubExceptions.h"
 #include "package/xmlpart.h"
 #include "platform/Strings.h"
 

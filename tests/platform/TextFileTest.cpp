@@ -1,3 +1,4 @@
+// The CR LF text-file writer: line ends, replacement, and failures that keep the old file.
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -5,7 +6,6 @@
 #include <sys/resource.h>
 
 #include "TestSupport.h"
-#include "export/epubExceptions.h"
 #include "platform/Strings.h"
 #include "platform/TextFile.h"
 
@@ -39,11 +39,11 @@ TEST_F(TextFile, EveryLineFeedBecomesCrLf) {
 
 TEST_F(TextFile, ReplacesAnExistingFile) {
     testsupport::writeFile(workDir() + "/old.txt", "a much longer old content\n");
-    epub::writeTextFile(path("old.txt"), "new");
+    ASSERT_TRUE(platform::writeCrLfFile(path("old.txt"), "new"));
     EXPECT_EQ(testsupport::readFile(workDir() + "/old.txt"), "new");
 }
 
-TEST_F(TextFile, UnwritablePathsFailWithThePath) {
+TEST_F(TextFile, UnwritablePathsFail) {
     testsupport::writeFile(workDir() + "/plain", "x");
     const std::u16string cases[] = {
         path("missing/dir/out.txt"),
@@ -52,15 +52,7 @@ TEST_F(TextFile, UnwritablePathsFailWithThePath) {
         u"",
         platform::fromUtf8(workDir()) + u"/bad" + std::u16string(1, u'\xD800'),
     };
-    for (const auto& target : cases) {
-        EXPECT_FALSE(platform::writeCrLfFile(target, "x\n"));
-        try {
-            epub::writeTextFile(target, "x\n");
-            ADD_FAILURE() << "no exception";
-        } catch (const epub::epubCantWriteFile& e) {
-            EXPECT_EQ(std::u16string(e.message()), target);
-        }
-    }
+    for (const auto& target : cases) EXPECT_FALSE(platform::writeCrLfFile(target, "x\n"));
     EXPECT_EQ(testsupport::readFile(workDir() + "/plain"), "x");
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
     EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(workDir()), {}), 1) << "only plain";

@@ -20,7 +20,7 @@
 #include <boost/filesystem.hpp>
 
 #include "PluginTestSupport.h"
-#include "export/ExportJob.h"
+#include "plugin/ExportJob.h"
 #include "platform/CancelEvent.h"
 
 using testsupport::exists;

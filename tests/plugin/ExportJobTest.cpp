@@ -1,4 +1,4 @@
-#include "export/ExportJob.h"
+#include "plugin/ExportJob.h"
 
 #include <chrono>
 
@@ -14,7 +14,7 @@ const std::string kJpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.
 class ExportJobTest : public plugintest::WithoutErrorPause<testsupport::PrivateTempTest> {
 protected:
     struct Output {
-        int status;
+        JobOutcome status;
         std::string out;
         std::string err;
     };
@@ -22,7 +22,7 @@ protected:
     Output capture(Operation operation) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const int status = operation();
+        const JobOutcome status = operation();
         const std::string out = testing::internal::GetCapturedStdout();
         return {status, out, testing::internal::GetCapturedStderr()};
     }
@@ -35,7 +35,9 @@ TEST_F(ExportJobTest, JobWithoutBookFailsSilently) {
     const Output insert = capture([&] { return job.InsertImage(kJpeg, "t"); });
     const Output metadata = capture([&] { return job.SetMetadata("Title", "t"); });
     const Output close = capture([&] { return job.Close(); });
-    EXPECT_EQ((std::vector<int>{-1, -1, -1}), (std::vector<int>{insert.status, metadata.status, close.status}));
+    EXPECT_EQ(JobOutcome::Failed, insert.status);
+    EXPECT_EQ(JobOutcome::Failed, metadata.status);
+    EXPECT_EQ(JobOutcome::Failed, close.status);
     EXPECT_EQ("InsertImage\n", insert.out);
     EXPECT_EQ("SetMetadata\n", metadata.out);
     EXPECT_EQ("Close\n", close.out);
@@ -46,17 +48,17 @@ TEST_F(ExportJobTest, ExportsToATargetEndingInEpubOfAnyCase) {
     for (const char* name : {"book.epub", "BOOK.EPUB", "Book.ePub"}) {
         const std::string target = workDir() + "/" + name;
         ExportJob job;
-        EXPECT_EQ(0, capture([&] { return job.Open(target); }).status);
-        EXPECT_EQ(0, capture([&] { return job.SetMetadata("anything at all", "value"); }).status);
-        EXPECT_EQ(0, capture([&] { return job.InsertImage(kJpeg, "Picture"); }).status);
+        EXPECT_EQ(JobOutcome::Done, capture([&] { return job.Open(target); }).status);
+        EXPECT_EQ(JobOutcome::Done, capture([&] { return job.SetMetadata("anything at all", "value"); }).status);
+        EXPECT_EQ(JobOutcome::Done, capture([&] { return job.InsertImage(kJpeg, "Picture"); }).status);
         const Output close = capture([&] { return job.Close(); });
-        EXPECT_EQ(0, close.status) << name << close.err;
+        EXPECT_EQ(JobOutcome::Done, close.status) << name << close.err;
         EXPECT_EQ("Close\n", close.out);
         EXPECT_TRUE(exists(target)) << name;
         EXPECT_TRUE(tempEntries().empty()) << name;
 
         const Output again = capture([&] { return job.Close(); });
-        EXPECT_EQ(-1, again.status);
+        EXPECT_EQ(JobOutcome::Failed, again.status);
         EXPECT_EQ("", again.err);
     }
 }
@@ -66,9 +68,9 @@ TEST_F(ExportJobTest, TargetWithoutEpubExtensionIsUnknown) {
         const std::string target = name.empty() ? name : workDir() + "/" + name;
         {
             ExportJob job;
-            EXPECT_EQ(0, capture([&] { return job.Open(target); }).status);
+            EXPECT_EQ(JobOutcome::Done, capture([&] { return job.Open(target); }).status);
             const Output close = capture([&] { return job.Close(); });
-            EXPECT_EQ(-1, close.status) << name;
+            EXPECT_EQ(JobOutcome::Failed, close.status) << name;
             EXPECT_EQ("Error:Unknown file extension\n", close.err) << name;
             ASSERT_FALSE(log.records().empty());
             EXPECT_EQ("Error:Unknown file extension", log.records().back().message);
@@ -86,7 +88,7 @@ TEST_F(ExportJobTest, UnwritableTargetIsReportedAsFileError) {
         ExportJob job;
         capture([&] { return job.Open(target); });
         const Output close = capture([&] { return job.Close(); });
-        EXPECT_EQ(-1, close.status);
+        EXPECT_EQ(JobOutcome::Failed, close.status);
         EXPECT_EQ(0u, close.err.rfind("Error:##err_open_file## \"", 0)) << close.err;
         EXPECT_FALSE(exists(target));
     }
@@ -96,13 +98,13 @@ TEST_F(ExportJobTest, UnwritableTargetIsReportedAsFileError) {
 TEST_F(ExportJobTest, ImportFailureIsReportedAndTheBookStaysOpen) {
     ExportJob job;
     const Output open = capture([&] { return job.Open(workDir() + "/book.epub"); });
-    EXPECT_EQ(0, open.status);
+    EXPECT_EQ(JobOutcome::Done, open.status);
     EXPECT_EQ("Open\n", open.out);
     const Output insert = capture([&] { return job.InsertImage(workDir() + "/no such page.html", "t"); });
-    EXPECT_EQ(-1, insert.status);
+    EXPECT_EQ(JobOutcome::Failed, insert.status);
     EXPECT_EQ(0u, insert.err.rfind("Error:", 0));
     EXPECT_NE(std::string::npos, insert.err.find("no such page.html")) << insert.err;
-    EXPECT_EQ(0, capture([&] { return job.InsertImage(kJpeg, ""); }).status);
+    EXPECT_EQ(JobOutcome::Done, capture([&] { return job.InsertImage(kJpeg, ""); }).status);
 }
 
 TEST_F(ExportJobTest, OpenAgainReplacesTheBook) {
@@ -113,7 +115,7 @@ TEST_F(ExportJobTest, OpenAgainReplacesTheBook) {
     const std::vector<std::string> second = tempEntries();
     ASSERT_FALSE(first.empty());
     EXPECT_NE(first.front(), second.front());
-    EXPECT_EQ(0, capture([&] { return job.Close(); }).status);
+    EXPECT_EQ(JobOutcome::Done, capture([&] { return job.Close(); }).status);
     EXPECT_TRUE(exists(workDir() + "/b.epub"));
     EXPECT_FALSE(exists(workDir() + "/a.epub"));
 }

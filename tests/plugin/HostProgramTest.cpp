@@ -69,8 +69,11 @@ protected:
 };
 
 // Waits for the file "go" in the current folder, then runs `then`.
+// Waits for the file "go" without os.execute: system() ignores SIGINT and SIGQUIT while its
+// command runs, so a signal that arrived then would be lost and the host would wait forever.
 std::string waitingScript(const std::string& then) {
-    return "while not io.open('go') do os.execute('sleep 0.02') end\n" + then;
+    return "while not io.open('go') do local t = os.clock() while os.clock() - t < 0.01 do end end\n" +
+           then;
 }
 
 TEST_F(HostProgramTest, RunsTheScriptWithItsArguments) {

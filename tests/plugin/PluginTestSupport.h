@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "host/HostServices.h"
+#include "hostapi/HostServices.h"
 #include "plugin/ErrorReport.h"
 
 namespace plugintest {

@@ -120,11 +120,11 @@ TEST_F(ScriptLibraryTest, ClosedValueAnswersFalseWithoutTouchingAJob) {
     registerCapturingStdout();
     run("book = MakeEPub('" + workDir() + "/closed.zip') assert(book:Close() == false) received = {}");
     std::string out;
-    for (const char* call : {"return book:InsertImage('a.jpg', 't')", "return book:SetMetadata('k', 'v')",
-                             "return book:Close()"}) {
+    for (const char* call : {"local r = book:InsertImage('a.jpg', 't') assert(r == false) return r",
+                             "local r = book:SetMetadata('k', 'v') assert(r == false) return r",
+                             "local r = book:Close() assert(r == false) return r"}) {
         EXPECT_EQ(1, resultsOf(call, out));
         EXPECT_EQ("", out) << call;
-        EXPECT_FALSE(lua_toboolean(L, 1));
     }
     EXPECT_EQ((std::vector<std::string>{"InsertImage:FAIL", "SetMetadata:FAIL", "Close:FAIL"}), received());
     run("collectgarbage('collect')");

@@ -201,7 +201,7 @@ TEST(ResolveHref, FollowsThePackagesFolderAndDecodes) {
 
 TEST(IsImageEntry, GoesByTheExtensionInAnyFolder) {
     for (const char* name : {"OEBPS/Images/pic.jpg", "images/sub/pic.PNG", "_images/d.svg", "cover.jpeg",
-                             "EPUB/media/a.gif", "a.webp", "a.tiff"})
+                             "EPUB/media/a.gif", "a.tiff"})
         EXPECT_TRUE(epub::IsImageEntry(name)) << name;
     for (const char* name : {"OEBPS/Text/Part.xhtml", "OEBPS/content.opf", "png", "", "a.png/",
                              "a.png.txt", "OEBPS/Images/", "OEBPS/Images/..", "x.jpg\\"})

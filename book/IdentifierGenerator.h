@@ -1,9 +1,0 @@
-#pragma once
-#include <string>
-
-namespace epub {
-
-// A random version-4 UUID: 36 lower-case characters, groups 8-4-4-4-12, no braces.
-std::u16string newIdentifier();
-
-}  // namespace epub

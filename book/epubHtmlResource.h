@@ -1,0 +1,29 @@
+#pragma once
+// One XHTML page of the book: its file in the text folder plus its content as a DOM document.
+#include "book/epubResource.h"
+#include "markup/XhtmlParsing.h"
+
+namespace epub {
+
+class epubHtmlResource : public epubResource {
+public:
+    epubHtmlResource(const std::u16string& base, const std::u16string& path);
+    ~epubHtmlResource() override;
+
+    xercesc::DOMDocument* document() const;
+    // Releases the current document, then owns the new one (which may be null).
+    void setDocument(DocumentPtr document);
+
+    ResourceKind kind() const override;
+    // Serializes, cleans and writes the page file; never raises (failures go to standard output).
+    void save() override;
+    // Whether the last save had a document that did not reach the file, which then still holds
+    // what it held before, normally the placeholder.
+    bool saveFailed() const;
+
+private:
+    DocumentPtr document_;
+    bool saveFailed_ = false;
+};
+
+}  // namespace epub

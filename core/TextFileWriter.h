@@ -1,0 +1,10 @@
+#pragma once
+// The book's text-file writer: the platform's CR LF writer, failing with the book's exception.
+#include <string>
+
+namespace epub {
+
+// writeCrLfFile, raising epubCantWriteFile with the path on failure.
+void writeTextFile(const std::u16string& path, const std::string& bytes);
+
+}  // namespace epub

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace epub {
-
-// True when the host signalled this process's cancellation event; consumes the signal.
-bool isCancelRequested();
-
-}  // namespace epub

@@ -1,0 +1,130 @@
+// Markup cleaning with HTML Tidy: any HTML in, XHTML out.
+#include "markup/MarkupCleaning.h"
+
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "markup/MarkupRepairs.h"
+#include "markup/TidyMemory.h"
+#include "platform/OwnStack.h"
+#include "platform/Strings.h"
+
+namespace epub {
+
+namespace {
+
+const std::u16string cssPrefix = u"sec";
+
+// Until its message language has been chosen, Tidy sets the whole process locale from the
+// environment (setlocale(LC_ALL, "")) in every tidyCreate: that changed the host's locale, and
+// threads cleaning at once raced on the locale's names. Choosing the language Tidy already has,
+// once while the module loads, keeps Tidy off the locale; its messages go to a buffer nobody reads.
+[[maybe_unused]] const bool tidyLanguageChosen = tidySetLanguage(tidyGetLanguage()) != no;
+
+struct TidyDocument {
+    TidyMemory memory;
+    TidyDoc doc = tidyCreateWithAllocator(memory.allocator());
+    TidyDocument() = default;
+    TidyDocument(const TidyDocument&) = delete;
+    TidyDocument& operator=(const TidyDocument&) = delete;
+    ~TidyDocument() { tidyRelease(doc); }
+};
+
+struct TidyOutput {
+    TidyBuffer buffer;
+    TidyOutput() { tidyBufInit(&buffer); }
+    TidyOutput(const TidyOutput&) = delete;
+    TidyOutput& operator=(const TidyOutput&) = delete;
+    ~TidyOutput() { tidyBufFree(&buffer); }
+};
+
+constexpr std::size_t kTidyStackBase = 16u << 20;
+constexpr std::size_t kTidyStackPerByte = 256;
+
+void setTidyOptions(TidyDoc doc) {
+    tidyOptSetBool(doc, TidyXhtmlOut, yes);
+    tidyOptSetBool(doc, TidyXmlDecl, yes);
+    tidyOptSetBool(doc, TidyPreserveEntities, yes);
+    tidyOptSetBool(doc, TidyAnchorAsName, no);
+    tidyOptSetValue(doc, TidyAltText, "");
+    tidyOptSetBool(doc, TidyMakeClean, yes);
+    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(cssPrefix).c_str());
+    tidyOptSetValue(doc, TidyDoctype, "strict");
+    tidyOptSetBool(doc, TidyEncloseBodyText, yes);
+    tidyOptSetInt(doc, TidyWrapLen, 0);
+    tidyOptSetValue(doc, TidyNewline, "LF");
+    tidyOptSetInt(doc, TidyIndentContent, TidyAutoState);
+    tidyOptSetBool(doc, TidyMark, no);
+    tidySetCharEncoding(doc, "utf8");
+    tidyOptSetBool(doc, TidyForceOutput, yes);
+}
+
+// An empty xmlns, which publishing tools write on anchors and meta elements, means nothing in
+// HTML; passed on into the XHTML it takes the element out of the XHTML namespace, so it is dropped.
+void dropEmptyNamespaceDeclarations(TidyDoc doc, TidyNode node) {
+    TidyAttr attribute = tidyAttrFirst(node);
+    while (attribute) {
+        TidyAttr next = tidyAttrNext(attribute);
+        const char* value = tidyAttrValue(attribute);
+        if (tidyAttrGetId(attribute) == TidyAttr_XMLNS && (!value || !*value)) tidyAttrDiscard(doc, node, attribute);
+        attribute = next;
+    }
+}
+
+// Tidy's clean-up turns style attributes into classes named after their element, and an XML
+// declaration with a style attribute, which has no element name, crashes it there. A style
+// means nothing on a declaration, so it is dropped before the clean-up.
+// Marked sections, such as the "<![if !supportLists]>" and "<![endif]>" that Word writes around
+// list numbers, pass through Tidy as they are and no XML parser reads them: the whole page was
+// lost. Browsers show what lies between them, so only the markers are dropped.
+void prepareForCleanUp(TidyDoc doc) {
+    std::vector<TidyNode> sections;
+    TidyNode node = tidyGetRoot(doc);
+    while (node) {
+        if (tidyNodeGetType(node) == TidyNode_XmlDecl) {
+            while (TidyAttr style = tidyAttrGetById(node, TidyAttr_STYLE)) tidyAttrDiscard(doc, node, style);
+        } else if (tidyNodeGetType(node) == TidyNode_Section) {
+            sections.push_back(node);
+        } else if (tidyNodeGetType(node) == TidyNode_Start || tidyNodeGetType(node) == TidyNode_StartEnd) {
+            dropEmptyNamespaceDeclarations(doc, node);
+        }
+        if (TidyNode child = tidyGetChild(node)) {
+            node = child;
+            continue;
+        }
+        while (node && !tidyGetNext(node)) node = tidyGetParent(node);
+        if (node) node = tidyGetNext(node);
+    }
+    for (TidyNode section : sections) tidyDiscardElement(doc, section);
+}
+
+}  // namespace
+
+std::string cleanMarkup(const std::string& text) {
+    TidyDocument tidy;
+    setTidyOptions(tidy.doc);
+    TidyOutput errors;
+    tidySetErrorBuffer(tidy.doc, &errors.buffer);
+    TidyOutput output;
+    // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
+    // make a level: deeply nested markup would run out of the caller's stack and end the
+    // process. A stack sized by the input leaves room for any nesting the input can hold.
+    platform::runOnOwnStack(kTidyStackBase + kTidyStackPerByte * text.size(), [&] {
+        tidyParseString(tidy.doc, text.c_str());
+        prepareForCleanUp(tidy.doc);
+        tidyCleanAndRepair(tidy.doc);
+        tidyRunDiagnostics(tidy.doc);
+        tidySaveBuffer(tidy.doc, &output.buffer);
+    });
+    std::string cleaned;
+    if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    useXhtml11Doctype(cleaned);
+    reopenEmptyMathElements(cleaned);
+    escapeStrayAmpersands(cleaned);
+    return cleaned;
+}
+
+}  // namespace epub

@@ -1,0 +1,18 @@
+#pragma once
+// Repairs of the text Tidy writes, made before it is parsed as XML.
+#include <string>
+#include <string_view>
+
+namespace epub {
+
+// The XHTML 1.1 document type, which every cleaned page gets.
+extern const std::string_view xhtml11Doctype;
+
+// Tidy writes the XHTML 1.0 Strict document type; the page gets the XHTML 1.1 one instead.
+void useXhtml11Doctype(std::string& markup);
+// "<math a="x" /></math>" becomes "<math a="x"></math>".
+void reopenEmptyMathElements(std::string& markup);
+// Ampersands that start no known reference are escaped.
+void escapeStrayAmpersands(std::string& markup);
+
+}  // namespace epub

@@ -1,0 +1,57 @@
+// Parsing cleaned pages into Xerces DOM documents, with the XHTML entities declared from memory.
+#include "markup/XhtmlParsing.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <memory>
+
+#include "markup/MarkupCleaning.h"
+#include "markup/XhtmlEntities.h"
+#include "markup/XmlLibrary.h"
+
+using namespace xercesc;
+
+namespace epub {
+
+namespace {
+
+// The key of the cached entity grammar; cleanMarkup gives every page this document type.
+const char16_t xhtml11SystemId[] = u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd";
+
+}  // namespace
+
+DocumentPtr parseXhtml(const std::string& text) {
+    try {
+        requireXmlLibrary();
+        const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+        XercesDOMParser& parser = *owned;
+        parser.useScanner(XMLUni::fgDGXMLScanner);
+        parser.setValidationScheme(XercesDOMParser::Val_Never);
+        parser.useCachedGrammarInParse(true);
+        parser.setDoNamespaces(true);
+        parser.setLoadExternalDTD(false);
+
+        MemBufInputSource entities(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
+                                   xhtmlEntityDeclarationsSize, xhtml11SystemId, false);
+        parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
+
+        const std::string cleaned = cleanMarkup(text);
+        MemBufInputSource page(reinterpret_cast<const XMLByte*>(cleaned.data()), cleaned.size(),
+                               u"empty", false);
+        page.setEncoding(u"UTF8");
+
+        HandlerBase handler;
+        parser.setErrorHandler(&handler);
+        parser.parse(page);
+        return DocumentPtr(parser.adoptDocument());
+    } catch (...) {
+        reportXmlException();
+        return nullptr;
+    }
+}
+
+}  // namespace epub

@@ -1,0 +1,19 @@
+#pragma once
+// Parsing cleaned pages into Xerces DOM documents.
+#include <memory>
+#include <string>
+#include <xercesc/dom/DOMDocument.hpp>
+
+#include "markup/MarkupCleaning.h"
+#include "markup/XmlLibrary.h"
+#include "markup/XmlReleased.h"
+
+namespace epub {
+
+using DocumentPtr = XmlReleased<xercesc::DOMDocument>;
+
+// cleanMarkup, then parse with the XHTML entities declared from memory. No document (null) when
+// parsing fails; failures are reported on standard output.
+DocumentPtr parseXhtml(const std::string& text);
+
+}  // namespace epub

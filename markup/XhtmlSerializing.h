@@ -1,0 +1,12 @@
+#pragma once
+// Writing a DOM document out as UTF-8 text.
+#include <string>
+#include <xercesc/dom/DOMDocument.hpp>
+
+namespace epub {
+
+// The document as the XML library writes it: UTF-8 with a byte-order mark, an XML declaration,
+// default content kept. Raises the XML library's exceptions.
+std::string serializeDocument(const xercesc::DOMDocument& document);
+
+}  // namespace epub

@@ -1,0 +1,88 @@
+// The heading scan behind the table of contents.
+#include "package/HtmlHeadings.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+#include "book/epubHtmlResource.h"
+#include "platform/Decimal.h"
+#include "platform/Strings.h"
+
+namespace epub {
+namespace HtmlHeadings {
+
+namespace {
+
+// The library's text as our wide text, by way of UTF-8 (text it cannot carry gives "").
+std::u16string wide(const XMLCh* text) {
+    if (!text) return {};
+    return platform::fromUtf8(platform::toUtf8(std::u16string(text)));
+}
+
+bool isHeadingName(const XMLCh* name) {
+    return name && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6' && name[2] == 0;
+}
+
+std::u16string pageTitle(xercesc::DOMDocument* document) {
+    xercesc::DOMNodeList* titles = document->getElementsByTagName(u"title");
+    if (!titles || titles->getLength() == 0) return {};
+    return wide(titles->item(0)->getTextContent());
+}
+
+}  // namespace
+
+std::vector<xercesc::DOMNode*> collectHeadingElements(xercesc::DOMNode* root) {
+    std::vector<xercesc::DOMNode*> headings;
+    // A pre-order walk along the sibling links. Indexing a child list walks from the first child
+    // on every call, which made pages with many paragraphs quadratic; and a loop, unlike
+    // recursion, does not need stack for every level of nesting.
+    xercesc::DOMNode* node = root;
+    while (node) {
+        if (isHeadingName(node->getNodeName())) headings.push_back(node);
+        if (xercesc::DOMNode* child = node->getFirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != root && !node->getNextSibling()) node = node->getParentNode();
+        node = node == root ? nullptr : node->getNextSibling();
+    }
+    return headings;
+}
+
+std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageList>& pages) {
+    auto result = std::make_shared<std::vector<htmlHead>>();
+    unsigned long number = 1;
+    for (const auto& page : *pages) {
+        xercesc::DOMDocument* document = page->document();
+        if (!document) continue;
+        auto headings = collectHeadingElements(document);
+        for (xercesc::DOMNode* node : headings) {
+            if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
+            auto* element = static_cast<xercesc::DOMElement*>(node);
+            std::u16string id = u"chapter_Id_" + platform::wideDecimal(number++);
+            htmlHead record;
+            record.resource = page;
+            record.element = element;
+            // A title attribute is the author's own label; the heading keeps its id then.
+            if (element->hasAttribute(u"title")) {
+                record.text = wide(element->getAttribute(u"title"));
+            } else {
+                record.text = wide(element->getTextContent());
+                element->setAttribute(u"id", id.c_str());
+            }
+            result->push_back(std::move(record));
+        }
+        if (headings.empty()) {
+            htmlHead record;
+            record.resource = page;
+            record.wholePage = true;
+            record.text = pageTitle(document);
+            if (record.text.empty()) record.text = u"Page";
+            result->push_back(std::move(record));
+        }
+    }
+    return result;
+}
+
+}  // namespace HtmlHeadings
+}  // namespace epub

@@ -1,0 +1,197 @@
+#include "book/epubHtmlResource.h"
+
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "platform/Strings.h"
+#include "support/TestSupport.h"
+
+using namespace xercesc;
+
+namespace {
+
+const char placeholder[] = "PLACEHOLDER";
+
+// Counts what a document allocates, so a test can see that the document was released.
+class CountingMemoryManager : public MemoryManager {
+public:
+    void* allocate(XMLSize_t size) override {
+        ++outstanding;
+        return std::malloc(size);
+    }
+    void deallocate(void* p) override {
+        if (p) --outstanding;
+        std::free(p);
+    }
+    MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+
+    long outstanding = 0;
+};
+
+class epubHtmlResourceTest : public testsupport::PrivateTempTest {
+protected:
+    void SetUp() override {
+        PrivateTempTest::SetUp();
+        base = workDir() + "/book";
+        boost::filesystem::create_directories(base + "/Text");
+        pagePath = base + "/Text/Part.xhtml";
+        testsupport::writeFile(pagePath, placeholder);
+    }
+
+    epub::epubHtmlResource page() const {
+        return epub::epubHtmlResource(platform::fromUtf8(base), platform::fromUtf8(pagePath));
+    }
+
+    // Runs save, giving what it wrote on standard output.
+    static std::string save(epub::epubHtmlResource& resource) {
+        testing::internal::CaptureStdout();
+        resource.save();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string base;
+    std::string pagePath;
+};
+
+TEST_F(epubHtmlResourceTest, SavedPageIsTidyXhtmlWithBomCrLfAndIds) {
+    epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(pagePath));
+    EXPECT_EQ(resource.kind(), epub::ResourceKind::Page);
+    EXPECT_EQ(resource.document(), nullptr);
+
+    epub::DocumentPtr document = epub::parseXhtml(
+        "<html><head><title>Caf&eacute;</title></head><body><h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1>"
+        "<p>AT&T &foo;</p></body></html>");
+    ASSERT_TRUE(document);
+    static_cast<DOMElement*>(document->getElementsByTagName(u"h1")->item(0))->setAttribute(u"id", u"chapter_Id_1");
+    resource.setDocument(std::move(document));
+    EXPECT_EQ(save(resource), "");
+
+    const std::string file = testsupport::readFile(pagePath);
+    ASSERT_EQ(file.rfind("\xEF\xBB\xBF<?xml version=\"1.0\"", 0), 0u) << file;
+    EXPECT_NE(file.find("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+                        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find("<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("id=\"chapter_Id_1\""), std::string::npos) << file;
+    EXPECT_EQ(file.substr(file.size() - 9), "</html>\r\n");
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '\n') {
+            ASSERT_EQ(file[i - 1], '\r') << "bare LF at " << i;
+        } else if (file[i] == '\r') {
+            ASSERT_EQ(file[i + 1], '\n') << "bare CR at " << i;
+        }
+    }
+
+    // The characters come back whole when the page is read again.
+    epub::DocumentPtr reread = epub::parseXhtml(file);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(epub::fromXml(reread->getElementsByTagName(u"title")->item(0)->getTextContent()), u"Caf\u00E9");
+    EXPECT_EQ(epub::fromXml(reread->getElementsByTagName(u"h1")->item(0)->getTextContent()),
+              u"Caf\u00E9 \u00A9 a\u00A0b \u20AC");
+    EXPECT_EQ(epub::fromXml(reread->getElementsByTagName(u"p")->item(0)->getTextContent()), u"AT&T &foo;");
+
+    // A second save writes the same file again, from the document as it now is.
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(testsupport::readFile(pagePath), file);
+}
+
+// The serializer writes an empty element as "<math .../>", which the clean-up on saving once
+// turned into a stray end tag: the page file was malformed and a reader lost what followed.
+TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
+    epub::epubHtmlResource resource = page();
+    epub::DocumentPtr document = epub::parseXhtml(
+        "<html><head><title>M</title></head><body><p>before <math id=\"m\" display=\"block\"></math> "
+        "<math class=\"c\"><math title=\"t\"></math></math></p><h1>After</h1><p>last</p></body></html>");
+    ASSERT_TRUE(document);
+    resource.setDocument(std::move(document));
+    EXPECT_EQ(save(resource), "");
+
+    const std::string file = testsupport::readFile(pagePath);
+    EXPECT_EQ(file.find("/></math>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<math display=\"block\" id=\"m\"></math>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<math class=\"c\"><math title=\"t\"></math></math>"), std::string::npos) << file;
+
+    XercesDOMParser strict;
+    strict.setLoadExternalDTD(false);
+    HandlerBase errors;
+    strict.setErrorHandler(&errors);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(file.data()), file.size(), "page");
+    ASSERT_NO_THROW(strict.parse(source)) << file;
+    EXPECT_EQ(epub::fromXml(strict.getDocument()->getElementsByTagName(u"h1")->item(0)->getTextContent()),
+              u"After");
+}
+
+TEST_F(epubHtmlResourceTest, PageWithoutDocumentKeepsItsFile) {
+    epub::epubHtmlResource resource = page();
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+
+    resource.setDocument(epub::parseXhtml("<p>x</p>"));
+    resource.setDocument(nullptr);
+    EXPECT_EQ(resource.document(), nullptr);
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+}
+
+TEST_F(epubHtmlResourceTest, UnwritablePageIsReportedAndSaveReturns) {
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"folder in the way", base + "/Text/Folder.xhtml"},
+        {"missing folder", base + "/Missing/Part.xhtml"},
+    };
+    boost::filesystem::create_directory(cases[0].path);
+    for (const auto& c : cases) {
+        epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(c.path));
+        resource.setDocument(epub::parseXhtml("<p>x</p>"));
+        EXPECT_EQ(save(resource), "Unexpected Exception \n") << c.name;
+    }
+    EXPECT_TRUE(boost::filesystem::is_directory(cases[0].path));
+    EXPECT_FALSE(boost::filesystem::exists(base + "/Missing"));
+    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+}
+
+TEST_F(epubHtmlResourceTest, SerializerFailureIsReportedAndFileKept) {
+    epub::epubHtmlResource resource = page();
+    epub::DocumentPtr document = epub::parseXhtml("<p>x</p>");
+    ASSERT_TRUE(document);
+    // A lone surrogate cannot be written as UTF-8.
+    document->getElementsByTagName(u"p")->item(0)->appendChild(document->createTextNode(u"\xD800"));
+    resource.setDocument(std::move(document));
+    const std::string output = save(resource);
+    EXPECT_TRUE(std::regex_match(output, std::regex("Exception message is: \n.+\n"))) << output;
+    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+}
+
+TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource) {
+    CountingMemoryManager first;
+    CountingMemoryManager second;
+    {
+        epub::epubHtmlResource resource = page();
+        DOMImplementation* implementation = DOMImplementation::getImplementation();
+        resource.setDocument(epub::DocumentPtr(implementation->createDocument(nullptr, u"html", nullptr, &first)));
+        ASSERT_GT(first.outstanding, 0);
+        epub::DocumentPtr next(implementation->createDocument(nullptr, u"html", nullptr, &second));
+        DOMDocument* raw = next.get();
+        resource.setDocument(std::move(next));
+        EXPECT_EQ(first.outstanding, 0);
+        EXPECT_EQ(resource.document(), raw);
+        EXPECT_GT(second.outstanding, 0);
+    }
+    EXPECT_EQ(second.outstanding, 0);
+}
+
+}  // namespace
