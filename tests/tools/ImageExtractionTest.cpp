@@ -13,6 +13,7 @@
 #include "tools/EPubComparison.h"
 #include "tools/EPubExtraction.h"
 #include "tools/PackageImages.h"
+#include "tools/ZipEntryRanges.h"
 
 using namespace toolstest;
 namespace fs = boost::filesystem;
@@ -177,6 +178,37 @@ TEST_F(ImageExtractionTest, RefusesHostileAndDamagedBooks) {
     EXPECT_EQ(epub::ComparisonOutcome::Failed, compared.outcome);
     EXPECT_EQ(cases[3].message, compared.message);
     EXPECT_TRUE(tempEntries().empty());
+}
+
+// Spans as [begin, end) of the file; the first pair that overlaps, by index.
+TEST(ZipEntryRanges, FindsEntriesSharingBytes) {
+    const auto ranges = [](std::vector<std::pair<std::uint64_t, std::uint64_t>> spans) {
+        std::vector<epub::ZipEntryRange> list;
+        for (const auto& span : spans) list.push_back({"", 0, span.first, span.second});
+        return list;
+    };
+    const struct {
+        const char* label;
+        std::vector<epub::ZipEntryRange> ranges;
+        bool overlap;
+        std::size_t first, second;
+    } cases[] = {
+        {"none", ranges({}), false, 0, 0},
+        {"one after the other", ranges({{0, 40}, {40, 90}, {90, 91}}), false, 0, 0},
+        {"out of order, apart", ranges({{90, 100}, {0, 40}, {40, 90}}), false, 0, 0},
+        {"same start", ranges({{0, 40}, {40, 90}, {40, 70}}), true, 1, 2},
+        {"one byte shared", ranges({{0, 41}, {40, 90}}), true, 0, 1},
+        {"inside a long one, after others", ranges({{0, 1000}, {1000, 1100}, {500, 540}}), true, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::size_t first = 99, second = 99;
+        EXPECT_EQ(c.overlap, epub::findOverlap(c.ranges, first, second));
+        if (c.overlap) {
+            EXPECT_EQ(c.first, first);
+            EXPECT_EQ(c.second, second);
+        }
+    }
 }
 
 TEST(ResolveHref, FollowsThePackagesFolderAndDecodes) {
