@@ -7,8 +7,6 @@ namespace {
 constexpr char kMessage[] = "Can't extract entry from zip";
 }
 
-CEPubExtractException::CEPubExtractException() : message_(kMessage) {}
-
 CEPubExtractException::CEPubExtractException(const std::string& detail)
     : message_(std::string(kMessage) + ": " + detail) {}
 
