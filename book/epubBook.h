@@ -23,6 +23,8 @@ public:
 
     // "Language" takes well-formed language tags only (else raises epubRuntimeException naming
     // the value); the first one replaces the default, a repeated one is kept once.
+    // The first value under CustomID (any letter case) also replaces the random identifier
+    // with the name-based one of that value.
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
     std::u16string identifier() const;
