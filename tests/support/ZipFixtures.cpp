@@ -1,12 +1,11 @@
-// Zip archives and small books for the inspection tool tests, written with libzip.
+// Zip archives and small books for the tests, written with libzip, and damage done to them.
 #include "ZipFixtures.h"
 
 #include <zip.h>
 
 #include <stdexcept>
 
-#include "support/FixturePaths.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace toolstest {
 
@@ -167,7 +166,11 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-std::string jpegFixture() { return testsupport::readFile(testsupport::fixture("small.jpg")); }
-std::string pngFixture() { return testsupport::readFile(testsupport::fixture("small.png")); }
+std::string jpegFixture() {
+    return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg");
+}
+std::string pngFixture() {
+    return testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png");
+}
 
 }  // namespace toolstest
