@@ -20,7 +20,7 @@ namespace faulttest {
 
 namespace {
 
-const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+const std::string kHost = testsupport::buildPath("epubhost");
 const char kReachable[] = "unprivileged";
 
 const char bookScript[] = R"(
@@ -32,11 +32,11 @@ local function say(label, value)
   io.stdout:flush()
   results = {}
 end
--- Each attempt opens the file anew, so a failed write leaves no error state behind; the sizes
--- halve down to one byte, so not even a part of a page is free afterwards.
+-- /dev/shm filled: each attempt opens the file anew, so a failed write leaves no error state
+-- behind; the sizes halve down to one byte, so not even a part of a page is free afterwards.
 local filler
-local function fill(folder)
-  filler = folder .. "/filler"
+local function fillShm()
+  filler = "/dev/shm/filler"
   local size = 1048576
   while size >= 1 do
     local file = assert(io.open(filler, "ab"))
@@ -66,11 +66,8 @@ book:SetMetadata("Title", "Faults")
 results = {}
 local i = 2
 while i <= #arg do
-  if arg[i] == "@fill" then
-    fill(os.getenv("TMPDIR"))
-    i = i + 1
-  elseif arg[i] == "@fillshm" then
-    fill("/dev/shm")
+  if arg[i] == "@fillshm" then
+    fillShm()
     i = i + 1
   elseif arg[i] == "@fillnames" then
     fillNames()
