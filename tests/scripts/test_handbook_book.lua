@@ -204,7 +204,9 @@ for n, name in ipairs(pages) do
   local wanted = {}
   for _, href in ipairs(references(original, "a", "href")) do
     local file, fragment = href:match("^([^#]*)#?(.*)$")
-    if href:match("^%a[%w+.-]*:") or file == "" then
+    if href == "" then
+      -- an anchor without a link
+    elseif href:match("^%a[%w+.-]*:") or file == "" then
       wanted[#wanted + 1] = href
     elseif partOf[unescaped(file)] then
       local target = partOf[unescaped(file)]
@@ -214,7 +216,9 @@ for n, name in ipairs(pages) do
   end
   local got = {}
   for _, href in ipairs(references(inBook, "a", "href")) do if href ~= "" then got[#got + 1] = href end end
-  assert(table.concat(wanted, "\n") == table.concat(got, "\n"), name .. ": its links are not those of the original")
+  for i = 1, math.max(#wanted, #got) do
+    assert(wanted[i] == got[i], name .. ": link " .. i .. " is " .. tostring(got[i]) .. ", expected " .. tostring(wanted[i]))
+  end
   for _, href in ipairs(got) do
     local file, fragment = href:match("^([^#]*)#?(.*)$")
     if not href:match("^%a[%w+.-]*:") then
