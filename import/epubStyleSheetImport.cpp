@@ -2,14 +2,13 @@
 #include "import/epubStyleSheetImport.h"
 
 #include <type_traits>
-#include <vector>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNode.hpp>
 
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
+#include "markup/DocumentElements.h"
 #include "import/epubHtmlResourceImport.h"
 #include "platform/FileIdentity.h"
 #include "platform/LocalReference.h"
@@ -26,44 +25,6 @@ static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to 
 namespace {
 
 using epub::CssRewrite;
-
-// The elements at and below `root`, in document order, walked along the sibling links.
-std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
-    std::vector<xercesc::DOMElement*> elements;
-    xercesc::DOMNode* node = root;
-    while (node) {
-        if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
-            elements.push_back(static_cast<xercesc::DOMElement*>(node));
-        if (xercesc::DOMNode* child = node->getFirstChild()) {
-            node = child;
-            continue;
-        }
-        while (node != root && !node->getNextSibling()) node = node->getParentNode();
-        node = node == root ? nullptr : node->getNextSibling();
-    }
-    return elements;
-}
-
-bool hasLocalName(const xercesc::DOMElement& element, const char16_t* name) {
-    const XMLCh* local = element.getLocalName();
-    if (!local) local = element.getTagName();
-    return local && std::u16string(local) == name;
-}
-
-// Whether the rel attribute lists "stylesheet" ("alternate stylesheet" included).
-bool linksStyleSheet(const xercesc::DOMElement& link) {
-    const std::u16string rel = platform::asciiLower(std::u16string(link.getAttribute(u"rel")));
-    size_t at = 0;
-    while (at < rel.size()) {
-        const size_t start = rel.find_first_not_of(u" \t\n\r\f", at);
-        if (start == std::u16string::npos) break;
-        size_t end = rel.find_first_of(u" \t\n\r\f", start);
-        if (end == std::u16string::npos) end = rel.size();
-        if (rel.compare(start, end - start, u"stylesheet") == 0) return true;
-        at = end;
-    }
-    return false;
-}
 
 bool mentionsUrl(const std::u16string& text) {
     return platform::asciiLower(text).find(u"url(") != std::u16string::npos;
@@ -90,8 +51,9 @@ epubStyleSheetImport::epubStyleSheetImport(epub::epubResourcesFolder& folder, Re
 void epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document,
                                             const std::u16string& pagePath) {
     const std::u16string folder = platform::folderOf(platform::resolvedPath(pagePath));
-    for (xercesc::DOMElement* element : elementsBelow(&document)) {
-        if (hasLocalName(*element, u"link") && linksStyleSheet(*element)) {
+    for (xercesc::DOMElement* element : epub::elementsBelow(&document)) {
+        const std::u16string name = epub::localNameOf(*element);
+        if (name == u"link" && epub::linksStyleSheet(*element)) {
             const platform::LocalReference target =
                 platform::resolveLocalReference(element->getAttribute(u"href"), folder);
             if (target.kind != platform::LocalReference::Kind::File) continue;
@@ -102,7 +64,7 @@ void epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document,
                 element->getParentNode()->removeChild(element)->release();
                 continue;
             }
-        } else if (hasLocalName(*element, u"style")) {
+        } else if (name == u"style") {
             const XMLCh* content = element->getTextContent();
             const std::u16string text = content ? content : u"";
             if (!mentionsUrl(text) && text.find(u'@') == std::u16string::npos) continue;

@@ -2,12 +2,12 @@
 #include "package/PageLinkRewriter.h"
 
 #include <type_traits>
-#include <vector>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
 #include "book/epubHtmlResource.h"
 #include "book/epubResourcesFolder.h"
+#include "markup/DocumentElements.h"
 #include "package/DocumentIds.h"
 #include "platform/LocalReference.h"
 #include "platform/PathParts.h"
@@ -20,45 +20,6 @@ namespace epub {
 static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
 
 namespace {
-
-bool isLinkingElement(const xercesc::DOMElement& element) {
-    const XMLCh* local = element.getLocalName();
-    if (!local) local = element.getTagName();
-    const std::u16string name = local ? local : u"";
-    return name == u"a" || name == u"area" || name == u"link";
-}
-
-// Whether a link element's rel lists "stylesheet": the import has dealt with those.
-bool linksStyleSheet(const xercesc::DOMElement& element) {
-    const std::u16string rel = platform::asciiLower(std::u16string(element.getAttribute(u"rel")));
-    size_t at = 0;
-    while ((at = rel.find(u"stylesheet", at)) != std::u16string::npos) {
-        const bool startsWord = at == 0 || rel[at - 1] == u' ' || rel[at - 1] == u'\t' || rel[at - 1] == u'\n';
-        const size_t end = at + 10;
-        const bool endsWord = end == rel.size() || rel[end] == u' ' || rel[end] == u'\t' || rel[end] == u'\n';
-        if (startsWord && endsWord) return true;
-        at = end;
-    }
-    return false;
-}
-
-std::vector<xercesc::DOMElement*> linkingElements(xercesc::DOMNode* root) {
-    std::vector<xercesc::DOMElement*> elements;
-    xercesc::DOMNode* node = root;
-    while (node) {
-        if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE) {
-            auto* element = static_cast<xercesc::DOMElement*>(node);
-            if (isLinkingElement(*element) && element->hasAttribute(u"href")) elements.push_back(element);
-        }
-        if (xercesc::DOMNode* child = node->getFirstChild()) {
-            node = child;
-            continue;
-        }
-        while (node != root && !node->getNextSibling()) node = node->getParentNode();
-        node = node == root ? nullptr : node->getNextSibling();
-    }
-    return elements;
-}
 
 std::u16string decoded(const std::u16string& text) {
     return platform::fromUtf8(platform::urlUnescape(platform::toUtf8(text)));
@@ -76,11 +37,14 @@ void PageLinkRewriter::rewriteAll() {
 void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page) {
     xercesc::DOMDocument* document = page->document();
     const std::u16string source = folder_.sources().sourceOf(*page);
-    // A page made here (a picture's page) has no source file its links could be relative to.
+    // A page not imported from a file has no folder its links could be relative to.
     if (!document || source.empty()) return;
     const std::u16string folder = platform::folderOf(source);
-    for (xercesc::DOMElement* element : linkingElements(document)) {
-        if (linksStyleSheet(*element)) continue;
+    for (xercesc::DOMElement* element : elementsBelow(document)) {
+        const std::u16string name = localNameOf(*element);
+        if (name != u"a" && name != u"area" && name != u"link") continue;
+        // Style-sheet links were made to lead to the book's copies when the page was imported.
+        if (!element->hasAttribute(u"href") || linksStyleSheet(*element)) continue;
         const platform::LocalReference target =
             platform::resolveLocalReference(element->getAttribute(u"href"), folder);
         if (target.kind != platform::LocalReference::Kind::File) continue;
