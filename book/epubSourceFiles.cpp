@@ -45,4 +45,9 @@ std::u16string epubSourceFiles::sourceOf(const epubHtmlResource& page) const {
     return found == pageSources_.end() ? std::u16string() : found->second;
 }
 
+bool epubSourceFiles::firstLinkRewrite(const epubHtmlResource& page) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return linksRewritten_.insert(&page).second;
+}
+
 }  // namespace epub

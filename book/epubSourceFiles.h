@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // taken as the file system takes them; empty for a page that was not imported from a file.
     std::u16string sourceOf(const epubHtmlResource& page) const;
 
+    // True the first time it is asked for `page`: its links, once made to lead to the pages of
+    // the book, are not taken for links to source files again when the book is closed again
+    // after a failed close.
+    bool firstLinkRewrite(const epubHtmlResource& page);
+
 private:
     struct Entry {
         platform::FileIdentity identity;
@@ -39,6 +45,7 @@ private:
     std::map<platform::FileIdentity, Entry> resources_;
     std::map<platform::FileIdentity, std::shared_ptr<epubHtmlResource>> pages_;
     std::map<const epubHtmlResource*, std::u16string> pageSources_;
+    std::set<const epubHtmlResource*> linksRewritten_;
 };
 
 }  // namespace epub

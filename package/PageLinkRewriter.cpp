@@ -27,7 +27,7 @@ std::u16string decoded(const std::u16string& text) {
 
 }  // namespace
 
-PageLinkRewriter::PageLinkRewriter(const epubResourcesFolder& folder) : folder_(folder) {}
+PageLinkRewriter::PageLinkRewriter(epubResourcesFolder& folder) : folder_(folder) {}
 
 void PageLinkRewriter::rewriteAll() {
     const auto pages = folder_.pages(true);
@@ -38,7 +38,7 @@ void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page
     xercesc::DOMDocument* document = page->document();
     const std::u16string source = folder_.sources().sourceOf(*page);
     // A page not imported from a file has no folder its links could be relative to.
-    if (!document || source.empty()) return;
+    if (!document || source.empty() || !folder_.sources().firstLinkRewrite(*page)) return;
     const std::u16string folder = platform::folderOf(source);
     for (xercesc::DOMElement* element : elementsBelow(document)) {
         const std::u16string name = localNameOf(*element);

@@ -9,6 +9,7 @@
 
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
+#include "core/epubExceptions.h"
 #include "export/epubExporter.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +24,7 @@ std::string pageLinking(const std::string& sheet, const std::string& body = "<p>
            "\" /></head><body>" + body + "</body></html>";
 }
 
-class StyleSheetImportTest : public testsupport::PrivateTempTest {
+class WholeBookImportTest : public testsupport::PrivateTempTest {
 protected:
     std::shared_ptr<epub::epubBook> book = std::make_shared<epub::epubBook>();
 
@@ -44,7 +45,7 @@ protected:
 
 // @import loops, a sheet importing itself, and references to files that cannot be read or that
 // the book cannot hold: every sheet is in the book once, and only readable files are copied.
-TEST_F(StyleSheetImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
+TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
     const std::string page = write({
         {"set/page.html", pageLinking("../css/a.css")},
         {"css/a.css", "@import \"b.css\";\n@import url(a.css);\np{background:url(../pics/p.png)}"},
@@ -73,7 +74,7 @@ TEST_F(StyleSheetImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
 }
 
 // A link to a style sheet that cannot be read goes, with its element; the page stays.
-TEST_F(StyleSheetImportTest, UnreadableStyleSheetLinksAreRemoved) {
+TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
     const std::string locked = workDir() + "/set/locked.css";
     write({{"set/locked.css", "p{}"}});
     ::chmod(locked.c_str(), 0);
@@ -90,7 +91,7 @@ TEST_F(StyleSheetImportTest, UnreadableStyleSheetLinksAreRemoved) {
 }
 
 // Style elements and style attributes reach files like style sheets do.
-TEST_F(StyleSheetImportTest, StyleElementsAndAttributesBringTheirFiles) {
+TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
     const std::string source = write({
         {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">@import \"s.css\";\n"
                           "body{background:url(p.png)}</style></head>"
@@ -113,7 +114,7 @@ TEST_F(StyleSheetImportTest, StyleElementsAndAttributesBringTheirFiles) {
 
 // A page of 100 000 links, to itself, to another page, to nothing and to the net: the export
 // rewrites them all and leaves nothing behind.
-TEST_F(StyleSheetImportTest, HundredThousandLinksAreRewritten) {
+TEST_F(WholeBookImportTest, HundredThousandLinksAreRewritten) {
     constexpr int kLinks = 100000;
     std::string body;
     const char* kinds[] = {"<a href=\"two.html#t\">a</a>", "<a href=\"big.html#nowhere\">b</a>",
@@ -132,6 +133,26 @@ TEST_F(StyleSheetImportTest, HundredThousandLinksAreRewritten) {
     book.reset();
     EXPECT_TRUE(tempEntries().empty());
     ASSERT_TRUE(testsupport::exists(target));
+}
+
+// A close that fails leaves the book open; the next close finds the links as the first made
+// them and does not take them for links to source files.
+TEST_F(WholeBookImportTest, ASecondCloseKeepsTheLinks) {
+    importFile(book, write({{"set/one.html", "<html><head><title>1</title></head><body><h1 id=\"a\">A</h1>"
+                                             "<p><a href=\"two.html#b\">two</a> <a href=\"one.html#a\">one</a></p></body></html>"}},
+                           "set/one.html"));
+    importFile(book, write({{"set/two.html", "<html><head><title>2</title></head><body><h1 id=\"b\">B</h1></body></html>"}},
+                           "set/two.html"));
+    const auto hrefs = [this] {
+        std::vector<std::string> found;
+        for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"a")) found.push_back(attribute(link, u"href"));
+        return found;
+    };
+    const std::string unwritable = workDir() + "/no folder/book.epub";
+    EXPECT_THROW(epub::epubExporter(platform::fromUtf8(unwritable), book).exportBook(), epub::epubRuntimeException);
+    EXPECT_EQ(hrefs(), (std::vector<std::string>{"Part00002.xhtml#b", "Part.xhtml#a"}));
+    epub::epubExporter(platform::fromUtf8(workDir() + "/book.epub"), book).exportBook();
+    EXPECT_EQ(hrefs(), (std::vector<std::string>{"Part00002.xhtml#b", "Part.xhtml#a"}));
 }
 
 }  // namespace
