@@ -56,14 +56,17 @@ void epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document,
         if (name == u"link" && epub::linksStyleSheet(*element)) {
             const platform::LocalReference target =
                 platform::resolveLocalReference(element->getAttribute(u"href"), folder);
-            if (target.kind != platform::LocalReference::Kind::File) continue;
-            if (auto sheet = styleSheet(target.path)) {
-                element->setAttribute(u"href", referenceTo(*sheet).c_str());
-            } else {
-                report_(target.path.empty() ? std::u16string(element->getAttribute(u"href")) : target.path);
+            std::shared_ptr<epub::epubResource> sheet;
+            if (target.kind == platform::LocalReference::Kind::File) {
+                sheet = styleSheet(target.path);
+                if (!sheet) report_(target.path.empty() ? std::u16string(element->getAttribute(u"href")) : target.path);
+            }
+            // A book may not load a style sheet from the net, and the page itself is none.
+            if (!sheet) {
                 element->getParentNode()->removeChild(element)->release();
                 continue;
             }
+            element->setAttribute(u"href", referenceTo(*sheet).c_str());
         } else if (name == u"style") {
             const XMLCh* content = element->getTextContent();
             const std::u16string text = content ? content : u"";

@@ -19,7 +19,8 @@ namespace epubImport {
 // elements and its style attributes reach through @import and url(), into the book once: style
 // sheets into the styles folder, fonts into the fonts folder, images into the images folder. The
 // references are rewritten to the copies; a reference to a file that cannot be read or that the
-// book cannot hold is taken out (a style-sheet link with its element), and remote ones stay.
+// book cannot hold is taken out, and so is a link to a remote style sheet (with its element);
+// remote url() values stay.
 class epubStyleSheetImport {
 public:
     // Told the path of each style sheet or file that a reference names but that cannot be read.

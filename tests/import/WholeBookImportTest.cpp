@@ -73,13 +73,15 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
     EXPECT_EQ(contents(*book).size(), 5u);
 }
 
-// A link to a style sheet that cannot be read goes, with its element; the page stays.
+// A link to a style sheet that cannot be read, or that is not in a local file, goes with its
+// element; the page stays.
 TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
     const std::string locked = workDir() + "/set/locked.css";
     write({{"set/locked.css", "p{}"}});
     ::chmod(locked.c_str(), 0);
     const bool readable = readFile(locked).size() > 0;  // root reads any file
-    const std::vector<std::string> sheets = {"absent.css", "./", "page.html", "locked.css"};
+    const std::vector<std::string> sheets = {"absent.css", "./", "page.html", "locked.css",
+                                             "https://example.org/remote.css", ""};
     for (const std::string& sheet : sheets) {
         SCOPED_TRACE(sheet);
         book = std::make_shared<epub::epubBook>();
