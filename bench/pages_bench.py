@@ -3,7 +3,7 @@
 
     pages_bench.py --build BUILD_DIR [--pages 200,3200,100000]
 
-For each size it reports wall time and peak memory (GNU time's largest resident set), both per
+Each page's JPEG is a file of its own. For each size it reports wall time and peak memory (GNU time's largest resident set), both per
 page, and the most memory maps, open files and named locks in /dev/shm the host had at once
 (sampled from /proc every few milliseconds), so that a large book can be seen to need no more of
 them than a small one. The book is checked to hold every page. Not part of the test run.
@@ -23,14 +23,29 @@ GNU_TIME = "/usr/bin/time"
 SAMPLE_SECONDS = 0.005
 LOCK = re.compile(r"sem\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
 
+# Pages images/image000001.jpg ... in order; each a file of its own, since a source file added
+# again is the same resource of the book.
 SCRIPT = """
-local image, count, out = arg[1], tonumber(arg[2]), arg[3]
+local images, count, out = arg[1], tonumber(arg[2]), arg[3]
 function CallBack() end
 local book = assert(MakeEPub(out))
 assert(book:SetMetadata("Title", "Pages benchmark"))
-for i = 1, count do assert(book:InsertImage(image, "Page"), "InsertImage failed at " .. i) end
+for i = 1, count do
+  local image = string.format("%s/image%06d.jpg", images, i)
+  assert(book:InsertImage(image, "Page"), "InsertImage failed at " .. image)
+end
 assert(book:Close(), "Close failed")
 """
+
+
+def make_images(folder, count):
+    """count copies of the small JPEG, as separate files."""
+    os.makedirs(folder, exist_ok=True)
+    with open(FIXTURE, "rb") as f:
+        jpeg = f.read()
+    for i in range(1, count + 1):
+        with open(os.path.join(folder, "image%06d.jpg" % i), "wb") as f:
+            f.write(jpeg)
 
 
 def host_pid(time_pid):
@@ -62,7 +77,7 @@ def shm_locks():
     return sum(1 for name in os.listdir("/dev/shm") if LOCK.match(name))
 
 
-def run(build, pages, work):
+def run(build, pages, work, images):
     script = os.path.join(work, "pages.lua")
     with open(script, "w") as f:
         f.write(SCRIPT)
@@ -74,7 +89,7 @@ def run(build, pages, work):
     locks_before = shm_locks()
     start = time.perf_counter()
     process = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", peak_file, os.path.join(build, "epubhost"),
-                                "--log-level", "OFF", script, FIXTURE, str(pages), out],
+                                "--log-level", "OFF", script, images, str(pages), out],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     maps = files = locks = 0
     pid = None
@@ -112,9 +127,12 @@ def main():
     build = os.path.abspath(args.build)
     print("%8s %9s %12s %10s %11s %6s %6s %9s" % ("pages", "wall s", "ms/page", "peak MB", "KB/page",
                                                   "maps", "files", "shm locks"))
+    sizes = [int(p) for p in args.pages.split(",")]
     with tempfile.TemporaryDirectory() as work:
-        for pages in [int(p) for p in args.pages.split(",")]:
-            wall, peak_kb, maps, files, locks = run(build, pages, work)
+        images = os.path.join(work, "images")
+        make_images(images, max(sizes))
+        for pages in sizes:
+            wall, peak_kb, maps, files, locks = run(build, pages, work, images)
             print("%8d %9.2f %12.3f %10.1f %11.2f %6d %6d %9d" % (
                 pages, wall, 1000 * wall / pages, peak_kb / 1024, peak_kb / pages, maps, files, locks))
             sys.stdout.flush()

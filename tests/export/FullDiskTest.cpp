@@ -121,8 +121,11 @@ TEST_F(FullDiskTest, PageAddedWhenNoLockCanBeMadeLosesNothingElse) {
     // The book has its pages when /dev/shm fills up: the next page cannot have its lock and is
     // not added, and Close still writes every page that was, taking their existing locks.
     mountTmpfs("/dev/shm", "64k");
-    const std::string jpeg = exporttest::fixture("small.jpg");
-    const auto result = runHost({target_, jpeg, "First", jpeg, "Second", "@fillshm", jpeg, "Lost"});
+    // Three different files: a source file added again would be the same resource.
+    const std::string third = workDir() + "/third.jpg";
+    writeFile(third, readFile(exporttest::fixture("small.jpg")));
+    const auto result = runHost({target_, exporttest::fixture("small.jpg"), "First", exporttest::fixture("tiny.jpg"),
+                                 "Second", "@fillshm", third, "Lost"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(faulttest::lines(result.out, "insert"),
               (std::vector<std::string>{"insert true InsertImage:OK", "insert true InsertImage:OK",

@@ -21,13 +21,16 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// Imports the image of arg[2] as many pages into the book of arg[1], then closes it.
+// Imports the images of arg[2]... as pages into the book of arg[1], then closes it.
 const char importingScript[] = R"(
-local target, image = arg[1], arg[2]
-local book = MakeEPub(target)
-for i = 1, 200 do book:InsertImage(image, "Page") end
+local book = MakeEPub(arg[1])
+for i = 2, #arg do book:InsertImage(arg[i], "Page") end
 book:Close()
 )";
+
+// Different files, each its own resource, for the importing stage to go on long enough.
+constexpr int kImportedImages = 6;
+constexpr size_t kImportedImageBytes = 16 << 20;
 
 const char extractingScript[] = R"(
 FromEPub(arg[1], arg[2])
@@ -148,7 +151,11 @@ TEST_F(InterruptTest, LeavesNothingAtAnyStage) {
             case Stage::Importing:
                 writeFile(script, importingScript);
                 scriptPath = script;
-                args = {target_, image_};
+                args = {target_};
+                for (int i = 0; i < kImportedImages; ++i) {
+                    args.push_back(workDir() + "/import" + std::to_string(i) + ".jpg");
+                    if (!exists(args.back())) exporttest::writeNoiseFile(args.back(), kImportedImageBytes, 100 + i);
+                }
                 caught = [&] { return importedImages(tempDir()) >= 2; };
                 break;
             case Stage::Zipping:
