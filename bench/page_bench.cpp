@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <time.h>
 
 #include "book/epubBook.h"
 #include "book/epubHtmlResource.h"
@@ -103,6 +104,12 @@ double statusBytes(const std::string& field) {
     return 0;
 }
 
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Memory is measured from a heap handed back to the system, with the peak mark reset.
 double settledBaseline() {
     malloc_trim(0);
@@ -116,7 +123,7 @@ void BM_PageLife(benchmark::State& state) {
     const Shape& shape = shapes[state.range(0)];
     const fs::path path = pageFile(shape, static_cast<std::size_t>(state.range(1)));
     const double inputBytes = static_cast<double>(fs::file_size(path));
-    double seconds = 0, peak = 0, saved = 0;
+    double seconds = 0, cpuSeconds = 0, peak = 0, saved = 0;
     bool measured = false;
     for (auto _ : state) {
         state.PauseTiming();
@@ -124,12 +131,14 @@ void BM_PageLife(benchmark::State& state) {
         const double baseline = measured ? 0 : settledBaseline();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processCpuSeconds();
         epubImport::epubResourceImportFactory factory;
         factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
         const auto pages = book->folder().pages(true);
         benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
         pages->front()->save();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        cpuSeconds += processCpuSeconds() - cpuStart;
         state.PauseTiming();
         seconds += took.count();
         if (!measured) {
@@ -142,7 +151,9 @@ void BM_PageLife(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["input_bytes"] = inputBytes;
-    state.counters["ns_per_byte"] = seconds * 1e9 / static_cast<double>(state.iterations()) / inputBytes;
+    const double perByte = 1e9 / static_cast<double>(state.iterations()) / inputBytes;
+    state.counters["ns_per_byte"] = seconds * perByte;
+    state.counters["cpu_ns_per_byte"] = cpuSeconds * perByte;
     state.counters["peak_bytes"] = peak;
     state.counters["saved_bytes"] = saved;
 }

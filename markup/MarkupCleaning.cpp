@@ -108,9 +108,12 @@ void prepareForCleanUp(TidyDoc doc) {
 constexpr std::size_t kIndentSpaces = 2;
 constexpr std::size_t kLinesPerBlock = 2;
 // The indentation a page keeps: up to twice its own size (pages of nested layout tables come
-// near that), and on small pages up to the allowance.
+// near that), and on small pages up to the allowance; and none when a block lies deeper than
+// kIndentedDepth levels (thousands of real pages nest 25 at most). The depth keeps the choice
+// the same when the page is cleaned again, after Tidy's repairs have made it larger.
 constexpr std::size_t kIndentationPerPageByte = 2;
 constexpr std::size_t kIndentationAllowance = 1024;
+constexpr std::size_t kIndentedDepth = 64;
 // The level of html's children, which Tidy writes unindented: root, html, head and body.
 constexpr std::size_t kUnindentedDepth = 2;
 
@@ -134,8 +137,9 @@ bool isInline(TidyTagId tag) {
 // Tidy indents each line by two spaces a level, so the indentation of nested blocks grows as
 // the square of their depth: 120 KB of nested quotations came out as 48 MB, and every later
 // step paid for it. Whether the white space Tidy would indent this page with (estimated from
-// the blocks and their depths) is more than the page may keep: then it is written unindented. Indentation is only white space between blocks, so its text, elements and
-// attributes stay as they are, the content of pre elements included.
+// the blocks and their depths) is more than the page may keep: then it is written unindented.
+// Indentation is only white space between blocks, so the page's text, elements and attributes
+// stay as they are, the content of pre elements included.
 bool indentationOutweighs(TidyDoc doc, std::size_t pageBytes) {
     const std::size_t allowed = std::max(kIndentationPerPageByte * pageBytes, kIndentationAllowance);
     std::size_t indentation = 0;
@@ -146,7 +150,7 @@ bool indentationOutweighs(TidyDoc doc, std::size_t pageBytes) {
         if ((type == TidyNode_Start || type == TidyNode_StartEnd) && depth > kUnindentedDepth &&
             !isInline(tidyNodeGetId(node))) {
             indentation += kLinesPerBlock * kIndentSpaces * (depth - kUnindentedDepth);
-            if (indentation > allowed) return true;
+            if (indentation > allowed || depth > kIndentedDepth) return true;
         }
         if (TidyNode child = tidyGetChild(node)) {
             node = child;

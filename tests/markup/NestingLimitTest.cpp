@@ -147,15 +147,20 @@ TEST(NestingLimit, DeeplyNestedPagesAreCleanedToTheDepthBrowsersShowWithAllTheir
 }
 
 TEST(NestingLimit, IndentationIsDroppedOnlyWhereItWouldOutweighThePage) {
-    // Within the depth limit, but Tidy's two spaces a level would make 400 levels 20 times
-    // the page; the white space inside pre is the page's own and stays.
+    // Within the depth limit, but Tidy's two spaces a level would make these pages many times
+    // their size; the white space inside pre is the page's own and stays.
     const std::string pre = "<pre>  two\n    four\n</pre>";
-    const std::string deep = page(repeated("<blockquote>q ", 400) + pre + repeated("</blockquote>", 400));
-    const std::string cleaned = epub::cleanMarkup(deep);
-    EXPECT_LT(cleaned.size(), 2 * deep.size());
-    const std::size_t kept = cleaned.find(pre);
-    ASSERT_NE(kept, std::string::npos);
-    EXPECT_EQ(std::string(cleaned).erase(kept, pre.size()).find("\n "), std::string::npos);
+    const std::string pages[] = {
+        page(repeated("<blockquote>q ", 400) + pre + repeated("</blockquote>", 400)),
+        page(repeated("<blockquote>q ", 50) + pre + repeated("<div>x</div>", 2000) + repeated("</blockquote>", 50)),
+    };
+    for (const std::string& deep : pages) {
+        const std::string cleaned = epub::cleanMarkup(deep);
+        EXPECT_LT(cleaned.size(), 2 * deep.size());
+        const std::size_t kept = cleaned.find(pre);
+        ASSERT_NE(kept, std::string::npos);
+        EXPECT_EQ(std::string(cleaned).erase(kept, pre.size()).find("\n "), std::string::npos);
+    }
 
     const std::string ordinary = epub::cleanMarkup(page("<div><ul><li>x</li></ul></div>"));
     EXPECT_NE(ordinary.find("\n  <div>\n    <ul>\n      <li>x</li>\n    </ul>\n  </div>\n"), std::string::npos)
