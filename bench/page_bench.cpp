@@ -5,6 +5,7 @@
 // each case in a process of its own and judges the figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
@@ -117,49 +118,71 @@ double settledBaseline() {
     return statusBytes("VmRSS");
 }
 
-// range(0): the shape, range(1): the page's size in bytes. Each iteration imports the page into
-// a fresh book, scans its headings and saves it; the book's making and dropping is not timed.
+struct Measured {
+    double seconds = 0, cpuSeconds = 0;
+};
+
+// Imports the page into a fresh book, scans its headings and saves it; the book's making and
+// dropping is not counted. Fills in the saved page's size.
+Measured pageLife(const fs::path& path, double& savedBytes, benchmark::State& state) {
+    auto book = std::make_shared<epub::epubBook>();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    epubImport::epubResourceImportFactory factory;
+    factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    const auto pages = book->folder().pages(true);
+    benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
+    pages->front()->save();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const Measured measured{took.count(), processCpuSeconds() - cpuStart};
+    if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
+    savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+    return measured;
+}
+
+// range(0): the shape, range(1): the page's size in bytes. Each iteration also takes an empty
+// page through the same steps, just before: what every page pays whatever its size (the
+// parsers' set-up, the book's files) is taken off in the net figures, measured under the same
+// load of the machine.
 void BM_PageLife(benchmark::State& state) {
     const Shape& shape = shapes[state.range(0)];
     const fs::path path = pageFile(shape, static_cast<std::size_t>(state.range(1)));
+    const fs::path empty = pageFile(shapes[0], 0);
     const double inputBytes = static_cast<double>(fs::file_size(path));
-    double seconds = 0, cpuSeconds = 0, peak = 0, saved = 0;
+    Measured page, floor;
+    double peak = 0, floorPeak = 0, saved = 0, emptySaved = 0;
     bool measured = false;
     for (auto _ : state) {
         state.PauseTiming();
-        auto book = std::make_shared<epub::epubBook>();
+        const double emptyBaseline = measured ? 0 : settledBaseline();
+        const Measured before = pageLife(empty, emptySaved, state);
+        if (!measured) floorPeak = statusBytes("VmHWM") - emptyBaseline;
+        floor.seconds += before.seconds;
+        floor.cpuSeconds += before.cpuSeconds;
         const double baseline = measured ? 0 : settledBaseline();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processCpuSeconds();
-        epubImport::epubResourceImportFactory factory;
-        factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
-        const auto pages = book->folder().pages(true);
-        benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
-        pages->front()->save();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        cpuSeconds += processCpuSeconds() - cpuStart;
+        const Measured took = pageLife(path, saved, state);
         state.PauseTiming();
-        seconds += took.count();
+        page.seconds += took.seconds;
+        page.cpuSeconds += took.cpuSeconds;
         if (!measured) {
             peak = statusBytes("VmHWM") - baseline;
             measured = true;
         }
-        if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
-        saved = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
-        book.reset();
         state.ResumeTiming();
     }
-    state.counters["input_bytes"] = inputBytes;
     const double perByte = 1e9 / static_cast<double>(state.iterations()) / inputBytes;
-    state.counters["ns_per_byte"] = seconds * perByte;
-    state.counters["cpu_ns_per_byte"] = cpuSeconds * perByte;
+    state.counters["input_bytes"] = inputBytes;
+    state.counters["ns_per_byte"] = page.seconds * perByte;
+    state.counters["cpu_ns_per_byte"] = page.cpuSeconds * perByte;
+    state.counters["net_cpu_ns_per_byte"] = std::max(page.cpuSeconds - floor.cpuSeconds, 0.0) * perByte;
+    state.counters["floor_cpu_ms"] = floor.cpuSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["peak_bytes"] = peak;
+    state.counters["net_peak_bytes_per_byte"] = std::max(peak - floorPeak, 0.0) / inputBytes;
     state.counters["saved_bytes"] = saved;
 }
 
 void pageCases(benchmark::internal::Benchmark* bench) {
-    bench->Args({0, 0});
     for (long shape = 1; shape < static_cast<long>(sizeof shapes / sizeof shapes[0]); ++shape)
         for (long bytes = 1024; bytes <= 10 * 1024 * 1024; bytes *= 10) bench->Args({shape, bytes});
     bench->ArgNames({"shape", "bytes"});

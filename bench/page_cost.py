@@ -6,7 +6,8 @@
 For each shape (flat paragraphs, nested blockquotes, divs, spans, lists, tables) and page size
 (1 KB to 10 MB) it prints the CPU time and peak memory per input byte and the saved page's size
 against its input. The cost of an empty page (the floor every page pays: the parsers' set-up,
-the book's files) is taken off before dividing by the page's size. A shape passes when its net
+the book's files), measured in the same iterations, is taken off before dividing by the page's
+size. A shape passes when its net
 time and memory per byte stay within 50 % of their median across the sizes, and no saved page
 is more than three times its input. Exit status 1 when a shape fails.
 """
@@ -50,12 +51,8 @@ def main():
     args = parser.parse_args()
     binary = os.path.join(args.build, "bench_page_bench")
 
-    floor = run_case(binary, 0, 0)
-    floor_cpu = floor["cpu_ns_per_byte"] * floor["input_bytes"]
-    floor_peak = floor["peak_bytes"]
-    print("floor (empty page): %.2f ms CPU, %.1f MB peak" % (floor_cpu / 1e6, floor_peak / 2**20))
-    print("%-12s %10s %9s %10s %10s %9s %9s %8s" % (
-        "shape", "bytes", "wall ms", "CPU ns/B", "net ns/B", "peak MB", "net B/B", "saved/in"))
+    print("%-12s %10s %9s %10s %10s %9s %9s %8s %9s" % (
+        "shape", "bytes", "wall ms", "CPU ns/B", "net ns/B", "peak MB", "net B/B", "saved/in", "floor ms"))
     results, failed = [], []
     for name in args.shapes.split(","):
         shape = SHAPES.index(name)
@@ -63,14 +60,13 @@ def main():
         for size in (s for s in SIZES if s <= args.max_bytes):
             case = run_case(binary, shape, size)
             size_in = case["input_bytes"]
-            cpu = case["cpu_ns_per_byte"] * size_in
-            net_time.append(max(cpu - floor_cpu, 0.0) / size_in)
-            net_peak.append(max(case["peak_bytes"] - floor_peak, 0.0) / size_in)
+            net_time.append(case["net_cpu_ns_per_byte"])
+            net_peak.append(case["net_peak_bytes_per_byte"])
             saved.append(case["saved_bytes"] / size_in)
             results.append(dict(shape=name, **case))
-            print("%-12s %10d %9.1f %10.0f %10.0f %9.1f %9.1f %8.2f" % (
+            print("%-12s %10d %9.1f %10.0f %10.0f %9.1f %9.1f %8.2f %9.2f" % (
                 name, size_in, case["real_time"], case["cpu_ns_per_byte"], net_time[-1],
-                case["peak_bytes"] / 2**20, net_peak[-1], saved[-1]), flush=True)
+                case["peak_bytes"] / 2**20, net_peak[-1], saved[-1], case["floor_cpu_ms"]), flush=True)
         faults = []
         # Below 100 KB the peak is within the heap's own granularity; its time still counts.
         peaks = [p for p, s in zip(net_peak, SIZES) if s >= 102400]
