@@ -1,8 +1,11 @@
+// Shared test fixtures: the private temporary directory per test, and small file helpers.
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <pthread.h>
 #include <random>
@@ -32,6 +35,23 @@ void PrivateTempTest::TearDown() {
     boost::system::error_code ec;
     fs::permissions(root_, fs::owner_all, ec);
     fs::remove_all(root_, ec);
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
+    hadValue_ = old != nullptr;
+    if (old) saved_ = old;
+    put(name_, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { put(name_, hadValue_ ? saved_.c_str() : nullptr); }
+
+void ScopedEnvironment::put(const std::string& name, const char* value) {
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+    tzset();
 }
 
 std::vector<std::string> PrivateTempTest::tempEntries() const {
@@ -81,6 +101,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool exists(const std::string& path) { return fs::exists(path); }
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void runOnSmallThread(std::size_t stackSize, const std::function<void()>& body) {
     pthread_attr_t attributes;
