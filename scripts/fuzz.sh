@@ -5,7 +5,9 @@
 #   scripts/fuzz.sh SECONDS    SECONDS per target
 #   scripts/fuzz.sh --short    bounded run of about a minute in all (CI)
 # The corpora grow in build-fuzz/corpus/<target>, seeded afresh from the test fixtures on every
-# run; logs and crash artefacts go to build-fuzz/logs and build-fuzz/artifacts. Each target runs
+# run; logs and crash artefacts go to build-fuzz/logs and build-fuzz/artifacts. Before fuzzing,
+# each target runs every seed once and whole (the markup seeds include deeply nested pages);
+# an input that takes longer than the target's time limit fails the run. Each target runs
 # with TMPDIR in a private folder that is removed afterwards and, as root, with a private
 # /dev/shm, so nothing of a run stays behind. Fails when any target finds a fault.
 set -euo pipefail
@@ -49,6 +51,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_retur
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 declare -A maxlen=([zip_reader]=65536 [markup]=16384 [xml_compare]=16384)
+# Seconds one input may take (sanitized build). A page's cost grows with its size, whatever its
+# nesting: the largest markup seed (1.2 MB of nested divs) takes a few seconds, where it once
+# took minutes.
+declare -A timeout=([zip_reader]=60 [markup]=30 [xml_compare]=60)
 failed=()
 summary=()
 for target in "${targets[@]}"; do
@@ -56,10 +62,20 @@ for target in "${targets[@]}"; do
   log=$build/logs/$target.log
   mkdir -p "$corpus" "$private/$target"
   ls /dev/shm >"$private/shm-before" 2>/dev/null || true
-  echo "fuzz_$target: $seconds s"
+  echo "fuzz_$target: every seed, then $seconds s"
   status=0
+  # Named one by one, without -max_len, the seeds run once each and whole.
   TMPDIR=$private/$target "${isolate[@]}" "$build/fuzz_$target" \
-    -max_total_time="$seconds" -timeout=60 -max_len="${maxlen[$target]}" -close_fd_mask=1 \
+    -timeout="${timeout[$target]}" -close_fd_mask=1 -artifact_prefix="$build/artifacts/$target-" \
+    "$build/seeds/$target"/* >"$build/logs/$target-seeds.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    failed+=("$target")
+    summary+=("fuzz_$target: a seed failed or took over ${timeout[$target]} s, see $build/logs/$target-seeds.log")
+    grep -E "ERROR|SUMMARY|ALARM|Running:|Test unit written" "$build/logs/$target-seeds.log" | tail -5 >&2 || true
+    continue
+  fi
+  TMPDIR=$private/$target "${isolate[@]}" "$build/fuzz_$target" \
+    -max_total_time="$seconds" -timeout="${timeout[$target]}" -max_len="${maxlen[$target]}" -close_fd_mask=1 \
     -print_final_stats=1 -dict="tests/fuzz/$target.dict" -artifact_prefix="$build/artifacts/$target-" \
     "$corpus" "$build/seeds/$target" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

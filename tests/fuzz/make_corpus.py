@@ -5,7 +5,9 @@
 
 OUT_DIR gets one folder per target (zip_reader, markup, xml_compare). Seeds are books laid out
 like the exports (built from the golden package documents and the image fixtures), damaged
-archives, the markup snippets of the import and book tests and a few pages of a real book.
+archives, the markup snippets of the import and book tests, a few pages of a real book and
+pages nested far deeper than any reader shows (which once cost time and memory as the square of
+their size; scripts/fuzz.sh runs every seed whole under a time limit).
 """
 import glob
 import hashlib
@@ -20,6 +22,18 @@ SEPARATOR = b"\n--next-input--\n"  # as in FuzzSupport.h
 UUIDS = ("0f8fad5b-d9cb-469f-a165-70867728950e", "7c9e6679-7425-40de-944b-e07fc1f90ae7")
 HANDBOOK = "/usr/share/doc/debian-handbook/html/en-US"
 HANDBOOK_PAGES = 8  # the smallest pages of the real book
+# Deeply nested pages: what opens a level, what closes it, how many levels, and the element
+# the levels sit in. 5 000 quotations took 9 s and 341 MB, 20 000 took 177 s and 4.9 GB, and
+# 100 000 divs 32 s.
+DEEP_PAGES = [
+    (b"<blockquote>q ", b"</blockquote>", 5000, b""),
+    (b"<blockquote>q ", b"</blockquote>", 20000, b""),
+    (b"<div>d ", b"</div>", 100000, b""),
+    (b"<span>s ", b"</span>", 20000, b"p"),
+    (b"<ul><li>i ", b"</li></ul>", 20000, b""),
+    (b"<table><tr><td>c ", b"</td></tr></table>", 10000, b""),
+    (b"<div><p>unclosed ", b"", 20000, b""),
+]
 
 
 def read(path):
@@ -118,6 +132,11 @@ def markup_seeds(src, corpus):
                 corpus.add(literal)
     corpus.add(b"<html><head><title>t</title></head><body><p>Caf&eacute; AT&T <b>x<i>y</b>z</i>"
                b"<math id=\"m\"/><![if !supportLists]>1.<![endif]><img src=\"a b.jpg\"></p></body></html>")
+    for open_tag, close_tag, levels, around in DEEP_PAGES:
+        body = open_tag * levels + close_tag * levels
+        if around:
+            body = b"<" + around + b">" + body + b"</" + around + b">"
+        corpus.add(b"<html><head><title>deep</title></head><body>" + body + b"</body></html>")
     pages = sorted(glob.glob(os.path.join(HANDBOOK, "*.html")), key=os.path.getsize)
     for path in pages[:HANDBOOK_PAGES]:
         corpus.add(read(path))

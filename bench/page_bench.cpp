@@ -1,0 +1,195 @@
+// The cost of one HTML page from its file to its saved XHTML (import, heading scan, save), for
+// pages of 1 KB to 10 MB made of flat paragraphs or of nested blockquotes, divs, spans, lists
+// and tables. Time and peak memory per input byte must not grow with the page, whatever its
+// nesting, and no saved page may be more than a few times its input. bench/page_cost.py runs
+// each case in a process of its own and judges the figures.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <time.h>
+
+#include "book/epubBook.h"
+#include "book/epubHtmlResource.h"
+#include "import/epubResourceImportFactory.h"
+#include "package/HtmlHeadings.h"
+#include "platform/Strings.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// A private TMPDIR for the books, and the page files they import.
+struct Scratch {
+    Scratch() {
+        root = fs::temp_directory_path() / fs::unique_path("epubpagebench-%%%%-%%%%");
+        fs::create_directories(root / "tmp");
+        fs::create_directories(root / "pages");
+        setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    }
+    ~Scratch() {
+        boost::system::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path root;
+};
+
+Scratch& scratch() {
+    static Scratch instance;
+    return instance;
+}
+
+// How a page is built: what opens a level (or starts a paragraph) and what closes it.
+struct Shape {
+    const char* name;
+    const char* open;   // repeated, each followed by a word of text
+    const char* close;  // repeated as often at the end; empty for flat pages
+    const char* around; // an element the whole body sits in, or ""
+};
+
+const Shape shapes[] = {
+    {"empty", "", "", ""},
+    {"paragraphs", "<p>A paragraph of prose &mdash; the <em>harbour</em> wall &amp; its boats.</p>\n", "", ""},
+    {"blockquotes", "<blockquote>q ", "</blockquote>", ""},
+    {"divs", "<div>d ", "</div>", ""},
+    {"spans", "<span>s ", "</span>", "p"},
+    {"lists", "<ul><li>item ", "</li></ul>", ""},
+    {"tables", "<table><tr><td>cell ", "</td></tr></table>", ""},
+};
+
+// A page of about `bytes` bytes of the shape: levels open until half the size for nested
+// shapes (their end tags make the other half), paragraphs until the whole size for flat ones.
+std::string pageMarkup(const Shape& shape, std::size_t bytes) {
+    std::string body;
+    const std::string open = shape.open;
+    const std::string close = shape.close;
+    const std::size_t level = open.size() + close.size();
+    std::size_t levels = 0;
+    if (!open.empty()) {
+        const std::size_t target = close.empty() ? bytes : bytes / level * open.size();
+        while (body.size() + open.size() <= target) {
+            body += open;
+            ++levels;
+        }
+    }
+    for (std::size_t i = 0; i < levels && !close.empty(); ++i) body += close;
+    const std::string around = shape.around;
+    if (!around.empty()) body = "<" + around + ">" + body + "</" + around + ">";
+    return "<!DOCTYPE html>\n<html><head><title>" + std::string(shape.name) + "</title></head><body>\n" +
+           body + "\n</body></html>\n";
+}
+
+fs::path pageFile(const Shape& shape, std::size_t bytes) {
+    const fs::path path = scratch().root / "pages" / (std::string(shape.name) + std::to_string(bytes) + ".html");
+    if (!fs::exists(path)) std::ofstream(path.string(), std::ios::binary) << pageMarkup(shape, bytes);
+    return path;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size() + 1, field + ":") == 0) {
+            std::istringstream value(line.substr(field.size() + 1));
+            double kilobytes = 0;
+            value >> kilobytes;
+            return kilobytes * 1024;
+        }
+    return 0;
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Memory is measured from a heap handed back to the system, with the peak mark reset.
+double settledBaseline() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusBytes("VmRSS");
+}
+
+struct Measured {
+    double seconds = 0, cpuSeconds = 0;
+};
+
+// Imports the page into a fresh book, scans its headings and saves it; the book's making and
+// dropping is not counted. Fills in the saved page's size.
+Measured pageLife(const fs::path& path, double& savedBytes, benchmark::State& state) {
+    auto book = std::make_shared<epub::epubBook>();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    epubImport::epubResourceImportFactory factory;
+    factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    const auto pages = book->folder().pages(true);
+    benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
+    pages->front()->save();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const Measured measured{took.count(), processCpuSeconds() - cpuStart};
+    if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
+    savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+    return measured;
+}
+
+// range(0): the shape, range(1): the page's size in bytes. Each iteration also takes an empty
+// page through the same steps, just before: what every page pays whatever its size (the
+// parsers' set-up, the book's files) is taken off in the net figures, measured under the same
+// load of the machine.
+void BM_PageLife(benchmark::State& state) {
+    const Shape& shape = shapes[state.range(0)];
+    const fs::path path = pageFile(shape, static_cast<std::size_t>(state.range(1)));
+    const fs::path empty = pageFile(shapes[0], 0);
+    const double inputBytes = static_cast<double>(fs::file_size(path));
+    Measured page, floor;
+    double peak = 0, floorPeak = 0, saved = 0, emptySaved = 0;
+    bool measured = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double emptyBaseline = measured ? 0 : settledBaseline();
+        const Measured before = pageLife(empty, emptySaved, state);
+        if (!measured) floorPeak = statusBytes("VmHWM") - emptyBaseline;
+        floor.seconds += before.seconds;
+        floor.cpuSeconds += before.cpuSeconds;
+        const double baseline = measured ? 0 : settledBaseline();
+        state.ResumeTiming();
+        const Measured took = pageLife(path, saved, state);
+        state.PauseTiming();
+        page.seconds += took.seconds;
+        page.cpuSeconds += took.cpuSeconds;
+        if (!measured) {
+            peak = statusBytes("VmHWM") - baseline;
+            measured = true;
+        }
+        state.ResumeTiming();
+    }
+    const double perByte = 1e9 / static_cast<double>(state.iterations()) / inputBytes;
+    state.counters["input_bytes"] = inputBytes;
+    state.counters["ns_per_byte"] = page.seconds * perByte;
+    state.counters["cpu_ns_per_byte"] = page.cpuSeconds * perByte;
+    state.counters["net_cpu_ns_per_byte"] = std::max(page.cpuSeconds - floor.cpuSeconds, 0.0) * perByte;
+    state.counters["floor_cpu_ms"] = floor.cpuSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["peak_bytes"] = peak;
+    state.counters["net_peak_bytes_per_byte"] = std::max(peak - floorPeak, 0.0) / inputBytes;
+    state.counters["saved_bytes"] = saved;
+}
+
+void pageCases(benchmark::internal::Benchmark* bench) {
+    for (long shape = 1; shape < static_cast<long>(sizeof shapes / sizeof shapes[0]); ++shape)
+        for (long bytes = 1024; bytes <= 10 * 1024 * 1024; bytes *= 10) bench->Args({shape, bytes});
+    bench->ArgNames({"shape", "bytes"});
+}
+
+}  // namespace
+
+BENCHMARK(BM_PageLife)->Apply(pageCases)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+
+BENCHMARK_MAIN();
