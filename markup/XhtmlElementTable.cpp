@@ -250,7 +250,7 @@ const XhtmlAttributeRule dd_attributes[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
 };
 
-const char16_t* const del_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
+const char16_t* const del_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
 const char16_t* const del_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule del_attributes[] = {
     {u"cite", nullptr, XhtmlAttributeKind::Text, false},
@@ -396,7 +396,7 @@ const XhtmlAttributeRule h6_attributes[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
 };
 
-const char16_t* const head_children[] = {u"base", u"link", u"meta", u"object", u"style", u"title", nullptr};
+const char16_t* const head_children[] = {u"base", u"link", u"meta", u"style", u"title", nullptr};
 const char16_t* const head_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule head_attributes[] = {
     {u"dir", head_dir_values, XhtmlAttributeKind::Text, false},
@@ -459,7 +459,7 @@ const XhtmlAttributeRule img_attributes[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
 };
 
-const char16_t* const ins_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
+const char16_t* const ins_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
 const char16_t* const ins_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule ins_attributes[] = {
     {u"cite", nullptr, XhtmlAttributeKind::Text, false},
@@ -523,7 +523,6 @@ const XhtmlAttributeRule map_attributes[] = {
     {u"dir", map_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, true},
     {u"lang", nullptr, XhtmlAttributeKind::Text, false},
-    {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
 };
@@ -906,7 +905,7 @@ const XhtmlElementRule elementRules[] = {
     {u"base", false, true, base_children, base_attributes, std::size(base_attributes)},
     {u"bdo", true, true, bdo_children, bdo_attributes, std::size(bdo_attributes)},
     {u"big", true, true, big_children, big_attributes, std::size(big_attributes)},
-    {u"blockquote", false, true, blockquote_children, blockquote_attributes, std::size(blockquote_attributes)},
+    {u"blockquote", false, false, blockquote_children, blockquote_attributes, std::size(blockquote_attributes)},
     {u"body", false, true, body_children, body_attributes, std::size(body_attributes)},
     {u"br", false, true, br_children, br_attributes, std::size(br_attributes)},
     {u"caption", true, true, caption_children, caption_attributes, std::size(caption_attributes)},

@@ -9,8 +9,10 @@ catalog. Left out of the table, and so out of every page:
   - script and noscript, and the event attributes: an EPUB 2 page may not script;
   - #FIXED attributes (namespace declarations, xml:space, version), which the serializer writes
     or which mean nothing an author chose, and prefixed attributes other than xml:lang;
-  - the attributes listed in NOT_IN_EPUB2, which the 2010 edition of the DTD added and the
-    schema of EPUB 2 pages does not have.
+  - the attributes and children listed in NOT_IN_EPUB2, which the 2010 edition of the DTD added
+    and the schema of EPUB 2 pages does not have; that schema also wants a blockquote to hold
+    an element (NOT_EMPTY_IN_EPUB2), and lets ins and del hold only what a span holds
+    (INLINE_IN_EPUB2).
 
 Run from this folder: /usr/bin/python3 make_xhtml_table.py [path of xhtml11.dtd]
 """
@@ -24,7 +26,9 @@ OUTSIDE_VOCABULARY = {
     "form", "input", "select", "option", "optgroup", "textarea", "label", "button", "fieldset",
     "legend", "ruby", "rb", "rbc", "rp", "rt", "rtc", "script", "noscript",
 }
-NOT_IN_EPUB2 = {("img", "name")}
+NOT_IN_EPUB2 = {("img", "name"), ("map", "style"), ("head", "object")}
+NOT_EMPTY_IN_EPUB2 = {"blockquote"}
+INLINE_IN_EPUB2 = {"ins", "del"}
 KINDS = {"id": "Id", "idref": "IdRef", "idrefs": "IdRefs"}
 
 
@@ -68,7 +72,7 @@ def read(dtd_path):
             continue
         names = []
         nullable = flatten(element.content, names)
-        children = sorted(set(names) - OUTSIDE_VOCABULARY)
+        children = sorted(c for c in set(names) - OUTSIDE_VOCABULARY if (element.name, c) not in NOT_IN_EPUB2)
         attributes = {}
         for attribute in element.iterattributes():
             if not kept(element.name, attribute):
@@ -76,8 +80,11 @@ def read(dtd_path):
             values = sorted(attribute.values()) if attribute.type == "enumeration" else None
             attributes[qualified(attribute)] = (values, KINDS.get(attribute.type, "Text"),
                                                 attribute.default == "required")
-        elements[element.name] = (element.type == "mixed", nullable or element.type == "empty",
-                                  children, attributes)
+        may_be_empty = (nullable or element.type == "empty") and element.name not in NOT_EMPTY_IN_EPUB2
+        elements[element.name] = (element.type == "mixed", may_be_empty, children, attributes)
+    for name in INLINE_IN_EPUB2:
+        text, may_be_empty, children, attributes = elements[name]
+        elements[name] = (text, may_be_empty, [c for c in children if c in elements["span"][2]], attributes)
     if len(elements) != 65 or "html" not in elements or "body" not in elements["html"][2]:
         sys.exit("unexpected DTD: %d elements" % len(elements))
     return elements
