@@ -5,7 +5,8 @@
 
 OUT_DIR gets one folder per target (zip_reader, markup, xml_compare). Seeds are books laid out
 like the exports (built from the golden package documents and the image fixtures), damaged
-archives, the markup snippets of the import and book tests and a few pages of a real book.
+archives, the markup snippets of the import and book tests, the fixture pages and a few pages of
+a real book.
 """
 import glob
 import hashlib
@@ -118,6 +119,8 @@ def markup_seeds(src, corpus):
                 corpus.add(literal)
     corpus.add(b"<html><head><title>t</title></head><body><p>Caf&eacute; AT&T <b>x<i>y</b>z</i>"
                b"<math id=\"m\"/><![if !supportLists]>1.<![endif]><img src=\"a b.jpg\"></p></body></html>")
+    for path in sorted(glob.glob(os.path.join(src, "tests/fixtures/pages/*.html"))):
+        corpus.add(read(path))
     pages = sorted(glob.glob(os.path.join(HANDBOOK, "*.html")), key=os.path.getsize)
     for path in pages[:HANDBOOK_PAGES]:
         corpus.add(read(path))
