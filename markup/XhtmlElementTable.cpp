@@ -18,17 +18,17 @@ const XhtmlAttributeRule a_attributes[] = {
     {u"coords", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", a_dir_values, XhtmlAttributeKind::Text, false},
     {u"href", nullptr, XhtmlAttributeKind::Text, false},
-    {u"hreflang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"hreflang", nullptr, XhtmlAttributeKind::Language, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
-    {u"rel", nullptr, XhtmlAttributeKind::Text, false},
-    {u"rev", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
+    {u"rel", nullptr, XhtmlAttributeKind::NameTokens, false},
+    {u"rev", nullptr, XhtmlAttributeKind::NameTokens, false},
     {u"shape", a_shape_values, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"tabindex", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"type", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const abbr_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -37,10 +37,10 @@ const XhtmlAttributeRule abbr_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", abbr_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const acronym_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -49,10 +49,10 @@ const XhtmlAttributeRule acronym_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", acronym_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const address_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -61,10 +61,10 @@ const XhtmlAttributeRule address_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", address_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const area_children[] = {nullptr};
@@ -79,13 +79,13 @@ const XhtmlAttributeRule area_attributes[] = {
     {u"dir", area_dir_values, XhtmlAttributeKind::Text, false},
     {u"href", nullptr, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"nohref", area_nohref_values, XhtmlAttributeKind::Text, false},
     {u"shape", area_shape_values, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"tabindex", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const b_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -94,10 +94,10 @@ const XhtmlAttributeRule b_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", b_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const base_children[] = {nullptr};
@@ -111,10 +111,10 @@ const XhtmlAttributeRule bdo_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", bdo_dir_values, XhtmlAttributeKind::Text, true},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const big_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -123,10 +123,10 @@ const XhtmlAttributeRule big_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", big_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const blockquote_children[] = {u"address", u"blockquote", u"del", u"div", u"dl", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"ins", u"ol", u"p", u"pre", u"table", u"ul", nullptr};
@@ -136,10 +136,10 @@ const XhtmlAttributeRule blockquote_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", blockquote_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const body_children[] = {u"address", u"blockquote", u"del", u"div", u"dl", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"ins", u"ol", u"p", u"pre", u"table", u"ul", nullptr};
@@ -148,10 +148,10 @@ const XhtmlAttributeRule body_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", body_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const br_children[] = {nullptr};
@@ -168,10 +168,10 @@ const XhtmlAttributeRule caption_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", caption_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const cite_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -180,10 +180,10 @@ const XhtmlAttributeRule cite_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", cite_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const code_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -192,10 +192,10 @@ const XhtmlAttributeRule code_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", code_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const col_children[] = {nullptr};
@@ -209,13 +209,13 @@ const XhtmlAttributeRule col_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", col_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"span", nullptr, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", col_valign_values, XhtmlAttributeKind::Text, false},
     {u"width", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const colgroup_children[] = {u"col", nullptr};
@@ -229,13 +229,13 @@ const XhtmlAttributeRule colgroup_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", colgroup_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"span", nullptr, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", colgroup_valign_values, XhtmlAttributeKind::Text, false},
     {u"width", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const dd_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
@@ -244,10 +244,10 @@ const XhtmlAttributeRule dd_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", dd_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const del_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -258,10 +258,10 @@ const XhtmlAttributeRule del_attributes[] = {
     {u"datetime", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", del_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const dfn_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -270,10 +270,10 @@ const XhtmlAttributeRule dfn_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", dfn_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const div_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
@@ -282,10 +282,10 @@ const XhtmlAttributeRule div_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", div_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const dl_children[] = {u"dd", u"dt", nullptr};
@@ -294,10 +294,10 @@ const XhtmlAttributeRule dl_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", dl_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const dt_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -306,10 +306,10 @@ const XhtmlAttributeRule dt_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", dt_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const em_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -318,10 +318,10 @@ const XhtmlAttributeRule em_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", em_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const h1_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -330,10 +330,10 @@ const XhtmlAttributeRule h1_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", h1_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const h2_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -342,10 +342,10 @@ const XhtmlAttributeRule h2_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", h2_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const h3_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -354,10 +354,10 @@ const XhtmlAttributeRule h3_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", h3_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const h4_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -366,10 +366,10 @@ const XhtmlAttributeRule h4_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", h4_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const h5_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -378,10 +378,10 @@ const XhtmlAttributeRule h5_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", h5_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const h6_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -390,10 +390,10 @@ const XhtmlAttributeRule h6_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", h6_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const head_children[] = {u"base", u"link", u"meta", u"style", u"title", nullptr};
@@ -401,9 +401,9 @@ const char16_t* const head_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule head_attributes[] = {
     {u"dir", head_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"profile", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const hr_children[] = {nullptr};
@@ -412,10 +412,10 @@ const XhtmlAttributeRule hr_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", hr_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const html_children[] = {u"body", u"head", nullptr};
@@ -423,8 +423,8 @@ const char16_t* const html_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule html_attributes[] = {
     {u"dir", html_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const i_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -433,10 +433,10 @@ const XhtmlAttributeRule i_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", i_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const img_children[] = {nullptr};
@@ -449,14 +449,14 @@ const XhtmlAttributeRule img_attributes[] = {
     {u"height", nullptr, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
     {u"ismap", img_ismap_values, XhtmlAttributeKind::Text, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"longdesc", nullptr, XhtmlAttributeKind::Text, false},
     {u"src", nullptr, XhtmlAttributeKind::Text, true},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"usemap", nullptr, XhtmlAttributeKind::Text, false},
     {u"width", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const ins_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -467,10 +467,10 @@ const XhtmlAttributeRule ins_attributes[] = {
     {u"datetime", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", ins_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const kbd_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -479,10 +479,10 @@ const XhtmlAttributeRule kbd_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", kbd_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const li_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
@@ -491,10 +491,10 @@ const XhtmlAttributeRule li_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", li_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const link_children[] = {nullptr};
@@ -504,16 +504,16 @@ const XhtmlAttributeRule link_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", link_dir_values, XhtmlAttributeKind::Text, false},
     {u"href", nullptr, XhtmlAttributeKind::Text, false},
-    {u"hreflang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"hreflang", nullptr, XhtmlAttributeKind::Language, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"media", nullptr, XhtmlAttributeKind::Text, false},
-    {u"rel", nullptr, XhtmlAttributeKind::Text, false},
-    {u"rev", nullptr, XhtmlAttributeKind::Text, false},
+    {u"rel", nullptr, XhtmlAttributeKind::NameTokens, false},
+    {u"rev", nullptr, XhtmlAttributeKind::NameTokens, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"type", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const map_children[] = {u"address", u"area", u"blockquote", u"del", u"div", u"dl", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"ins", u"ol", u"p", u"pre", u"table", u"ul", nullptr};
@@ -522,9 +522,9 @@ const XhtmlAttributeRule map_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", map_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, true},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const meta_children[] = {nullptr};
@@ -532,11 +532,11 @@ const char16_t* const meta_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule meta_attributes[] = {
     {u"content", nullptr, XhtmlAttributeKind::Text, true},
     {u"dir", meta_dir_values, XhtmlAttributeKind::Text, false},
-    {u"http-equiv", nullptr, XhtmlAttributeKind::Text, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
-    {u"name", nullptr, XhtmlAttributeKind::Text, false},
+    {u"http-equiv", nullptr, XhtmlAttributeKind::NameToken, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
+    {u"name", nullptr, XhtmlAttributeKind::NameToken, false},
     {u"scheme", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const object_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"param", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
@@ -553,7 +553,7 @@ const XhtmlAttributeRule object_attributes[] = {
     {u"dir", object_dir_values, XhtmlAttributeKind::Text, false},
     {u"height", nullptr, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"name", nullptr, XhtmlAttributeKind::Text, false},
     {u"standby", nullptr, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
@@ -562,7 +562,7 @@ const XhtmlAttributeRule object_attributes[] = {
     {u"type", nullptr, XhtmlAttributeKind::Text, false},
     {u"usemap", nullptr, XhtmlAttributeKind::Text, false},
     {u"width", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const ol_children[] = {u"li", nullptr};
@@ -571,10 +571,10 @@ const XhtmlAttributeRule ol_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", ol_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const p_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -583,10 +583,10 @@ const XhtmlAttributeRule p_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", p_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const param_children[] = {nullptr};
@@ -605,10 +605,10 @@ const XhtmlAttributeRule pre_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", pre_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const q_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -618,10 +618,10 @@ const XhtmlAttributeRule q_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", q_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const samp_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -630,10 +630,10 @@ const XhtmlAttributeRule samp_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", samp_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const small_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -642,10 +642,10 @@ const XhtmlAttributeRule small_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", small_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const span_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -654,10 +654,10 @@ const XhtmlAttributeRule span_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", span_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const strong_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -666,10 +666,10 @@ const XhtmlAttributeRule strong_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", strong_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const style_children[] = {nullptr};
@@ -677,11 +677,11 @@ const char16_t* const style_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule style_attributes[] = {
     {u"dir", style_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"media", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"type", nullptr, XhtmlAttributeKind::Text, true},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const sub_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -690,10 +690,10 @@ const XhtmlAttributeRule sub_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", sub_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const sup_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -702,10 +702,10 @@ const XhtmlAttributeRule sup_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", sup_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const table_children[] = {u"caption", u"col", u"colgroup", u"tbody", u"tfoot", u"thead", u"tr", nullptr};
@@ -720,13 +720,13 @@ const XhtmlAttributeRule table_attributes[] = {
     {u"dir", table_dir_values, XhtmlAttributeKind::Text, false},
     {u"frame", table_frame_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"rules", table_rules_values, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"summary", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"width", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const tbody_children[] = {u"tr", nullptr};
@@ -740,11 +740,11 @@ const XhtmlAttributeRule tbody_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", tbody_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", tbody_valign_values, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const td_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
@@ -763,13 +763,13 @@ const XhtmlAttributeRule td_attributes[] = {
     {u"dir", td_dir_values, XhtmlAttributeKind::Text, false},
     {u"headers", nullptr, XhtmlAttributeKind::IdRefs, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"rowspan", nullptr, XhtmlAttributeKind::Text, false},
     {u"scope", td_scope_values, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", td_valign_values, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const tfoot_children[] = {u"tr", nullptr};
@@ -783,11 +783,11 @@ const XhtmlAttributeRule tfoot_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", tfoot_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", tfoot_valign_values, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const th_children[] = {u"a", u"abbr", u"acronym", u"address", u"b", u"bdo", u"big", u"blockquote", u"br", u"cite", u"code", u"del", u"dfn", u"div", u"dl", u"em", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"ol", u"p", u"pre", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"tt", u"ul", u"var", nullptr};
@@ -806,13 +806,13 @@ const XhtmlAttributeRule th_attributes[] = {
     {u"dir", th_dir_values, XhtmlAttributeKind::Text, false},
     {u"headers", nullptr, XhtmlAttributeKind::IdRefs, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"rowspan", nullptr, XhtmlAttributeKind::Text, false},
     {u"scope", th_scope_values, XhtmlAttributeKind::Text, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", th_valign_values, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const thead_children[] = {u"tr", nullptr};
@@ -826,19 +826,19 @@ const XhtmlAttributeRule thead_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", thead_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", thead_valign_values, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const title_children[] = {nullptr};
 const char16_t* const title_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule title_attributes[] = {
     {u"dir", title_dir_values, XhtmlAttributeKind::Text, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const tr_children[] = {u"td", u"th", nullptr};
@@ -852,11 +852,11 @@ const XhtmlAttributeRule tr_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", tr_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"valign", tr_valign_values, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const tt_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -865,10 +865,10 @@ const XhtmlAttributeRule tt_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", tt_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const ul_children[] = {u"li", nullptr};
@@ -877,10 +877,10 @@ const XhtmlAttributeRule ul_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", ul_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const char16_t* const var_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -889,10 +889,10 @@ const XhtmlAttributeRule var_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", var_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
-    {u"lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
-    {u"xml:lang", nullptr, XhtmlAttributeKind::Text, false},
+    {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
 const XhtmlElementRule elementRules[] = {

@@ -5,7 +5,9 @@
 
 namespace epub {
 
-enum class XhtmlAttributeKind { Text, Id, IdRef, IdRefs };
+// What an attribute's value must be: any text, an id, one or more references to ids, one or more
+// name tokens, or a language tag (RFC 3066).
+enum class XhtmlAttributeKind { Text, Id, IdRef, IdRefs, NameToken, NameTokens, Language };
 
 struct XhtmlAttributeRule {
     const char16_t* name;

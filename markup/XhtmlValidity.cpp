@@ -6,17 +6,18 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "markup/AttributeValues.h"
 #include "markup/PresentationalStyles.h"
 #include "markup/StyleRuleText.h"
 #include "markup/XhtmlElementTable.h"
 #include "markup/XhtmlIds.h"
 #include "markup/XmlLibrary.h"
-#include "platform/Strings.h"
 
 using namespace xercesc;
 
@@ -279,10 +280,8 @@ private:
             if (uri && kXmlnsNamespace == uri) continue;
             if (const XhtmlAttributeRule* attributeRule = rule.attribute(attributeName)) {
                 const std::u16string value = fromXml(attribute->getValue());
-                if (attributeRule->accepts(value)) continue;
-                const std::u16string lower = platform::asciiLower(value);
-                if (attributeRule->accepts(lower)) {
-                    attribute->setValue(lower.c_str());
+                if (const std::optional<std::u16string> valid = validAttributeValue(*attributeRule, value)) {
+                    if (*valid != value) attribute->setValue(valid->c_str());
                     continue;
                 }
             } else {
@@ -359,7 +358,8 @@ private:
             if (uri && kXmlnsNamespace == uri) continue;
             const XhtmlAttributeRule* attributeRule = rule->attribute(attribute->getName());
             if (!attributeRule) return name + ": carries " + utf8FromXml(attribute->getName());
-            if (!attributeRule->accepts(attribute->getValue()))
+            const std::u16string value = fromXml(attribute->getValue());
+            if (validAttributeValue(*attributeRule, value) != value)
                 return name + ": " + utf8FromXml(attribute->getName()) + "=\"" + utf8FromXml(attribute->getValue()) + "\"";
             if (attributeRule->kind == XhtmlAttributeKind::Id && !isValidXhtmlId(fromXml(attribute->getValue())))
                 return name + ": the id \"" + utf8FromXml(attribute->getValue()) + "\" is no name";

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes XhtmlElementTable.cpp: for every element of an EPUB 2 page, the elements and text it may
 hold, whether it may be empty, and the attributes it may carry (with their enumerated values,
-whether they are required, and whether they are ids or name ids), read off the XHTML 1.1 DTD.
+whether they are required, and the kind of value they take), read off the XHTML 1.1 DTD.
 
 The DTD is read with lxml (python3-lxml), which follows its modules through the system's XML
 catalog. Left out of the table, and so out of every page:
@@ -29,7 +29,9 @@ OUTSIDE_VOCABULARY = {
 NOT_IN_EPUB2 = {("img", "name"), ("map", "style"), ("head", "object")}
 NOT_EMPTY_IN_EPUB2 = {"blockquote"}
 INLINE_IN_EPUB2 = {"ins", "del"}
-KINDS = {"id": "Id", "idref": "IdRef", "idrefs": "IdRefs"}
+KINDS = {"id": "Id", "idref": "IdRef", "idrefs": "IdRefs", "nmtoken": "NameToken", "nmtokens": "NameTokens"}
+# The DTD gives these as text; the schema of EPUB 2 pages holds them to RFC 3066 language tags.
+LANGUAGE = {"lang", "xml:lang", "hreflang"}
 
 
 def flatten(content, names):
@@ -78,8 +80,8 @@ def read(dtd_path):
             if not kept(element.name, attribute):
                 continue
             values = sorted(attribute.values()) if attribute.type == "enumeration" else None
-            attributes[qualified(attribute)] = (values, KINDS.get(attribute.type, "Text"),
-                                                attribute.default == "required")
+            kind = "Language" if qualified(attribute) in LANGUAGE else KINDS.get(attribute.type, "Text")
+            attributes[qualified(attribute)] = (values, kind, attribute.default == "required")
         may_be_empty = (nullable or element.type == "empty") and element.name not in NOT_EMPTY_IN_EPUB2
         elements[element.name] = (element.type == "mixed", may_be_empty, children, attributes)
     for name in INLINE_IN_EPUB2:
