@@ -4,6 +4,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,9 +91,17 @@ std::u16string unescaped(std::u16string_view text) {
     return out;
 }
 
+std::u16string_view trimmed(std::u16string_view text) {
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\n' || text.front() == u'\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
 // Whether the line is a rule the cleaning made: "element.<prefix><number> {...}".
 bool isMadeRule(std::u16string_view line) {
-    while (!line.empty() && (line.front() == u' ' || line.front() == u'\t')) line.remove_prefix(1);
+    line = trimmed(line);
     std::size_t i = 0;
     while (i < line.size() && isNameChar(line[i])) ++i;
     if (i == 0 || line.substr(i, 1) != u"." || line.substr(i + 1, tidyClassPrefix.size()) != tidyClassPrefix) return false;
@@ -100,6 +109,25 @@ bool isMadeRule(std::u16string_view line) {
     const std::size_t number = i;
     while (i < line.size() && isDigit(line[i])) ++i;
     return i > number && line.substr(i, 2) == u" {" && line.find(u'}') != std::u16string_view::npos;
+}
+
+// The text of each style element of the page, a line at a time.
+template <typename Visit>
+void forEachStyleLine(const DOMDocument& document, Visit visit) {
+    DOMNodeList* styles = document.getElementsByTagName(u"style");
+    for (XMLSize_t i = 0; styles && i < styles->getLength(); ++i) {
+        for (DOMNode* child = styles->item(i)->getFirstChild(); child; child = child->getNextSibling()) {
+            const auto type = child->getNodeType();
+            if (type != DOMNode::TEXT_NODE && type != DOMNode::CDATA_SECTION_NODE) continue;
+            const std::u16string text = fromXml(child->getNodeValue());
+            for (std::size_t start = 0; start < text.size();) {
+                std::size_t end = text.find(u'\n', start);
+                end = end == std::u16string::npos ? text.size() : end + 1;
+                visit(std::u16string_view(text.data() + start, end - start));
+                start = end;
+            }
+        }
+    }
 }
 
 void unescapeRules(DOMNode& node) {
@@ -131,6 +159,31 @@ void unescapeMadeStyleRules(DOMDocument& document) {
             if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) unescapeRules(*child);
         }
     }
+}
+
+std::unordered_set<std::u16string> propertiesOf(std::u16string_view declarations) {
+    std::unordered_set<std::u16string> properties;
+    while (!declarations.empty()) {
+        const std::size_t end = std::min(declarations.find(u';'), declarations.size());
+        const std::u16string_view declaration = declarations.substr(0, end);
+        const std::size_t colon = declaration.find(u':');
+        if (colon != std::u16string_view::npos) properties.insert(std::u16string(trimmed(declaration.substr(0, colon))));
+        declarations.remove_prefix(std::min(end + 1, declarations.size()));
+    }
+    return properties;
+}
+
+MadeRuleProperties madeRuleProperties(const DOMDocument& document) {
+    MadeRuleProperties rules;
+    forEachStyleLine(document, [&](std::u16string_view line) {
+        if (!isMadeRule(line)) return;
+        line = trimmed(line);
+        const std::size_t open = line.find(u" {");
+        const std::size_t close = line.find(u'}', open);
+        const auto found = propertiesOf(line.substr(open + 2, close - open - 2));
+        rules[std::u16string(line.substr(0, open))].insert(found.begin(), found.end());
+    });
+    return rules;
 }
 
 }  // namespace epub

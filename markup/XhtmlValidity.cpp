@@ -6,6 +6,7 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -139,7 +140,7 @@ std::u16string_view requiredDefault(std::u16string_view name, bool& found) {
 
 class PageRepair {
 public:
-    explicit PageRepair(DOMDocument& document) : document_(document) {
+    explicit PageRepair(DOMDocument& document) : document_(document), madeRules_(madeRuleProperties(document)) {
         const XhtmlElementRule* head = xhtmlElementRule(u"head");
         const XhtmlElementRule* div = xhtmlElementRule(u"div");
         for (const char16_t* const* name = head->children; *name; ++name)
@@ -273,7 +274,7 @@ private:
         DOMNamedNodeMap* map = element.getAttributes();
         for (XMLSize_t i = 0; map && i < map->getLength(); ++i) attributes.push_back(static_cast<DOMAttr*>(map->item(i)));
 
-        std::u16string declarations;
+        std::vector<std::u16string> hints;
         for (DOMAttr* attribute : attributes) {
             const std::u16string_view attributeName(attribute->getName());
             const XMLCh* uri = attribute->getNamespaceURI();
@@ -286,19 +287,14 @@ private:
                 }
             } else {
                 const std::u16string css = cssForAttribute(name, attributeName, fromXml(attribute->getValue()));
-                if (!css.empty() && rule.attribute(kStyle)) declarations += (declarations.empty() ? u"" : u"; ") + css;
+                if (!css.empty() && rule.attribute(kStyle)) hints.push_back(css);
                 // An anchor's name was the target of links before ids were.
                 if (name == u"a" && attributeName == u"name" && !element.hasAttribute(u"id"))
                     element.setAttribute(u"id", attribute->getValue());
             }
             element.removeAttributeNode(attribute)->release();
         }
-        if (!declarations.empty()) {
-            // The page's own declarations come after, and so win, as over presentational hints.
-            const std::u16string own = fromXml(element.getAttribute(kStyle));
-            if (!isBlank(own.c_str())) declarations += u"; " + own;
-            element.setAttribute(kStyle, declarations.c_str());
-        }
+        if (!hints.empty()) addHints(element, name, hints);
         for (std::size_t i = 0; i < rule.attributeCount; ++i) {
             const XhtmlAttributeRule& attribute = rule.attributes[i];
             if (!attribute.required || element.hasAttribute(attribute.name)) continue;
@@ -310,7 +306,58 @@ private:
         return true;
     }
 
+    // Presentational hints lose against the author's style: against the rules the cleaning
+    // made from the element's style attribute and against what is left of that attribute. The
+    // hints that no such declaration overrides go first in the element's style.
+    void addHints(DOMElement& element, std::u16string_view name, const std::vector<std::u16string>& hints) {
+        const std::u16string own = fromXml(element.getAttribute(kStyle));
+        std::unordered_set<std::u16string> set = propertiesOf(own);
+        for (const std::u16string& token : classes(element)) {
+            const auto found = madeRules_.find(std::u16string(name) + u"." + token);
+            if (found != madeRules_.end()) set.insert(found->second.begin(), found->second.end());
+        }
+        std::u16string declarations;
+        for (const std::u16string& hint : hints) {
+            for (std::u16string_view rest = hint; !rest.empty();) {
+                const std::size_t end = std::min(rest.find(u"; "), rest.size());
+                const std::u16string_view declaration = rest.substr(0, end);
+                rest.remove_prefix(std::min(end + 2, rest.size()));
+                if (isOverridden(declaration.substr(0, declaration.find(u':')), set)) continue;
+                if (!declarations.empty()) declarations += u"; ";
+                declarations += declaration;
+            }
+        }
+        if (declarations.empty()) return;
+        if (!isBlank(own.c_str())) declarations += u"; " + own;
+        element.setAttribute(kStyle, declarations.c_str());
+    }
+
+    // Whether the property or a shorthand of it ("margin" for "margin-left") is set.
+    static bool isOverridden(std::u16string_view property, const std::unordered_set<std::u16string>& set) {
+        for (std::size_t end = property.size(); end > 0;) {
+            if (set.count(std::u16string(property.substr(0, end)))) return true;
+            end = property.rfind(u'-', end - 1);
+            if (end == std::u16string_view::npos) break;
+        }
+        return false;
+    }
+
+    static std::vector<std::u16string> classes(const DOMElement& element) {
+        std::vector<std::u16string> out;
+        std::u16string token;
+        for (char16_t c : fromXml(element.getAttribute(u"class")) + u" ") {
+            if (isSpace(c)) {
+                if (!token.empty()) out.push_back(token);
+                token.clear();
+            } else {
+                token += c;
+            }
+        }
+        return out;
+    }
+
     DOMDocument& document_;
+    const MadeRuleProperties madeRules_;
     // What only the head may hold (title, style, ...): its text would make no sense elsewhere.
     std::unordered_set<std::u16string> headOnly_;
 };
@@ -379,9 +426,9 @@ private:
 
 void makeValidXhtml(DOMDocument& document) {
     expandEntityReferences(document);
+    unescapeMadeStyleRules(document);
     PageRepair(document).run();
     makeIdsUnique(document);
-    unescapeMadeStyleRules(document);
 }
 
 std::string xhtmlValidityFault(const DOMDocument& document) { return FaultFinder().find(document); }

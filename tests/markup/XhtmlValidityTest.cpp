@@ -51,6 +51,12 @@ TEST_F(XhtmlValidityTest, EachFaultIsRepairedWithNothingLost) {
           "<p style=\"text-align: center; color: red\">p</p>", "<pre>x</pre>",
           "<ol style=\"list-style-type: lower-alpha\">", "<hr style=\"height: 3px\"/>"},
          {"nowrap=", "bgcolor", "hspace", "vspace", "clear=", "noshade", "size="}},
+        {"presentational hints lose against the author's style, in the cleaning's rules or its own",
+         page("<table><tr><td class=\"x sec1\" width=\"301\" height=\"5\" bgcolor=\"red\">c</td></tr></table>"
+              "<p align=\"right\" style=\"text-align: left\">x</p>",
+              "<style type=\"text/css\">/*<![CDATA[*/\n  td.sec1 {width:225.4pt;background: blue}\n/*]]>*/</style>"),
+         {"<td class=\"x sec1\" style=\"height: 5px\">", "<p style=\"text-align: left\">x</p>"},
+         {"301", "red"}},
         {"text and inline elements in block-only containers are wrapped",
          page("Bare <b>text</b>\n<p>p</p><blockquote>quote <i>it</i><p>q</p></blockquote>"
               "<ul>loose<li>x</li></ul><dl><dt>t</dt>definition</dl>"),
