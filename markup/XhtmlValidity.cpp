@@ -114,6 +114,35 @@ void expandEntityReferences(DOMDocument& document) {
     }
 }
 
+bool sameNamespace(const XMLCh* a, const XMLCh* b) {
+    if (!a || !*a) return !b || !*b;
+    return b && std::u16string_view(a) == b;
+}
+
+// A page whose html element is in another namespace than XHTML's (the cleaning keeps an
+// author's "http://www.w3.org/1999/xhTml") is no XHTML page at all: its elements in that
+// namespace move into XHTML's.
+void intoXhtmlNamespace(DOMDocument& document) {
+    DOMElement* root = document.getDocumentElement();
+    if (!root || isXhtml(*root) || localName(*root) != u"html") return;
+    const std::u16string other = root->getNamespaceURI() ? fromXml(root->getNamespaceURI()) : std::u16string();
+    std::vector<DOMElement*> pending{root};
+    while (!pending.empty()) {
+        DOMElement* element = pending.back();
+        pending.pop_back();
+        if (sameNamespace(element->getNamespaceURI(), other.c_str())) {
+            const std::u16string name(localName(*element));
+            element = static_cast<DOMElement*>(document.renameNode(element, kXhtmlNamespace.data(), name.c_str()));
+            if (element->hasAttributeNS(kXmlnsNamespace.data(), u"xmlns"))
+                element->removeAttributeNS(kXmlnsNamespace.data(), u"xmlns");
+        }
+        for (DOMElement* child = element->getFirstElementChild(); child; child = child->getNextElementSibling())
+            pending.push_back(child);
+    }
+    root = document.getDocumentElement();
+    root->setAttributeNS(kXmlnsNamespace.data(), u"xmlns", kXhtmlNamespace.data());
+}
+
 // The wrapper that gives `child` (an element's local name, or empty for text) a place in
 // `parent`, or null.
 const XhtmlElementRule* wrapperFor(const XhtmlElementRule& parent, std::u16string_view child, int depth = kWrapperDepth) {
@@ -425,6 +454,7 @@ private:
 }  // namespace
 
 void makeValidXhtml(DOMDocument& document) {
+    intoXhtmlNamespace(document);
     expandEntityReferences(document);
     unescapeMadeStyleRules(document);
     PageRepair(document).run();

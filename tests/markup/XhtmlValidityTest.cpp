@@ -107,6 +107,11 @@ TEST_F(XhtmlValidityTest, EachFaultIsRepairedWithNothingLost) {
          {"<p dir=\"rtl\">x</p>", "<p>y</p>", "<p lang=\"en-US\">z</p>", "hreflang=\"fr\"", "rel=\"next page\"",
           "<meta content=\"y\" name=\"Author\"/>"},
          {"sideways", "rev=", "de DE", "Generator"}},
+        {"a page in another namespace than XHTML's moves into it",
+         "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhTml\"><head><title>t</title></head>"
+         "<body><p align=\"center\">x</p>text</body></html>",
+         {"<html xmlns=\"http://www.w3.org/1999/xhtml\">", "<p style=\"text-align: center\">x</p><div>text</div>"},
+         {"xhTml"}},
         {"other namespaces stay as they are",
          page("<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" onload=\"x\"><rect width=\"5\"/></svg></div>"),
          {"<svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"x\" width=\"10\"><rect width=\"5\"/></svg>"},
