@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 #include "platform/UrlUnescape.h"
+#include "import/epubStyleSheetImport.h"
 
 namespace epubImport {
 
@@ -54,6 +56,11 @@ std::u16string folderOf(const std::u16string& path) {
     return path.substr(0, slash);
 }
 
+// A style sheet or a file it uses that cannot be read is left out of the book; the page stays.
+void reportUnreadable(const std::u16string& path) {
+    std::cout << "Can't read file: " << platform::toUtf8(path) << "\n";
+}
+
 }  // namespace
 
 void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
@@ -80,7 +87,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
         for (const ImageUse& use : *rewrite.second)
             use.element->setAttribute(use.attribute, rewrite.first.c_str());
 
+    epubStyleSheetImport(book_->folder(), reportUnreadable).importPageStyles(*document, sourcePath_);
     page->setDocument(std::move(document));
+    // Links to this file from other pages lead here once the book is closed.
+    book_->folder().sources().rememberPage(sourcePath_, page);
 }
 
 std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path) {

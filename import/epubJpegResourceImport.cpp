@@ -7,6 +7,7 @@
 
 #include "book/epubBook.h"
 #include "book/epubResource.h"
+#include "book/epubResourcesFolder.h"
 #include "platform/Decimal.h"
 #include "markup/XhtmlParsing.h"
 #include "book/epubHtmlResource.h"
@@ -54,6 +55,8 @@ void epubJpegResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     const std::u16string reference = u"../" + image->relativePath();
     // The page and its image are both in the book now, so this page is the last one counted.
     fillImagePage(*page, reference, title, book_->folder().pageCount());
+    // A link to the picture from an imported page leads to the page that shows it.
+    book_->folder().sources().rememberPage(sourcePath_, page);
 }
 
 void epubJpegResourceImport::fillImagePage(epub::epubHtmlResource& page,
