@@ -3,6 +3,7 @@
 
 #include "core/TextFileWriter.h"
 #include "markup/XhtmlSerializing.h"
+#include "markup/XhtmlValidity.h"
 
 namespace epub {
 
@@ -29,11 +30,17 @@ void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
     try {
-        const std::string text = serializeDocument(*document_);
-        std::string cleaned = cleanMarkup(text);
-        // Tidy drops the byte-order mark it was given; page files carry one.
-        if (cleaned.compare(0, byteOrderMark.size(), byteOrderMark) != 0) cleaned.insert(0, byteOrderMark);
-        writeTextFile(fullPath(), cleaned);
+        // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
+        // for a no-break space) and turn the style attributes it makes into classes of its own.
+        const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
+        if (!page) {
+            saveFailed_ = true;  // parseCleanedXhtml has said why
+            return;
+        }
+        makeValidXhtml(*page);
+        std::string text = serializeDocument(*page);
+        if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
+        writeTextFile(fullPath(), text);
     } catch (...) {
         saveFailed_ = true;
         reportXmlException();

@@ -17,9 +17,9 @@
 
 namespace epub {
 
-namespace {
+const std::u16string_view tidyClassPrefix = u"sec";
 
-const std::u16string cssPrefix = u"sec";
+namespace {
 
 // Until its message language has been chosen, Tidy sets the whole process locale from the
 // environment (setlocale(LC_ALL, "")) in every tidyCreate: that changed the host's locale, and
@@ -54,7 +54,7 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyAnchorAsName, no);
     tidyOptSetValue(doc, TidyAltText, "");
     tidyOptSetBool(doc, TidyMakeClean, yes);
-    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(cssPrefix).c_str());
+    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(std::u16string(tidyClassPrefix)).c_str());
     tidyOptSetValue(doc, TidyDoctype, "strict");
     tidyOptSetBool(doc, TidyEncloseBodyText, yes);
     tidyOptSetInt(doc, TidyWrapLen, 0);

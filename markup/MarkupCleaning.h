@@ -1,8 +1,12 @@
 #pragma once
 // Markup cleaning with HTML Tidy: any HTML in, XHTML out.
 #include <string>
+#include <string_view>
 
 namespace epub {
+
+// What the names of the classes begin with that the cleaning makes from style attributes.
+extern const std::u16string_view tidyClassPrefix;
 
 // One Tidy run with the fixed options; UTF-8 in, XHTML (UTF-8) out. Never raises for bad markup.
 std::string cleanMarkup(const std::string& text);

@@ -12,5 +12,7 @@ extern const std::size_t xhtmlEntityDeclarationsSize;
 // The names of the general entities declared there, in declaration order.
 extern const char* const xhtmlEntityNames[];
 extern const std::size_t xhtmlEntityCount;
+// The character each of them stands for, in the same order (all lie in the Basic Multilingual Plane).
+extern const char16_t xhtmlEntityCharacters[];
 
 }  // namespace epub

@@ -11,6 +11,7 @@
 
 #include "markup/MarkupCleaning.h"
 #include "markup/XhtmlEntities.h"
+#include "markup/XhtmlIds.h"
 #include "markup/XmlLibrary.h"
 
 using namespace xercesc;
@@ -25,6 +26,19 @@ const char16_t xhtml11SystemId[] = u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dt
 }  // namespace
 
 DocumentPtr parseXhtml(const std::string& text) {
+    DocumentPtr document = parseCleanedXhtml(cleanMarkup(text));
+    try {
+        // Links into the page, the table of contents' among them, are made to its ids as they
+        // stand now; the ids are made valid before anything links to them.
+        if (document) makeIdsUnique(*document);
+    } catch (...) {
+        reportXmlException();
+        return nullptr;
+    }
+    return document;
+}
+
+DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
     try {
         requireXmlLibrary();
         const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
@@ -39,7 +53,6 @@ DocumentPtr parseXhtml(const std::string& text) {
                                    xhtmlEntityDeclarationsSize, xhtml11SystemId, false);
         parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
 
-        const std::string cleaned = cleanMarkup(text);
         MemBufInputSource page(reinterpret_cast<const XMLByte*>(cleaned.data()), cleaned.size(),
                                u"empty", false);
         page.setEncoding(u"UTF8");

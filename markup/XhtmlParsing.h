@@ -12,8 +12,10 @@ namespace epub {
 
 using DocumentPtr = XmlReleased<xercesc::DOMDocument>;
 
-// cleanMarkup, then parse with the XHTML entities declared from memory. No document (null) when
-// parsing fails; failures are reported on standard output.
+// cleanMarkup, then parseCleanedXhtml; the page's ids are made unique and valid (makeIdsUnique).
 DocumentPtr parseXhtml(const std::string& text);
+// Parses what cleanMarkup wrote, with the XHTML entities declared from memory. No document
+// (null) when parsing fails; failures are reported on standard output.
+DocumentPtr parseCleanedXhtml(const std::string& cleaned);
 
 }  // namespace epub

@@ -10,6 +10,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cstring>
+#include <string_view>
 
 #include "markup/XmlReleased.h"
 
@@ -24,6 +25,16 @@ constexpr XMLSize_t kInitialOutputSize = 1023;
 
 // The output keeps a pointer to the encoding name, not a copy: it must outlive every write.
 const char16_t kUtf8[] = u"UTF-8";
+
+const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+const std::string_view kDeclarationStart = "<?xml ";
+
+// A line feed after the `length` characters at `pos`, unless one is there.
+void breakLineAfter(std::string& text, std::size_t pos, std::size_t length) {
+    if (pos == std::string::npos) return;
+    pos += length;
+    if (text.compare(pos, 1, "\n") != 0) text.insert(pos, "\n");
+}
 
 }  // namespace
 
@@ -43,7 +54,18 @@ std::string serializeDocument(const DOMDocument& document) {
     serializer->write(&document, output.get());
 
     const char* bytes = reinterpret_cast<const char*>(target.getRawBuffer());
-    return std::string(bytes, strnlen(bytes, target.getLen()));
+    std::string text(bytes, strnlen(bytes, target.getLen()));
+    // The serializer runs the declaration, the document type and the root together; each
+    // gets a line of its own, and the text ends with a line end, as in the pages the cleaning writes.
+    const std::size_t declaration = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    if (text.compare(declaration, kDeclarationStart.size(), kDeclarationStart) == 0)
+        breakLineAfter(text, text.find("?>", declaration), 2);
+    if (document.getDoctype()) {
+        const std::size_t doctype = text.find("<!DOCTYPE");
+        breakLineAfter(text, doctype == std::string::npos ? doctype : text.find('>', doctype), 1);
+    }
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text;
 }
 
 }  // namespace epub

@@ -6,7 +6,9 @@
 namespace epub {
 
 // The document as the XML library writes it: UTF-8 with a byte-order mark, an XML declaration,
-// default content kept. Raises the XML library's exceptions.
+// default content kept, the declaration and the document type on lines of their own, a line end
+// at the end. Raises the
+// XML library's exceptions.
 std::string serializeDocument(const xercesc::DOMDocument& document);
 
 }  // namespace epub

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes XhtmlEntities.cpp: the XHTML character-entity module with its three entity sets
-written out in place of their references, CR LF line ends, plus the table of declared names.
+written out in place of their references, CR LF line ends, plus the tables of declared names
+and of the characters they stand for.
 
 Run from this folder: python3 make_entities.py [folder with the W3C modularization files]
 """
@@ -34,7 +35,10 @@ def literal(line):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_DIR
     text = declarations(folder)
-    names = re.findall(r"^<!ENTITY\s+([A-Za-z0-9]+)\s", text, re.M)
+    declared = re.findall(r'^<!ENTITY\s+([A-Za-z0-9]+)\s+"(?:&#38;#|&#)(\d+);"', text, re.M)
+    names = [name for name, _ in declared]
+    if len(names) != len(re.findall(r"^<!ENTITY\s+[A-Za-z0-9]+\s", text, re.M)):
+        sys.exit("a declaration is no single character reference")
     if len(names) != 253 or names[-1] != "euro":
         sys.exit("unexpected declarations: %d, last %s" % (len(names), names[-1:]))
     lines = text.split("\r\n")
@@ -62,6 +66,13 @@ def main():
         "};",
         "",
         "const std::size_t xhtmlEntityCount = sizeof(xhtmlEntityNames) / sizeof(xhtmlEntityNames[0]);",
+        "",
+        "const char16_t xhtmlEntityCharacters[] = {",
+    ]
+    for i in range(0, len(declared), 12):
+        out.append("    " + " ".join("0x%04X," % int(code) for _, code in declared[i:i + 12]))
+    out += [
+        "};",
         "",
         "}  // namespace epub",
         "",

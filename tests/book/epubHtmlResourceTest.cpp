@@ -120,8 +120,10 @@ TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
 
     const std::string file = testsupport::readFile(pagePath);
     EXPECT_EQ(file.find("/></math>"), std::string::npos) << file;
-    EXPECT_NE(file.find("<math display=\"block\" id=\"m\"></math>"), std::string::npos) << file;
-    EXPECT_NE(file.find("<math class=\"c\"><math title=\"t\"></math></math>"), std::string::npos) << file;
+    // Without the MathML namespace they are no elements a page may hold, and give way to their
+    // content (none here).
+    EXPECT_EQ(file.find("<math"), std::string::npos) << file;
+    EXPECT_NE(file.find("<p>before  </p>"), std::string::npos) << file;
 
     XercesDOMParser strict;
     strict.setLoadExternalDTD(false);

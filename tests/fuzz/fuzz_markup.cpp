@@ -1,5 +1,6 @@
 // A page as the import takes it in and the export writes it out: cleaned, parsed, saved. What
-// is saved must be a well-formed XHTML file that an XML parser reads without the clean-up.
+// is saved must be a well-formed XHTML file that an XML parser reads without the clean-up and
+// without the DTD's entities, and that keeps to the table of what a page may hold.
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -14,6 +15,7 @@
 #include "FuzzSupport.h"
 #include "markup/XhtmlEntities.h"
 #include "markup/XhtmlParsing.h"
+#include "markup/XhtmlValidity.h"
 #include "book/epubHtmlResource.h"
 #include "platform/Strings.h"
 
@@ -21,14 +23,15 @@ using namespace xercesc;
 
 namespace {
 
-// Why the saved page is no well-formed XML; empty when it is.
-std::string parseError(const std::string& page) {
+// Why the saved page is no well-formed XML, or breaks the table; empty when it is a valid page.
+std::string pageFault(const std::string& page) {
     XercesDOMParser parser;
     parser.useScanner(XMLUni::fgDGXMLScanner);
     parser.setValidationScheme(XercesDOMParser::Val_Never);
     parser.useCachedGrammarInParse(true);
     parser.setDoNamespaces(true);
     parser.setLoadExternalDTD(false);
+    // The entities are declared so that a reference to one shows in the document as such.
     MemBufInputSource entities(reinterpret_cast<const XMLByte*>(epub::xhtmlEntityDeclarations),
                                epub::xhtmlEntityDeclarationsSize,
                                u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd", false);
@@ -43,7 +46,9 @@ std::string parseError(const std::string& page) {
     } catch (const XMLException& e) {
         return epub::utf8FromXml(e.getMessage());
     }
-    return parser.getErrorCount() == 0 ? std::string() : "parse errors";
+    if (parser.getErrorCount() != 0) return "parse errors";
+    const DOMDocument* document = parser.getDocument();
+    return document ? epub::xhtmlValidityFault(*document) : "no document";
 }
 
 }  // namespace
@@ -61,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string saved = fuzzsupport::readBytes(path);
     if (saved.empty()) fuzzsupport::fail("a parsed page was not saved");
-    const std::string error = parseError(saved);
-    if (!error.empty()) fuzzsupport::fail("the saved page is malformed (" + error + "):\n" + saved);
+    const std::string error = pageFault(saved);
+    if (!error.empty()) fuzzsupport::fail("the saved page is no valid page (" + error + "):\n" + saved);
     fuzzsupport::requireNothingLeftInTemp("the page");
     fuzzsupport::emptyScratchFolder();
     return 0;

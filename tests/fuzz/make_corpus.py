@@ -5,9 +5,9 @@
 
 OUT_DIR gets one folder per target (zip_reader, markup, xml_compare). Seeds are books laid out
 like the exports (built from the golden package documents and the image fixtures), damaged
-archives, the markup snippets of the import and book tests, a few pages of a real book and
-pages nested far deeper than any reader shows (which once cost time and memory as the square of
-their size; scripts/fuzz.sh runs every seed whole under a time limit).
+archives, the markup snippets of the import and book tests, the fixture pages, a few pages of a
+real book and pages nested far deeper than any reader shows (which once cost time and memory as
+the square of their size; scripts/fuzz.sh runs every seed whole under a time limit).
 """
 import glob
 import hashlib
@@ -137,6 +137,8 @@ def markup_seeds(src, corpus):
         if around:
             body = b"<" + around + b">" + body + b"</" + around + b">"
         corpus.add(b"<html><head><title>deep</title></head><body>" + body + b"</body></html>")
+    for path in sorted(glob.glob(os.path.join(src, "tests/fixtures/pages/*.html"))):
+        corpus.add(read(path))
     pages = sorted(glob.glob(os.path.join(HANDBOOK, "*.html")), key=os.path.getsize)
     for path in pages[:HANDBOOK_PAGES]:
         corpus.add(read(path))

@@ -95,24 +95,15 @@ end
 assert(#listed > 0 and table.concat(imported, "\n") == table.concat(listed, "\n"),
   "reading order misses pages: imported " .. #imported .. " of " .. #listed)
 
--- What epubcheck may report, counted from the original pages: the width attributes on cells
--- and preformatted blocks that the pages carry although their own (strict) document type has
--- none; and the one rule of the package's common.css that CSS cannot parse (the selector
--- "ol.1", a class name cannot start with a digit), copied as it is. The links between the pages
--- and to their style sheets lead into the book.
-local expected = { links = 0, styles = 0, widths = 0, styleSyntax = 1, emptyFolders = 2 }
-for _, name in ipairs(pages) do
-  local text = readAll(html .. "/" .. name)
-  for element in ("td th pre"):gmatch("%a+") do
-    for tag in text:gmatch("<" .. element .. "%s[^>]*>") do
-      if attribute(tag, "width") then expected.widths = expected.widths + 1 end
-    end
-  end
-end
+-- What epubcheck may report: the one rule of the package's common.css that CSS cannot parse
+-- (the selector "ol.1", a class name cannot start with a digit), copied as it is. The links
+-- between the pages and to their style sheets lead into the book, and the pages themselves are
+-- valid: no RSC-005, no SCP message.
+local expected = { links = 0, styles = 0, styleSyntax = 1, emptyFolders = 2 }
 
 local _, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book))
 assert(report:find("EPUBCheck completed", 1, true), "epubcheck did not run:\n" .. report)
-local found = { links = 0, styles = 0, widths = 0, styleSyntax = 0, emptyFolders = 0 }
+local found = { links = 0, styles = 0, styleSyntax = 0, emptyFolders = 0 }
 local byCode, unexpected = {}, {}
 for line in report:gmatch("[^\n]+") do
   local severity, code, message = line:match("^(%u+)%((%u+%-%d+)%): (.*)$")
@@ -127,8 +118,6 @@ for line in report:gmatch("[^\n]+") do
       found.links = found.links + 1
     elseif code == "RSC-007" and severity == "ERROR" and original and original:match("%.css$") then
       found.styles = found.styles + 1
-    elseif code == "RSC-005" and severity == "ERROR" and message:find('attribute "width" not allowed here', 1, true) then
-      found.widths = found.widths + 1
     elseif code == "CSS-008" and severity == "ERROR" and message:find('Styles/common.css(647,3): An error occurred while parsing the CSS: Token ".1" not allowed here.', 1, true) then
       found.styleSyntax = found.styleSyntax + 1
     elseif code == "PKG-014" and severity == "WARNING" and (folder == "Fonts" or folder == "Styles" or folder == "Misc") then
@@ -142,14 +131,13 @@ local codes = {}
 for code, count in pairs(byCode) do codes[#codes + 1] = code .. ": " .. count end
 table.sort(codes)
 print("epubcheck messages by code: " .. table.concat(codes, ", "))
-print(string.format("page links %d, style sheets %d, width attributes %d, empty folders %d",
-  found.links, found.styles, found.widths, found.emptyFolders))
+print(string.format("page links %d, style sheets %d, empty folders %d", found.links, found.styles, found.emptyFolders))
 assert(#unexpected == 0, "epubcheck reports what it should not:\n" .. table.concat(unexpected, "\n"))
 for class, count in pairs(expected) do
   assert(found[class] == count, string.format("epubcheck: %d %s, expected %d", found[class], class, count))
 end
-local errors, warnings = report:match("Messages: 0 fatals / (%d+) errors / (%d+) warnings / 0 infos")
-assert(tonumber(errors) == expected.widths + expected.styleSyntax and
+local errors, warnings = report:match("Messages: 0 fatals / (%d+) errors? / (%d+) warnings? / 0 infos")
+assert(tonumber(errors) == expected.links + expected.styles + expected.styleSyntax and
   tonumber(warnings) == expected.emptyFolders, "epubcheck's totals: " .. tostring(errors) .. " errors, " .. tostring(warnings) .. " warnings")
 
 -- pandoc reads the text of the first pages and of the last one, in reading order.
@@ -170,8 +158,37 @@ local images = {}
 for name in output("ls " .. quoted(unpacked .. "/OEBPS/Images")):gmatch("[^\n]+") do images[#images + 1] = name end
 assert(#images > 0, "the book has no images")
 
--- ebooklib reads the metadata, every page in spine order and every image.
+-- A reader parses pages as XML without their DTD: every page must parse so, and hold no
+-- replacement character (U+FFFD) that its original did not.
 local python = "/usr/bin/python3"
+local parser = work .. "/parse.py"
+lib.writeFile(parser, [[
+import sys, xml.etree.ElementTree as ET
+book, html, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+failures = 0
+for n, name in enumerate(names, 1):
+    page = book + "/OEBPS/Text/" + ("Part.xhtml" if n == 1 else "Part%05d.xhtml" % n)
+    try:
+        ET.parse(page)
+    except ET.ParseError as error:
+        print("%s (%s) does not parse: %s" % (page, name, error))
+        failures += 1
+    replaced = open(page, encoding="utf-8").read().count("\ufffd")
+    original = open(html + "/" + name, "rb").read().decode("utf-8", "replace").count("\ufffd")
+    if replaced > original:
+        print("%s (%s): %d replacement characters, the original %d" % (page, name, replaced, original))
+        failures += 1
+print("parsed %d pages, %d failures" % (len(names), failures))
+sys.exit(1 if failures else 0)
+]])
+local pageNames = {}
+for _, name in ipairs(pages) do pageNames[#pageNames + 1] = quoted(name) end
+status, text = run(python .. " " .. quoted(parser) .. " " .. quoted(unpacked) .. " " .. quoted(html) .. " " ..
+  table.concat(pageNames, " "))
+assert(status == 0, "pages a reader cannot read:\n" .. text)
+io.write(text)
+
+-- ebooklib reads the metadata, every page in spine order and every image.
 local reader = work .. "/read.py"
 lib.writeFile(reader, [[
 import sys, ebooklib
