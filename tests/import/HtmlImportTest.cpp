@@ -445,3 +445,47 @@ TEST_F(HtmlImportTest, NothingIsLeftBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HtmlImportTest, APageWithoutTitleTextTakesTheGivenTitle) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string given;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"no title element", "<html><head></head><body><p>x</p></body></html>", "Given", "Given"},
+        {"empty title", "<html><head><title> </title></head><body><p>x</p></body></html>", "Given", "Given"},
+        {"plain text", "just words", "Given \x1B" "x", "Given x"},
+        {"its own title stays", "<html><head><title>Own</title></head><body><p>x</p></body></html>", "Given", "Own"},
+        {"nothing given", "<html><head></head><body><p>x</p></body></html>", "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        book = std::make_shared<epub::epubBook>();
+        importFile(book, html("t.html", k.bytes), k.given);
+        EXPECT_EQ(titleOf(*page(*book, "Part.xhtml")->document()), k.title);
+    }
+}
+
+// Strict XHTML with a prefix for its namespace keeps title, headings, structure and pictures.
+TEST_F(HtmlImportTest, PrefixedXhtmlKeepsItsContent) {
+    write({{"a.png", readFile(fixture("small.png"))}});
+    importFile(book, html("strict.xhtml",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<x:html xmlns:x=\"http://www.w3.org/1999/xhtml\"><x:head><x:title>Strict</x:title></x:head>"
+                          "<x:body><x:h1>Heading</x:h1><x:div id=\"d\"/><x:p>Para <x:img src=\"a.png\" alt=\"pic\"/></x:p>"
+                          "</x:body></x:html>"));
+    auto* document = page(*book, "Part.xhtml")->document();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(titleOf(*document), "Strict");
+    EXPECT_EQ(text(elements(*document, u"h1").at(0)), "Heading");
+    EXPECT_EQ(text(elements(*document, u"p").at(0)), "Para ");
+    EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Images/secimage.png"});
+    for (auto* element : elements(*document, u"*"))
+        EXPECT_EQ(epub::utf8FromXml(element->getNamespaceURI()), "http://www.w3.org/1999/xhtml");
+}
+
+}  // namespace
