@@ -35,6 +35,15 @@ std::vector<std::string> resourceIdentifiers(const epub::epubBook& book);
 
 std::string fixture(const std::string& name);
 
+struct CommandResult {
+    int status;
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a shell command; status -1 when it could not be run or did not exit.
+CommandResult runCommand(const std::string& command);
+bool haveCommand(const std::string& check);
+
 // Base for the export tests: nothing may be left in the temporary directory, and none of the
 // given resources' locks in /dev/shm.
 class ExportTest : public testsupport::PrivateTempTest {
