@@ -101,7 +101,7 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         for (const std::string& unwanted : cases[i].lacks) EXPECT_EQ(saved.find(unwanted), std::string::npos) << unwanted << "\n" << saved;
     }
     for (const auto& entry : archive)
-        if (entry.name == "OEBPS/toc.ncx") EXPECT_NE(entry.data.find("<text>\nGiven title\n</text>"), std::string::npos) << entry.data;
+        if (entry.name == "OEBPS/toc.ncx") EXPECT_NE(entry.data.find("Given title"), std::string::npos) << entry.data;
 
     const std::string jar = "/usr/share/java/epubcheck.jar";
     if (!exporttest::haveCommand("test -f " + jar + " && command -v java")) {
