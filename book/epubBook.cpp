@@ -17,6 +17,8 @@ namespace epub {
 
 namespace {
 
+const std::u16string customIdKey = u"Customid";
+
 // The metadata table's bucket count. The table lists its keys in an order that follows from it,
 // and that order is the order of the metadata in content.opf.
 constexpr std::size_t kMetadataBuckets = 11;
@@ -41,6 +43,9 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
     const std::u16string normalised = normaliseKey(key);
     auto& values = metadata_[normalised];
     if (normalised == u"Publisher") values.clear();
+    // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
+    // byte. The first one decides, as it is the one the package document calls the book by.
+    if (normalised == customIdKey && values.empty()) identifier_ = nameIdentifier(value);
     values.push_back(value);
 }
 

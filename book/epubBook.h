@@ -21,6 +21,8 @@ public:
     epubBook& operator=(const epubBook&) = delete;
     virtual ~epubBook();
 
+    // The first value under CustomID (any letter case) also replaces the random identifier
+    // with the name-based one of that value.
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
     std::u16string identifier() const;

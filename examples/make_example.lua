@@ -2,8 +2,24 @@
 -- epubcheck is installed, validates it.
 --   build/epubhost examples/make_example.lua [TARGET]
 -- TARGET defaults to build/example.epub in the repository.
+-- The path with its "." steps and "folder/.." pairs taken out, as one would type it.
+local function normalised(path)
+  local absolute = path:sub(1, 1) == "/"
+  local steps = {}
+  for step in path:gmatch("[^/]+") do
+    if step == ".." and #steps > 0 and steps[#steps] ~= ".." then
+      steps[#steps] = nil
+    elseif step ~= "." and not (step == ".." and absolute) then
+      steps[#steps + 1] = step
+    end
+  end
+  local text = table.concat(steps, "/")
+  if absolute then return "/" .. text end
+  return text == "" and "." or text
+end
+
 local examples = (arg[0]:match("^(.*)/[^/]*$") or ".")
-local target = arg[1] or (examples .. "/../build/example.epub")
+local target = arg[1] or normalised(examples .. "/../build/example.epub")
 local epubcheck = "/usr/share/java/epubcheck.jar"
 
 local results = {}

@@ -2,6 +2,10 @@
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <system_error>
 #include <zip.h>
 
 #include "book/epubBook.h"
@@ -13,6 +17,7 @@
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
 #include "platform/ScopedPath.h"
+#include "platform/SourceDateEpoch.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "core/TextFileWriter.h"
@@ -122,6 +127,64 @@ void throwIfCancelled(const CancelCheck& cancelled) {
     if (cancelled && cancelled()) throw epubCancel();
 }
 
+// A zip entry's time stamp as the archive stores it: local wall-clock fields, two-second steps,
+// years 1980 to 2107.
+struct DosTime {
+    zip_uint16_t time;
+    zip_uint16_t date;
+};
+
+constexpr int dosFirstYear = 1980;
+constexpr int dosLastYear = 2107;
+constexpr DosTime dosEarliest{0, (1 << 5) | 1};                                  // 1980-01-01 00:00:00
+constexpr DosTime dosLatest{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};  // 2107-12-31 23:59:58
+
+// The fields of `seconds` in UTC, not in the machine's zone, so that the same time stamp gives
+// the same bytes everywhere. Times outside the format's range take its nearest end.
+DosTime dosTime(std::time_t seconds) {
+    std::tm utc{};
+    if (!gmtime_r(&seconds, &utc)) return seconds < 0 ? dosEarliest : dosLatest;
+    const int year = utc.tm_year + 1900;
+    if (year < dosFirstYear) return dosEarliest;
+    if (year > dosLastYear) return dosLatest;
+    return {static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2)),
+            static_cast<zip_uint16_t>(((year - dosFirstYear) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday)};
+}
+
+// The time every entry gets: SOURCE_DATE_EPOCH's when it is set, else none, and each entry
+// keeps the time of its file (folders: of the export). A malformed value fails the export.
+std::optional<DosTime> fixedEntryTime() {
+    try {
+        const auto seconds = platform::sourceDateEpoch();
+        if (!seconds) return std::nullopt;
+        return dosTime(*seconds);
+    } catch (const std::system_error& e) {
+        throw epubRuntimeException(platform::fromUtf8(e.what()));
+    }
+}
+
+// Unix permissions for the entries of a reproducible book, in place of what the process's umask
+// gave the files of the working folder: read for all, and search for folders.
+constexpr zip_uint32_t fileAttributes = 0100644u << 16;
+constexpr zip_uint32_t folderAttributes = 040755u << 16;
+
+// Gives every entry added so far, folders included, the same time stamp and fixed permissions;
+// false when the zip library refuses one.
+bool stampEntries(zip_t* archive, const DosTime& stamp) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto entry = static_cast<zip_uint64_t>(index);
+        const char* name = zip_get_name(archive, entry, 0);
+        if (!name) return false;
+        const bool folder = *name && name[std::strlen(name) - 1] == '/';
+        if (zip_file_set_dostime(archive, entry, stamp.time, stamp.date, 0) != 0 ||
+            zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
+                                             folder ? folderAttributes : fileAttributes) != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book,
@@ -148,6 +211,7 @@ void epubExporter::exportBook() {
 
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
                 const CancelCheck& cancelled) {
+    const std::optional<DosTime> stamp = fixedEntryTime();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
     writeIntoFolder(mimetypePath, mimetypeText);
 
@@ -179,6 +243,9 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     }
     if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
     if (result > 0) throw epubCancel();
+
+    // Left open, the archive is discarded on the way out.
+    if (stamp && !stampEntries(archive.get(), *stamp)) throw epubCantArchiveFolder(workingFolder);
 
     if (cancelled && cancelled()) {
         archive.discard();

@@ -30,7 +30,8 @@ constexpr int kUsageError = 2;
 const char kUsage[] =
     "usage: epubhost [--plugin PATH] [--log-file PATH] [--log-level LEVEL] SCRIPT [ARG...]\n"
     "       epubhost --cancel PID\n"
-    "  --plugin PATH      the plug-in to load (default: libepubplugin.so beside epubhost)\n"
+    "  --plugin PATH      the plug-in to load (default: libepubplugin.so beside epubhost, else\n"
+    "                     where the install puts it)\n"
     "  --log-file PATH    append log records to PATH instead of standard error\n"
     "  --log-level LEVEL  TRACE, DEBUG, INFO, WARN, ERROR, FATAL, OFF or a number (default DEBUG)\n"
     "  --cancel PID       signal the cancellation event of the running epubhost PID and exit\n";
@@ -113,6 +114,15 @@ std::string besideExecutable(const std::string& name) {
     if (length <= 0) return name;
     std::string folder(path, static_cast<size_t>(length));
     return folder.substr(0, folder.rfind('/') + 1) + name;
+}
+
+// Beside epubhost in the build tree; where the install puts it, relative to bin/, otherwise.
+std::string defaultPlugin() {
+    const std::string beside = besideExecutable("libepubplugin.so");
+#ifdef EPUB_INSTALLED_PLUGIN
+    if (access(beside.c_str(), F_OK) != 0) return besideExecutable(EPUB_INSTALLED_PLUGIN);
+#endif
+    return beside;
 }
 
 void configureLogger(const Options& options) {
@@ -267,7 +277,7 @@ int run(int argc, char** argv) {
     configureLogger(options);
     if (!createOwnEvent()) std::cerr << "epubhost: cannot create the cancellation event\n";
 
-    const std::string pluginPath = options.plugin.empty() ? besideExecutable("libepubplugin.so") : options.plugin;
+    const std::string pluginPath = options.plugin.empty() ? defaultPlugin() : options.plugin;
     // Declared before the Lua state, so that the plug-in outlives the values it finalises.
     Plugin plugin(pluginPath);
     if (!plugin.handle()) {

@@ -20,7 +20,7 @@ cmake --build "$build" -j"$jobs"
 # Reports go to files too: many tests run the host and look at its exit status only, some
 # expect it to fail, and an error there must not pass unseen. Some tests run the host as
 # another user, who must be able to write its report.
-reports=$(mktemp -d "${TMPDIR:-/tmp}/sanitizer.XXXXXX")
+reports=$(mktemp -d "${TMPDIR:-/tmp}/epub-sanitizer.XXXXXX")
 trap 'rm -rf "$reports"' EXIT
 chmod 1777 "$reports"
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  liblua5.1-0-dev lua5.1 libtidy-dev libxerces-c-dev libtinyxml2-dev
+  liblua5.1-0-dev lua5.1 luajit libtidy-dev libxerces-c-dev libtinyxml2-dev
   libzip-dev zlib1g-dev
   libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libboost-chrono-dev libboost-date-time-dev libboost-dev

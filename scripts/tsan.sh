@@ -18,7 +18,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPUB_BENCHMARKS=OFF \
 # Only the test program and the plug-in it loads (with the host library they share).
 cmake --build "$build" -j"$jobs" --target test_plugin epubplugin
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tsan.XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/epub-tsan.XXXXXX")
 # A report does not stop the test, which then still removes what it made; the exit status tells.
 # Reports go to a file of their own, as one of the tests captures its standard error.
 export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:log_path=$scratch/report"

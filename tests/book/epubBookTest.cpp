@@ -8,6 +8,7 @@
 
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
+#include "core/IdentifierGenerator.h"
 #include "book/epubBook.h"
 #include "book/epubResource.h"
 #include "core/epubExceptions.h"
@@ -91,6 +92,29 @@ TEST_F(Book, MetadataAppendsExceptForPublisher) {
         epub::epubBook book;
         for (const auto& entry : c.added) book.addMetadata(entry.key, entry.value);
         EXPECT_EQ(book.metadata(), c.expected);
+    }
+}
+
+TEST_F(Book, FirstCustomIdNamesTheIdentifier) {
+    struct Case {
+        std::vector<std::pair<std::u16string, std::u16string>> added;
+        std::u16string namedBy;  // empty: the identifier stays random
+    };
+    const Case cases[] = {
+        {{{u"CustomID", u"ABC-123"}}, u"ABC-123"},
+        {{{u"customid", u"ABC-123"}, {u"CUSTOMID", u"later"}}, u"ABC-123"},
+        {{{u"Title", u"T"}, {u"CustomId", u"x"}, {u"CustomID", u"y"}}, u"x"},
+        {{{u"Custom ID", u"ABC-123"}, {u"Isbn", u"978"}}, u""},
+    };
+    for (const auto& c : cases) {
+        epub::epubBook book;
+        const std::u16string random = book.identifier();
+        for (const auto& entry : c.added) book.addMetadata(entry.first, entry.second);
+        if (c.namedBy.empty()) {
+            EXPECT_EQ(book.identifier(), random);
+        } else {
+            EXPECT_EQ(book.identifier(), epub::nameIdentifier(c.namedBy)) << u8(c.namedBy);
+        }
     }
 }
 

@@ -54,7 +54,7 @@ std::vector<ArchiveEntry> readArchive(const std::string& path) {
             ADD_FAILURE() << "cannot stat entry " << i;
             break;
         }
-        ArchiveEntry entry{st.name, st.comp_method, std::string(st.size, '\0')};
+        ArchiveEntry entry{st.name, st.comp_method, std::string(st.size, '\0'), st.mtime};
         if (st.size > 0) {
             zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
             EXPECT_NE(file, nullptr) << st.name;

@@ -1,5 +1,6 @@
 #pragma once
 // A small book built directly through the book model, and a reader for the archives it becomes.
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ struct ArchiveEntry {
     std::string name;
     int method;  // ZIP_CM_STORE, ZIP_CM_DEFLATE, ...
     std::string data;
+    std::time_t mtime;  // the stored wall-clock time read in the current time zone
 };
 
 // Every entry of the archive in index order; fails the test when it cannot be read.

@@ -264,3 +264,59 @@ TEST_F(ExporterTest, ArchiveFolderEntries) {
 }
 
 }  // namespace
+
+// SOURCE_DATE_EPOCH gives every entry, folders included, the same time: its UTC fields whatever
+// the machine's zone (written here in a zone 5:30 ahead of UTC, read back in UTC), in the
+// format's two-second steps and clamped to its years 1980 to 2107.
+TEST_F(ExporterTest, SourceDateEpochStampsEveryEntryInUtc) {
+    struct Case {
+        const char* epoch;
+        std::time_t stored;
+    };
+    const Case cases[] = {
+        {"1700000001", 1700000000},           // 2023-11-14 22:13:20
+        {"0", 315532800},                     // before 1980: 1980-01-01 00:00:00
+        {"4354819200", 4354819198},           // 2108-01-01: 2107-12-31 23:59:58
+        {"9223372036854775807", 4354819198},  // past what the calendar functions take
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.epoch);
+        const std::string target = workDir() + "/book.epub";
+        {
+            testsupport::ScopedEnvironment epoch("SOURCE_DATE_EPOCH", c.epoch);
+            testsupport::ScopedEnvironment zone("TZ", "Asia/Kolkata");
+            epub::epubExporter(wide(target), exporttest::makeSampleBook()).exportBook();
+        }
+        testsupport::ScopedEnvironment zone("TZ", "UTC");
+        const auto entries = exporttest::readArchive(target);
+        ASSERT_EQ(entries.size(), 14u);
+        for (const auto& entry : entries) EXPECT_EQ(entry.mtime, c.stored) << entry.name;
+    }
+}
+
+// Unset or empty, the entries carry the time of the export as before; a value that is no number
+// of seconds fails the export with a message naming it, and leaves nothing.
+TEST_F(ExporterTest, SourceDateEpochUnsetOrMalformed) {
+    const std::string target = workDir() + "/book.epub";
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        testsupport::ScopedEnvironment epoch("SOURCE_DATE_EPOCH", unset);
+        const std::time_t before = std::time(nullptr);
+        epub::epubExporter(wide(target), exporttest::makeSampleBook()).exportBook();
+        const std::time_t after = std::time(nullptr);
+        for (const auto& entry : exporttest::readArchive(target)) {
+            // Two-second steps, rounded down.
+            EXPECT_GE(entry.mtime, before - 2) << entry.name;
+            EXPECT_LE(entry.mtime, after) << entry.name;
+        }
+    }
+    fs::remove(target);
+
+    testsupport::ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "yesterday");
+    auto book = exporttest::makeSampleBook();
+    const auto identifiers = exporttest::resourceIdentifiers(*book);
+    EXPECT_EQ(exportExpecting<epub::epubRuntimeException>(book, target),
+              "SOURCE_DATE_EPOCH is not a number of seconds: \"yesterday\": Invalid argument");
+    EXPECT_FALSE(exists(target));
+    book.reset();
+    expectNothingLeft(identifiers);
+}

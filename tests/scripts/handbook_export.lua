@@ -1,8 +1,8 @@
 -- Builds one book from every page of an HTML book, in its reading order (test_handbook_book.lua
 -- runs it, once per export):
---   epubhost handbook_export.lua SOURCE_DIR HTML_DIR TARGET
+--   epubhost handbook_export.lua SOURCE_DIR HTML_DIR TARGET [CUSTOM_ID]
 -- Prints "page=<file name>" for each page as it is imported; fails by raising an error.
-local source, html, target = arg[1], arg[2], arg[3]
+local source, html, target, customId = arg[1], arg[2], arg[3], arg[4]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local check = lib.recordCallbacks()
 
@@ -48,6 +48,7 @@ local metadata = {
   { "Subject", "System administration" },
   { "Description", "Every page of an HTML book, with its images" },
 }
+if customId then metadata[#metadata + 1] = { "CustomID", customId } end
 for _, pair in ipairs(metadata) do
   assert(book:SetMetadata(pair[1], pair[2]) == true, "SetMetadata " .. pair[1])
   check("SetMetadata:OK", pair[1])

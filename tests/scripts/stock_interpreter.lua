@@ -1,6 +1,6 @@
 -- Run by Debian's stock lua5.1 after package.loadlib(...)() registered the plug-in.
--- arg[1]: a scratch folder.
-local work = assert(arg[1], "scratch folder expected")
+-- arg[3]: a scratch folder.
+local work = assert(arg[3], "scratch folder expected")
 
 local received = {}
 function CallBack(text) received[#received + 1] = text end

@@ -1,7 +1,8 @@
 -- A real HTML book nobody here wrote (the HTML of the debian-handbook package): every page in
 -- reading order through InsertImage, exported twice. epubcheck reports nothing but what the
 -- import leaves on purpose or finds in the pages; pandoc and ebooklib read the book; FromEPub
--- gives every image the pages reference, byte for byte; the two exports compare equal.
+-- gives every image the pages reference, byte for byte; the two exports, with a CustomID and
+-- SOURCE_DATE_EPOCH, are the same bytes and compare equal.
 -- Exits with 77 (skipped) when the package's HTML is not installed.
 local source, build, work = arg[1], arg[2], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
@@ -55,9 +56,11 @@ if not privateShm then print("NOTE: no private mount namespace (needs root): /de
 
 -- Exports every page into target with a host process of its own; the pages in the order imported.
 -- With a private /dev/shm the process must leave nothing there: no resource lock, no cancel event.
+-- The book has a CustomID and the entries a fixed time, so that every export is the same bytes.
 local function export(target)
-  local host = quoted(build .. "/epubhost") .. " " .. quoted(source .. "/tests/scripts/handbook_export.lua") ..
-    " " .. quoted(source) .. " " .. quoted(html) .. " " .. quoted(target)
+  local host = "env SOURCE_DATE_EPOCH=1700000000 " .. quoted(build .. "/epubhost") .. " " ..
+    quoted(source .. "/tests/scripts/handbook_export.lua") .. " " .. quoted(source) .. " " ..
+    quoted(html) .. " " .. quoted(target) .. " handbook-2022"
   local left = work .. "/shm-left.txt"
   if privateShm then
     host = "unshare --mount --propagation private sh -c " .. quoted(
@@ -231,5 +234,6 @@ end
 for image in pairs(originals) do assert(exists(extracted .. "/" .. image), image .. " was not extracted") end
 print(string.format("%d pages, %d images equal to their originals", #pages, compared))
 
+assert(os.execute("cmp " .. quoted(book) .. " " .. quoted(again)) == 0, "the two exports are not the same bytes")
 assert(CompareEPubs(book, again) == true, "the two exports differ")
 check("CompareEPubs:OK", "CompareEPubs")

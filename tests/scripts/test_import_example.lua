@@ -1,5 +1,7 @@
 -- The example book: examples/make_example.lua builds it and says where it is; epubcheck finds
 -- nothing but the three empty folders; pandoc and ebooklib read its chapters, photos and map.
+-- With EPUB_EXAMPLE_INTERPRETER set (luajit), that stock interpreter builds it, loading the
+-- plug-in itself, instead of the host stand-in.
 local source, build, work = arg[1], arg[2], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, readAll = lib.quoted, lib.readAll
@@ -19,7 +21,24 @@ local function expectAll(text, expected, context)
   end
 end
 
-local status, built = run(quoted(build .. "/epubhost") .. " " .. quoted(examples .. "make_example.lua") .. " " .. quoted(target))
+local interpreter = os.getenv("EPUB_EXAMPLE_INTERPRETER")
+local host = quoted(build .. "/epubhost")
+if interpreter then
+  host = quoted(source .. "/tests/scripts/stock_host.sh") .. " " .. quoted(interpreter) .. " " ..
+    quoted(build .. "/libepubplugin.so")
+end
+
+-- Without a target it writes build/example.epub beside its folder, and says so in the plain
+-- form, here in a copy of the examples so that the repository's build/ stays as it is.
+local tree = work .. "/tree"
+lib.sh("mkdir -p " .. quoted(tree .. "/build") .. " && cp -R " .. quoted(examples) .. " " .. quoted(tree .. "/examples"))
+local status, built = run("cd " .. quoted(tree) .. " && " .. host .. " examples/make_example.lua")
+assert(status == 0, "make_example.lua failed:\n" .. built)
+assert(built:find("\nBook written to build/example.epub\n", 1, true), built)
+assert(io.open(tree .. "/build/example.epub")):close()
+lib.sh("rm -r " .. quoted(tree))
+
+status, built = run(host .. " " .. quoted(examples .. "make_example.lua") .. " " .. quoted(target))
 assert(status == 0, "make_example.lua failed:\n" .. built)
 assert(built:find("Book written to " .. target .. "\n", 1, true), built)
 

@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <pthread.h>
 #include <random>
@@ -34,6 +35,23 @@ void PrivateTempTest::TearDown() {
     boost::system::error_code ec;
     fs::permissions(root_, fs::owner_all, ec);
     fs::remove_all(root_, ec);
+}
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const char* value) : name_(std::move(name)) {
+    const char* old = std::getenv(name_.c_str());
+    hadValue_ = old != nullptr;
+    if (old) saved_ = old;
+    put(name_, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { put(name_, hadValue_ ? saved_.c_str() : nullptr); }
+
+void ScopedEnvironment::put(const std::string& name, const char* value) {
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+    tzset();
 }
 
 std::vector<std::string> PrivateTempTest::tempEntries() const {

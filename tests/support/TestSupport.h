@@ -33,6 +33,22 @@ private:
     std::set<std::string> shmAtStart_;
 };
 
+// Sets (or, given nullptr, removes) one environment variable for its lifetime, then puts back
+// what was there. Also re-reads the time zone, so that TZ takes effect at once.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    static void put(const std::string& name, const char* value);
+    std::string name_;
+    std::string saved_;
+    bool hadValue_;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
