@@ -17,6 +17,7 @@ static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to 
 namespace {
 
 const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+const char16_t kUtf8ContentType[] = u"text/html; charset=utf-8";
 
 bool isBlank(const std::u16string& text) {
     return text.find_first_not_of(u" \t\r\n\u00A0") == std::u16string::npos;
@@ -44,15 +45,19 @@ void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& t
     if (isBlank(epub::fromXml(element->getTextContent()))) element->setTextContent(text.c_str());
 }
 
-void PageHead::dropEncodingDeclarations(xercesc::DOMDocument& document) {
+void PageHead::declareUtf8(xercesc::DOMDocument& document) {
     std::vector<xercesc::DOMElement*> declarations;
     xercesc::DOMNodeList* metas = document.getElementsByTagName(u"meta");
     const XMLSize_t count = metas ? metas->getLength() : 0;
     for (XMLSize_t i = 0; i < count; ++i) {
         auto* meta = static_cast<xercesc::DOMElement*>(metas->item(i));
         const std::u16string equiv = platform::asciiLower(epub::fromXml(meta->getAttribute(u"http-equiv")));
-        if (meta->hasAttribute(u"charset") || equiv == u"content-type") declarations.push_back(meta);
+        if (equiv == u"content-type")
+            meta->setAttribute(u"content", kUtf8ContentType);
+        else if (meta->hasAttribute(u"charset"))
+            declarations.push_back(meta);
     }
+    // XHTML 1.1 has no charset attribute; the XML declaration says it.
     for (xercesc::DOMElement* meta : declarations) meta->getParentNode()->removeChild(meta);
 }
 

@@ -43,7 +43,7 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
     epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(markup));
     if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
-    PageHead::dropEncodingDeclarations(*document);
+    PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
     problems_ = PageImages(*book_, sourcePath_).bringIn(*document);
     page->setDocument(std::move(document));

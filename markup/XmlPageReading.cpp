@@ -8,7 +8,8 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
@@ -53,6 +54,14 @@ public:
                                          xhtmlEntityDeclarationsSize, u"entities", false);
         return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, u"nothing", false);
     }
+};
+
+struct ErrorCount : public ErrorHandler {
+    int errors = 0;
+    void warning(const SAXParseException&) override {}
+    void error(const SAXParseException&) override { ++errors; }
+    void fatalError(const SAXParseException&) override { ++errors; }
+    void resetErrors() override { errors = 0; }
 };
 
 bool equals(const XMLCh* a, const char16_t* b) { return a && XMLString::equals(a, b); }
@@ -170,6 +179,7 @@ std::string rewrittenXmlPage(const std::string& text) {
     try {
         requireXmlLibrary();
         XercesDOMParser parser;
+        parser.useScanner(XMLUni::fgDGXMLScanner);
         parser.setValidationScheme(XercesDOMParser::Val_Never);
         parser.setDoNamespaces(true);
         parser.setLoadExternalDTD(true);
@@ -180,14 +190,16 @@ std::string rewrittenXmlPage(const std::string& text) {
         SecurityManager security;
         security.setEntityExpansionLimit(kEntityExpansionLimit);
         parser.setSecurityManager(&security);
-        HandlerBase handler;
+        // Counting errors, not throwing them: an exception out of the document type's scan
+        // leaves the library's declarations of it unreleased.
+        ErrorCount handler;
         parser.setErrorHandler(&handler);
         MemBufInputSource page(reinterpret_cast<const XMLByte*>(text.data()), text.size(), u"page", false);
         page.setEncoding(u"UTF-8");
         parser.parse(page);
         const DOMDocument* document = parser.getDocument();
         const DOMElement* root = document ? document->getDocumentElement() : nullptr;
-        if (!root || !inXhtml(root) || parser.getErrorCount() != 0) return {};
+        if (handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return {};
         return utf8FromXml(written(root).c_str());
     } catch (...) {
         // Not well-formed: the page is HTML, and the cleaning reads it as such.

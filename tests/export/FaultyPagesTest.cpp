@@ -40,8 +40,8 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
           "encoding=\"utf-8\""},
          {"windows-1252", "\xEF\xBF\xBD"}},
         {"UTF-16 with BOM", "utf16.html",
-         testsupport::utf16("\xEF\xBB\xBF" + page("<title>Wide</title>", "<p>Gr\xC3\xBC\xC3\x9F" "e \xE6\xB5\xB7</p>"), false), "", "",
-         {"<title>Wide</title>", "Gr\xC3\xBC\xC3\x9F" "e \xE6\xB5\xB7"}, {}},
+         testsupport::utf16("\xEF\xBB\xBF" + page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\"/><title>Wide</title>", "<p>Gr\xC3\xBC\xC3\x9F" "e \xE6\xB5\xB7</p>"), false), "", "",
+         {"<title>Wide</title>", "charset=utf-8", "Gr\xC3\xBC\xC3\x9F" "e \xE6\xB5\xB7"}, {"utf-16"}},
         {"ESC from a manual-page converter", "esc.html",
          page("<title>Man</title>", "<pre>\x1B[1mls\x1B[0m - list</pre>"), "", "", {"[1mls[0m - list"}, {"\x1B"}},
         {"one missing image and one good", "missing.html",
@@ -101,7 +101,9 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         for (const std::string& unwanted : cases[i].lacks) EXPECT_EQ(saved.find(unwanted), std::string::npos) << unwanted << "\n" << saved;
     }
     for (const auto& entry : archive)
-        if (entry.name == "OEBPS/toc.ncx") EXPECT_NE(entry.data.find("Given title"), std::string::npos) << entry.data;
+        if (entry.name == "OEBPS/toc.ncx") {
+            EXPECT_NE(entry.data.find("Given title"), std::string::npos) << entry.data;
+        }
 
     const std::string jar = "/usr/share/java/epubcheck.jar";
     if (!exporttest::haveCommand("test -f " + jar + " && command -v java")) {

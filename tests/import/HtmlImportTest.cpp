@@ -264,7 +264,9 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
         auto* document = page(*book, "Part.xhtml")->document();
         ASSERT_TRUE(document);
         EXPECT_EQ(elements(*document, u"img").size(), k.images);
-        if (!k.bodyText.empty()) EXPECT_EQ(text(elements(*document, u"p").at(0)), k.bodyText);
+        if (!k.bodyText.empty()) {
+            EXPECT_EQ(text(elements(*document, u"p").at(0)), k.bodyText);
+        }
     }
 }
 
