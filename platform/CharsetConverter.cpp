@@ -68,11 +68,4 @@ CharsetConverter::Result CharsetConverter::convert(std::string_view input, std::
     return result;
 }
 
-bool CharsetConverter::knows(const std::string& encoding) {
-    const iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
-    if (cd == kNoDescriptor) return false;
-    ::iconv_close(cd);
-    return true;
-}
-
 }  // namespace platform

@@ -26,9 +26,6 @@ public:
     // goes, the rest stays) and counted; an incomplete sequence at the end is left out too.
     Result convert(std::string_view input, std::size_t unit = 1);
 
-    // Whether the C library can convert from `encoding` to UTF-8.
-    static bool knows(const std::string& encoding);
-
 private:
     void* descriptor_;
 };

@@ -43,8 +43,7 @@ TEST(CharsetConverter, ConvertsSkipsWhatIsInvalidAndGrowsItsOutput) {
 
 TEST(CharsetConverter, AnUnknownEncodingIsASystemError) {
     EXPECT_THROW(platform::CharsetConverter("X-NO-SUCH-ENCODING", "UTF-8"), std::system_error);
-    EXPECT_FALSE(platform::CharsetConverter::knows("X-NO-SUCH-ENCODING"));
-    EXPECT_TRUE(platform::CharsetConverter::knows("CP1251"));
+    EXPECT_NO_THROW(platform::CharsetConverter("CP1251", "UTF-8"));
 }
 
 TEST(Base64, DecodesTheStandardAlphabetAndRefusesTheRest) {
@@ -70,7 +69,9 @@ TEST(Base64, DecodesTheStandardAlphabetAndRefusesTheRest) {
         SCOPED_TRACE(c.text);
         const auto decoded = platform::decodeBase64(c.text);
         ASSERT_EQ(decoded.has_value(), c.valid);
-        if (decoded) EXPECT_EQ(*decoded, c.bytes);
+        if (decoded) {
+            EXPECT_EQ(*decoded, c.bytes);
+        }
     }
 }
 
