@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/EPubComparison.h"
-#include "tools/EPubExtraction.h"
+#include "plugin/CompareEPubsFunction.h"
+#include "plugin/FromEPubFunction.h"
 
 namespace fs = boost::filesystem;
 

@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include "book/LanguageTag.h"
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
@@ -28,7 +29,9 @@ constexpr std::size_t kMetadataBuckets = 11;
 epubBook::epubBook() : identifier_(newIdentifier()), metadata_(kMetadataBuckets) {
     metadata_.max_load_factor(1.0f);
     addMetadata(u"Publisher", u"Quillworks");
-    addMetadata(u"Language", u"en");
+    addMetadata(u"Language", kDefaultLanguage);
+    // The default stands only until a language is chosen.
+    languageChosen_ = false;
 }
 
 epubBook::~epubBook() = default;
@@ -41,12 +44,28 @@ std::u16string epubBook::normaliseKey(const std::u16string& key) {
 
 void epubBook::addMetadata(const std::u16string& key, const std::u16string& value) {
     const std::u16string normalised = normaliseKey(key);
+    if (normalised == u"Language") {
+        addLanguage(value);
+        return;
+    }
     auto& values = metadata_[normalised];
     if (normalised == u"Publisher") values.clear();
     // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
     // byte. The first one decides, as it is the one the package document calls the book by.
     if (normalised == customIdKey && values.empty()) identifier_ = nameIdentifier(value);
     values.push_back(value);
+}
+
+void epubBook::addLanguage(const std::u16string& tag) {
+    if (!isLanguageTag(tag)) throw epubRuntimeException(u"Not a language tag: \"" + tag + u"\"");
+    auto& values = metadata_[u"Language"];
+    if (!languageChosen_) values.clear();
+    languageChosen_ = true;
+    // Tags differ in meaning only by more than letter case.
+    const std::u16string lower = platform::asciiLower(tag);
+    for (const auto& value : values)
+        if (platform::asciiLower(value) == lower) return;
+    values.push_back(tag);
 }
 
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }

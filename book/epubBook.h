@@ -21,6 +21,8 @@ public:
     epubBook& operator=(const epubBook&) = delete;
     virtual ~epubBook();
 
+    // "Language" takes well-formed language tags only (else raises epubRuntimeException naming
+    // the value); the first one replaces the default, a repeated one is kept once.
     // The first value under CustomID (any letter case) also replaces the random identifier
     // with the name-based one of that value.
     void addMetadata(const std::u16string& key, const std::u16string& value);
@@ -36,10 +38,15 @@ public:
     // "PUBLISHER" -> "Publisher": lower-case all, then upper-case the first (ASCII only).
     static std::u16string normaliseKey(const std::u16string& key);
 
+    static constexpr const char16_t* kDefaultLanguage = u"en";
+
 private:
+    void addLanguage(const std::u16string& tag);
+
     epubResourcesFolder folder_;
     std::u16string identifier_;
     MetadataMap metadata_;
+    bool languageChosen_ = false;
 };
 
 }  // namespace epub

@@ -22,11 +22,6 @@ namespace {
 const std::u16string opfNamespace = u"http://www.idpf.org/2007/opf";
 const std::u16string dcNamespace = u"http://purl.org/dc/elements/1.1/";
 
-const boost::unordered_map<std::u16string, std::u16string>& languageNames() {
-    static const boost::unordered_map<std::u16string, std::u16string> table{{u"en", u"english"}};
-    return table;
-}
-
 const boost::unordered_map<std::u16string, std::u16string>& roleCodes() {
     static const boost::unordered_map<std::u16string, std::u16string> table{
         {u"Author", u"aut"}, {u"Publisher", u"pbl"}};
@@ -181,9 +176,8 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
     if (role != roleCodes().end() && key != u"Publisher") {
         writeTextElement(u"dc", u"creator", u"opf:role", role->second, value);
     } else if (key == u"Language") {
-        auto language = languageNames().find(value);
-        if (language != languageNames().end())
-            writeTextElement(u"dc", u"language", u"", u"", language->second);
+        // The book holds well-formed language tags only, which is what OPF asks for here.
+        writeTextElement(u"dc", u"language", u"", u"", value);
     } else if (name == u"isbn" || name == u"issn" || name == u"doi") {
         writeTextElement(u"dc", u"identifier", u"opf:scheme", upperScheme(name), value);
     } else if (isCustomIdKey(key)) {

@@ -91,10 +91,11 @@ void xmlpart<Book>::addAttribute(const std::u16string& name, const std::u16strin
     attributeWritten = true;
 }
 
+// The text goes between the tags as it is: in XML the white space inside an element is part of
+// its text, so no line break is added around it.
 template <typename Book>
 void xmlpart<Book>::addText(const std::u16string& text) {
     closePendingTag();
-    buffer += u'\n';
     buffer += escapeXml(text);
     textWritten = true;
 }
@@ -109,8 +110,8 @@ void xmlpart<Book>::endElement() {
         textWritten = false;
         return;
     }
-    if (!textWritten) buffer += u'>';
-    buffer += u"\n</";
+    if (!textWritten) buffer += u">\n";
+    buffer += u"</";
     const auto& top = openElements.back();
     if (!top.first.empty()) {
         buffer += top.first;

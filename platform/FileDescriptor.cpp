@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "platform/WriteFault.h"
+
 namespace platform {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
@@ -28,6 +30,11 @@ bool FileDescriptor::close() {
 }
 
 bool writeAll(int fd, const void* data, std::size_t size) {
+    // Fault tests make this fail as a full disk would; off, this costs one atomic load.
+    if (const int injected = injectedWriteError(fd, size)) {
+        errno = injected;
+        return false;
+    }
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::write(fd, bytes, size);

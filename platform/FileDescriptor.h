@@ -25,7 +25,8 @@ private:
 };
 
 // Writes all `size` bytes, going on after interrupted and partial writes. False (errno set)
-// when a write fails.
+// when a write fails. Every write of a file's contents goes through here, so the fault seam of
+// WriteFault.h (for tests) sits here too.
 bool writeAll(int fd, const void* data, std::size_t size);
 
 }  // namespace platform

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "plugin/CompareEPubsFunction.h"
 #include "plugin/ExportJob.h"
+#include "plugin/FromEPubFunction.h"
 #include "plugin/ResultCallback.h"
 #include "plugin/ScriptText.h"
-#include "tools/EPubComparison.h"
-#include "tools/EPubExtraction.h"
 
 // Lua reports its own errors with longjmp, which must never unwind a frame that holds C++
 // objects: argument checks that may raise run before any such object exists, and every C++ part

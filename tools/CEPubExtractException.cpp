@@ -3,7 +3,12 @@
 
 namespace epub {
 
-CEPubExtractException::CEPubExtractException() : message_("Can't extract entry from zip") {}
+namespace {
+constexpr char kMessage[] = "Can't extract entry from zip";
+}
+
+CEPubExtractException::CEPubExtractException(const std::string& detail)
+    : message_(std::string(kMessage) + ": " + detail) {}
 
 const char* CEPubExtractException::what() const noexcept {
     return message_.c_str();

@@ -7,7 +7,8 @@ namespace epub {
 
 class CEPubExtractException : public std::exception {
 public:
-    CEPubExtractException();
+    // "Can't extract entry from zip: " followed by `detail` (the entry, the book, the reason).
+    explicit CEPubExtractException(const std::string& detail);
     CEPubExtractException(const CEPubExtractException& other) = default;
     ~CEPubExtractException() override = default;
     const char* what() const noexcept override;

@@ -7,23 +7,35 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/CBinaryComparator.h"
 #include "tools/CCompareException.h"
+#include "tools/PackageDocument.h"
 
 namespace {
 
-bool parse(tinyxml2::XMLDocument& document, const std::vector<unsigned char>& content) {
-    return document.Parse(reinterpret_cast<const char*>(content.data()), content.size()) ==
-           tinyxml2::XML_SUCCESS;
+// A document the parser cannot read is still compared: byte for byte, saying so if it differs.
+[[noreturn]] void raiseUnparsed(const char* which, const std::vector<unsigned char>& first,
+                                const std::vector<unsigned char>& second) {
+    try {
+        CBinaryComparator().Compare(first, second);
+    } catch (const CCompareException& e) {
+        const std::string message =
+            std::string("Can't parse XML in ") + which + ", compared byte for byte: " + e.what();
+        throw CCompareException(message.c_str());
+    }
+    throw CCompareException("Can't parse XML");  // not reached: equal bytes return earlier
 }
 
 }  // namespace
 
 void CXMLComparator::Compare(const std::vector<unsigned char>& first,
                              const std::vector<unsigned char>& second) const {
+    // Equal bytes are equal documents, also those the parser cannot read (too deep, too large).
+    if (first == second) return;
     tinyxml2::XMLDocument firstDocument;
     tinyxml2::XMLDocument secondDocument;
-    if (!parse(firstDocument, first)) throw CCompareException("Can't parse XML in file1");
-    if (!parse(secondDocument, second)) throw CCompareException("Can't parse XML in file2");
+    if (!epub::ParsePackageDocument(first, firstDocument)) raiseUnparsed("file1", first, second);
+    if (!epub::ParsePackageDocument(second, secondDocument)) raiseUnparsed("file2", first, second);
     CompareDocuments(firstDocument, secondDocument);
 }
 

@@ -4,12 +4,15 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <boost/filesystem.hpp>
 
 #include "platform/FileCopy.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "tools/CZipException.h"
+#include "tools/ZipEntryRanges.h"
 
 namespace fs = boost::filesystem;
 
@@ -20,13 +23,10 @@ namespace {
 constexpr std::size_t kReadChunk = 1 << 20;
 constexpr std::uint64_t kReserveLimit = 64 << 20;
 
-struct FileCloser {
-    void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
-};
-
-[[noreturn]] void raiseCopyError(const std::string& source, const std::string& target, int error) {
-    throw fs::filesystem_error("Can't copy the archive", fs::path(source), fs::path(target),
-                               boost::system::error_code(error, boost::system::system_category()));
+// A copy that fails names the caller's file: the temporary copy means nothing to the caller.
+[[noreturn]] void raiseCopyError(const std::string& source, int error) {
+    const std::string reason = error == EINVAL ? "not a regular file" : std::strerror(error);
+    throw CZipException(("Can't read file " + source + ": " + reason).c_str());
 }
 
 // Copies `source` onto `target` (created or truncated, readable by the owner only). The copy is
@@ -34,7 +34,7 @@ struct FileCloser {
 // would take longer than the whole comparison.
 void copyArchive(const std::string& source, const std::string& target) {
     const int error = platform::copyFile(source, target, 0600);
-    if (error != 0) raiseCopyError(source, target, error);
+    if (error != 0) raiseCopyError(source, error);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void CZipReader::ArchiveCloser::operator()(zip* archive) const noexcept {
     if (zip_close(archive) != 0) zip_discard(archive);
 }
 
-CZipReader::CZipReader(const std::u16string& path, CopyOnly) : copy_(path) {}
+CZipReader::CZipReader(const std::u16string& path, CopyOnly) : source_(path), copy_(path) {}
 
 CZipReader::CZipReader(const std::u16string& path) : CZipReader(path, CopyOnly{}) {
     Open();
@@ -76,11 +76,41 @@ void CZipReader::Open() {
     zip* archive = zip_open(copyPath.c_str(), 0, &error);
     if (!archive || error != 0) {
         if (archive) zip_discard(archive);
-        const std::string message = "Can't open zip file " + copyPath;
+        const std::string message = "Can't open zip file " + platform::toUtf8(source_);
         CloseArchive();
         throw CZipException(message.c_str());
     }
     archive_.reset(archive);
+    try {
+        RefuseOverlappingEntries();
+    } catch (...) {
+        CloseArchive();
+        throw;
+    }
+}
+
+void CZipReader::RefuseOverlappingEntries() {
+    const std::string prefix = "Can't open zip file " + platform::toUtf8(source_) + ": ";
+    std::vector<epub::ZipEntryRange> ranges;
+    bool agrees = epub::readEntryRanges(platform::toUtf8(copy_.path), ranges) &&
+                  ranges.size() == static_cast<std::size_t>(EntryCount());
+    // The ranges must describe the entries libzip reads, or they prove nothing.
+    for (std::size_t i = 0; agrees && i < ranges.size(); ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(archive_.get(), index, ZIP_FL_ENC_RAW);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        agrees = name && ranges[i].name == name &&
+                 zip_stat_index(archive_.get(), index, 0, &stat) == 0 &&
+                 (stat.valid & ZIP_STAT_COMP_SIZE) && stat.comp_size == ranges[i].compressedSize;
+    }
+    if (!agrees) throw CZipException((prefix + "its directory is damaged").c_str());
+    std::size_t first = 0;
+    std::size_t second = 0;
+    if (epub::findOverlap(ranges, first, second))
+        throw CZipException((prefix + "damaged archive, the entries " + ranges[first].name +
+                             " and " + ranges[second].name + " share their data")
+                                .c_str());
 }
 
 int CZipReader::EntryCount() const {
@@ -110,29 +140,27 @@ bool CZipReader::EntrySize(int index, std::uint64_t& size) const {
 }
 
 bool CZipReader::ReadEntry(int index, std::vector<unsigned char>& bytes) const {
-    if (!archive_ || index < 0) return false;
-    std::unique_ptr<zip_file_t, FileCloser> file(
-        zip_fopen_index(archive_.get(), static_cast<zip_uint64_t>(index), 0));
-    if (!file) return false;
-    std::uint64_t size = 0;
-    if (!EntrySize(index, size)) return false;
-
+    const auto entry = OpenEntry(index);
+    if (!entry->valid()) return false;
     std::vector<unsigned char> content;
-    content.reserve(static_cast<std::size_t>(std::min(size, kReserveLimit)));
-    std::uint64_t filled = 0;
-    while (filled < size) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(size - filled, kReadChunk));
-        content.resize(static_cast<std::size_t>(filled) + want);
-        const zip_int64_t got = zip_fread(file.get(), content.data() + filled, want);
-        if (got <= 0) return false;  // truncated or damaged data
-        filled += static_cast<std::uint64_t>(got);
+    content.reserve(static_cast<std::size_t>(std::min(entry->size(), kReserveLimit)));
+    for (;;) {
+        const std::size_t filled = content.size();
+        // What is still declared, and at least one byte, so that the end is read and checked.
+        const std::uint64_t left = entry->size() > filled ? entry->size() - filled : 1;
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadChunk));
+        content.resize(filled + piece);
+        std::size_t got = 0;
+        if (!entry->Read(content.data() + filled, piece, got)) return false;
+        content.resize(filled + got);
+        if (got == 0) break;
     }
-    // The end of the data is where libzip checks the CRC and that no more data follows.
-    unsigned char extra;
-    if (zip_fread(file.get(), &extra, 1) != 0) return false;
     bytes.swap(content);
     return true;
+}
+
+std::unique_ptr<CZipEntryStream> CZipReader::OpenEntry(int index) const {
+    return std::make_unique<CZipEntryStream>(archive_.get(), index);
 }
 
 void CZipReader::CloseArchive() {

@@ -1,11 +1,13 @@
 #pragma once
 // Read-only access to the entries of a zip archive. The caller's file is never opened by the
 // zip library: the reader works on a private copy in the temporary directory, which it removes
-// again when the archive is closed or the reader is destroyed.
+// again when the archive is closed or the reader is destroyed. Messages name the caller's file.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tools/CZipEntryStream.h"
 
 struct zip;
 
@@ -14,10 +16,11 @@ public:
     // Tag for the constructor that makes the temporary copy without opening it yet.
     struct CopyOnly {};
 
-    // Copies `path` and opens the copy. Raises the platform's file-system error when the copy
-    // fails and CZipException when the copy is not a readable zip archive.
+    // Copies `path` and opens the copy. Raises CZipException when the copy fails ("Can't read
+    // file"), when the copy is not a readable zip archive, or when it is one in which two
+    // entries share their data (a damaged or hostile archive: each would inflate the same data).
     explicit CZipReader(const std::u16string& path);
-    // Copies `path` only; Open() follows. Lets a caller copy several archives before opening any.
+    // Copies `path` only (raising CZipException when that fails); Open() follows. Lets a caller copy several archives before opening any.
     CZipReader(const std::u16string& path, CopyOnly);
     ~CZipReader();
     CZipReader(const CZipReader&) = delete;
@@ -33,10 +36,14 @@ public:
     // Replaces `bytes` with the entry's uncompressed content. False, with `bytes` unchanged,
     // when the entry cannot be opened or its data does not arrive whole and intact.
     bool ReadEntry(int index, std::vector<unsigned char>& bytes) const;
+    // The entry for reading in pieces; check valid() on the result.
+    std::unique_ptr<CZipEntryStream> OpenEntry(int index) const;
     void CloseArchive();
 
     // Full path of the temporary copy; empty once it has been removed.
     const std::u16string& CopyPath() const { return copy_.path; }
+    // The archive as the caller named it.
+    const std::u16string& SourcePath() const { return source_; }
 
 private:
     struct TemporaryCopy {
@@ -49,6 +56,10 @@ private:
         void operator()(zip* archive) const noexcept;
     };
 
+    // Raises CZipException when two entries of the open archive share their data.
+    void RefuseOverlappingEntries();
+
+    std::u16string source_;
     // Declared in this order so that the archive is always closed before its copy is removed.
     TemporaryCopy copy_;
     std::unique_ptr<zip, ArchiveCloser> archive_;

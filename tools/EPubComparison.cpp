@@ -1,23 +1,25 @@
+// Comparison of two books entry by entry, in bounded memory.
 #include "tools/EPubComparison.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <deque>
-#include <exception>
 #include <unordered_map>
 
 #include "platform/Strings.h"
-#include "plugin/ResultCallback.h"
 #include "tools/CCompareException.h"
 #include "tools/CEPubCompareException.h"
+#include "tools/CEPubCompareFailure.h"
 #include "tools/CZipException.h"
 #include "tools/CZipReader.h"
+#include "tools/PackageDocument.h"
 
 namespace epub {
 
 namespace {
+
+// Ordinary entries are compared in pieces of this size from each book.
+constexpr std::size_t kComparePiece = 256 << 10;
 
 std::string fileNameOf(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -30,6 +32,96 @@ const CComparator& comparatorFor(const std::string& name, const CComparatorSet& 
     if (fileName == "toc.ncx") return comparators.tocNcx;
     if (fileName == "content.opf") return comparators.contentOpf;
     return comparators.binary;
+}
+
+// The two books of one comparison, for messages about an entry.
+struct Books {
+    const CZipReader& first;
+    const CZipReader& second;
+};
+
+[[noreturn]] void raiseUnreadable(const std::string& name, const CZipReader& book) {
+    const std::string message =
+        "Can't read entries from zip: " + name + " in " + platform::toUtf8(book.SourcePath());
+    throw CEPubCompareException(message.c_str());
+}
+
+[[noreturn]] void raiseDifferent(const std::string& name, const std::string& reason) {
+    const std::string message = "Files " + name + " not equal: " + reason;
+    throw CEPubCompareException(message.c_str());
+}
+
+// Fills `buffer` from the entry up to `capacity` bytes or its end; raises when it is unreadable.
+std::size_t fill(CZipEntryStream& entry, unsigned char* buffer, std::size_t capacity,
+                 const std::string& name, const CZipReader& book) {
+    std::size_t filled = 0;
+    while (filled < capacity) {
+        std::size_t got = 0;
+        if (!entry.Read(buffer + filled, capacity - filled, got)) raiseUnreadable(name, book);
+        if (got == 0) break;
+        filled += got;
+    }
+    return filled;
+}
+
+// Byte-for-byte comparison in pieces; the reasons are those of CBinaryComparator. True when equal.
+bool streamsEqual(const std::string& name, int i, int j, const Books& books, std::string& reason) {
+    const auto first = books.first.OpenEntry(i);
+    const auto second = books.second.OpenEntry(j);
+    if (!first->valid()) raiseUnreadable(name, books.first);
+    if (!second->valid()) raiseUnreadable(name, books.second);
+    if (first->size() != second->size()) {
+        reason = "Files have different lengths";
+        return false;
+    }
+    std::vector<unsigned char> one(kComparePiece);
+    std::vector<unsigned char> two(kComparePiece);
+    std::uint64_t offset = 0;
+    for (;;) {
+        const std::size_t a = fill(*first, one.data(), one.size(), name, books.first);
+        const std::size_t b = fill(*second, two.data(), two.size(), name, books.second);
+        const std::size_t common = std::min(a, b);
+        if (std::memcmp(one.data(), two.data(), common) != 0) {
+            const auto at = std::mismatch(one.begin(), one.begin() + common, two.begin());
+            reason = "Difference in byte " + std::to_string(offset + (at.first - one.begin()));
+            return false;
+        }
+        if (a != b) {
+            // The declared sizes are equal, so the shorter one is damaged.
+            raiseUnreadable(name, a < b ? books.first : books.second);
+        }
+        if (a == 0) return true;
+        offset += a;
+    }
+}
+
+// A package document: whole and as XML when both fit the limit, else by its bytes alone.
+void comparePackageDocuments(const std::string& name, int i, int j, const Books& books,
+                             const CComparatorSet& comparators) {
+    std::vector<unsigned char> first;
+    std::vector<unsigned char> second;
+    const DocumentRead one = ReadPackageDocument(books.first, i, first);
+    const DocumentRead two = ReadPackageDocument(books.second, j, second);
+    if (one == DocumentRead::Unreadable) raiseUnreadable(name, books.first);
+    if (two == DocumentRead::Unreadable) raiseUnreadable(name, books.second);
+    if (one == DocumentRead::Read && two == DocumentRead::Read) {
+        try {
+            CompareEntry(name, first, second, comparators);
+        } catch (const CEPubCompareException& e) {
+            raiseDifferent(name, e.what());
+        }
+        return;
+    }
+    first.clear();
+    first.shrink_to_fit();
+    second.clear();
+    second.shrink_to_fit();
+    std::string reason;
+    if (streamsEqual(name, i, j, books, reason)) return;
+    const CZipReader& large = one == DocumentRead::TooLarge ? books.first : books.second;
+    throw CEPubCompareFailure("Can't compare " + name + " as XML: larger than " +
+                              std::to_string(kPackageDocumentLimit >> 20) + " MB in " +
+                              platform::toUtf8(large.SourcePath()) + ", and the bytes differ");
 }
 
 }  // namespace
@@ -53,6 +145,7 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
     CZipReader book2(path2, CZipReader::CopyOnly{});
     book1.Open();
     book2.Open();
+    const Books books{book1, book2};
 
     if (book1.EntryCount() != book2.EntryCount())
         throw CEPubCompareException("Files has different numbers of entries in zip");
@@ -61,8 +154,6 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
     // every copy with the first one and let a book with a doubled entry equal a book without it.
     std::unordered_map<std::string, std::deque<int>> unmatched;
     for (int j = 0; j < book2.EntryCount(); ++j) unmatched[book2.EntryName(j)].push_back(j);
-    std::vector<unsigned char> first;
-    std::vector<unsigned char> second;
     for (int i = 0; i < book1.EntryCount(); ++i) {
         const std::string name = book1.EntryName(i);
         const auto candidates = unmatched.find(name);
@@ -70,80 +161,29 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
             throw CEPubCompareException("Files has different set of filenames in zip");
         const int j = candidates->second.front();
         candidates->second.pop_front();
-        if (!book1.ReadEntry(i, first) || !book2.ReadEntry(j, second))
-            throw CEPubCompareException("Can't read entries from zip");
-        try {
-            CompareEntry(name, first, second, comparators);
-        } catch (const CEPubCompareException& e) {
-            const std::string message = "Files " + name + " not equal: " + e.what();
-            throw CEPubCompareException(message.c_str());
+        if (&comparatorFor(name, comparators) != &comparators.binary) {
+            comparePackageDocuments(name, i, j, books, comparators);
+            continue;
         }
+        std::string reason;
+        if (!streamsEqual(name, i, j, books, reason)) raiseDifferent(name, reason);
     }
     book2.CloseArchive();
     book1.CloseArchive();
 }
 
-}  // namespace epub
-
-namespace {
-
-struct Comparison {
-    bool equal = false;
-    std::string difference;  // why the books are not equal
-    std::string failure;     // the report's message when the comparison could not run
-};
-
-// A path with an embedded NUL reads as empty: cut at the NUL it would name another file than the
-// one the script gave.
-std::string textOf(const std::string& text) {
-    return text.find('\0') == std::string::npos ? text : std::string();
-}
-
-Comparison compare(const std::string& file1, const std::string& file2) {
-    Comparison result;
+ComparisonResult CompareEPubBooks(const std::string& file1, const std::string& file2) {
     try {
-        const epub::CComparatorSet comparators;
-        epub::CompareEPubFiles(file1, file2, comparators);
-        result.equal = true;
-    } catch (const epub::CEPubCompareException& e) {
-        result.difference = e.what();
+        const CComparatorSet comparators;
+        CompareEPubFiles(file1, file2, comparators);
+        return {ComparisonOutcome::Equal, {}};
+    } catch (const CEPubCompareException& e) {
+        return {ComparisonOutcome::Different, e.what()};
+    } catch (const CEPubCompareFailure& e) {
+        return {ComparisonOutcome::Failed, e.what()};
     } catch (const CZipException& e) {
-        result.failure = e.what();
-    } catch (const std::exception&) {
-        result.failure = "unknown error";
+        return {ComparisonOutcome::Failed, e.what()};
     }
-    return result;
 }
 
-}  // namespace
-
-int luaCompareEPubs(lua_State* L) {
-    if (lua_gettop(L) != 2 || !lua_isstring(L, 1) || !lua_isstring(L, 2)) {
-        reportFail("CompareEPubs", "Invalid arguments", L);
-        return 0;
-    }
-    // Converting a number may raise a Lua error, which unwinds without running destructors:
-    // both texts are read before anything that needs destroying exists.
-    size_t firstLength = 0;
-    size_t secondLength = 0;
-    const char* first = lua_tolstring(L, 1, &firstLength);
-    const char* second = lua_tolstring(L, 2, &secondLength);
-    const std::string file1(first, firstLength);
-    const std::string file2(second, secondLength);
-    if (file1 == file2) {
-        reportFail("CompareEPubs", "Comparing file with itself", L);
-        return 0;
-    }
-    const Comparison result = compare(textOf(file1), textOf(file2));
-    if (!result.failure.empty()) {
-        reportFail("CompareEPubs", result.failure, L);
-        return 0;
-    }
-    if (!result.equal) {
-        std::printf("Files not equal: %s\n", result.difference.c_str());
-        std::fflush(stdout);
-    }
-    reportOk("CompareEPubs", L);
-    lua_pushboolean(L, result.equal);
-    return 1;
-}
+}  // namespace epub

@@ -3,20 +3,24 @@
 #include <string>
 #include <vector>
 
-struct lua_State;
 class CZipReader;
 
 namespace epub {
 
-// True when the name, case-folded (ASCII) and with "\" read as "/", begins with "oebps/images".
-bool IsImageEntry(const std::string& name);
-// Writes the entry's content to `path`; false when the entry cannot be read or the file written.
-bool WriteEntryToFile(CZipReader& reader, int index, const std::string& path);
-// Fills `paths` with the files written (outdir + "/" + the entry's file name), in archive order.
-// Raises CEPubExtractException; files written before the failing entry stay.
-void ExtractImages(const std::string& outdir, std::vector<std::string>& paths, CZipReader& reader);
+enum class ExtractionOutcome { Extracted, Failed };
+
+struct ExtractionResult {
+    ExtractionOutcome outcome = ExtractionOutcome::Failed;
+    std::string message;             // why it failed
+    std::vector<std::string> paths;  // the files written, in order, each once
+};
+
+// Writes the book's images (PackageImages) into `outdir`, each under its file name made unique
+// within the call. Raises CEPubExtractException; the folder is then as it was found.
+std::vector<std::string> ExtractImages(const std::string& outdir, const CZipReader& reader);
+
+// Extracts the images of the book at the UTF-8 path `epub`; every failure is in the result, and
+// its message names the book as the caller gave it.
+ExtractionResult ExtractEPubImages(const std::string& epub, const std::string& outdir);
 
 }  // namespace epub
-
-// Script function FromEPub(epub, outdir).
-int luaFromEPub(lua_State* L);

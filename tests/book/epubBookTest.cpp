@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "core/IdentifierGenerator.h"
 #include "book/epubBook.h"
+#include "book/LanguageTag.h"
 #include "book/epubResource.h"
 #include "core/epubExceptions.h"
 #include "package/HtmlHeadings.h"
@@ -83,8 +84,13 @@ TEST_F(Book, MetadataAppendsExceptForPublisher) {
          {{u"Publisher", {u"B"}}, {u"Language", {u"en"}}}},
         {{{u"author", u"X"}, {u"Author", u"Y"}, {u"AUTHOR", u"X"}},
          {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}, {u"Author", {u"X", u"Y", u"X"}}}},
+        // The first language replaces the default, later ones add to it, a repeated one (in any
+        // letter case) is kept once.
         {{{u"language", u"fr"}},
-         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en", u"fr"}}}},
+         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"fr"}}}},
+        {{{u"Language", u"de"}, {u"Language", u"pt-BR"}, {u"Language", u"en"}, {u"Language", u"en"},
+          {u"LANGUAGE", u"PT-br"}},
+         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"de", u"pt-BR", u"en"}}}},
         {{{u"Publisher", u""}, {u"", u""}, {u"\u00C9DITION", u"2"}},
          {{u"Publisher", {u""}}, {u"Language", {u"en"}}, {u"", {u""}}, {u"\u00C9dition", {u"2"}}}},
     };
@@ -93,6 +99,31 @@ TEST_F(Book, MetadataAppendsExceptForPublisher) {
         for (const auto& entry : c.added) book.addMetadata(entry.key, entry.value);
         EXPECT_EQ(book.metadata(), c.expected);
     }
+}
+
+// A value that is no language tag is refused with an error naming it, and changes nothing.
+TEST_F(Book, LanguageTakesWellFormedTagsOnly) {
+    epub::epubBook book;
+    book.addMetadata(u"Language", u"de");
+    try {
+        book.addMetadata(u"Language", u"not a tag");
+        ADD_FAILURE() << "accepted";
+    } catch (const epub::epubRuntimeException& e) {
+        EXPECT_EQ(std::u16string(u"Not a language tag: \"not a tag\""), e.message());
+    }
+    EXPECT_EQ((std::vector<std::u16string>{u"de"}), book.metadata().at(u"Language"));
+}
+
+TEST(LanguageTag, FollowsTheSyntaxOfBcp47) {
+    for (const char16_t* tag :
+         {u"en", u"de-DE", u"pt-BR", u"EN-us", u"zh-Hant-TW", u"sr-Latn-RS", u"es-419", u"de-CH-1901",
+          u"sl-rozaj-biske", u"en-US-u-islamcal", u"en-a-bbb-x-a-ccc", u"x-whatever", u"i-klingon",
+          u"zh-min-nan", u"zh-yue-HK", u"hak", u"qaa", u"tlh"})
+        EXPECT_TRUE(epub::isLanguageTag(tag)) << platform::toUtf8(tag);
+    for (const char16_t* tag :
+         {u"", u"english!", u"not a tag", u"e", u"en-", u"-en", u"en--US", u"en_US", u"toolongtag",
+          u"en-US-x", u"en-a", u"de-1", u"123", u"en-é", u"x", u"en-US-u", u"abcdefghi-en"})
+        EXPECT_FALSE(epub::isLanguageTag(tag)) << platform::toUtf8(tag);
 }
 
 TEST_F(Book, FirstCustomIdNamesTheIdentifier) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "support/Throws.h"
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
 #include "platform/Strings.h"
@@ -16,12 +17,8 @@ TEST_F(TextFileWriter, WritesOrRaisesWithThePath) {
     EXPECT_EQ(testsupport::readFile(workDir() + "/out.txt"), "a\r\n");
 
     const std::u16string bad = platform::fromUtf8(workDir() + "/missing/out.txt");
-    try {
-        epub::writeTextFile(bad, "x\n");
-        ADD_FAILURE() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), bad);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { epub::writeTextFile(bad, "x\n"); },
+                                                                  platform::toUtf8(bad)));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The sample book of the export tests and the checks of what an export leaves behind.
 #include "ExportFixture.h"
 
 #include <sys/wait.h>
@@ -6,7 +7,6 @@
 
 #include <boost/filesystem.hpp>
 #include <dirent.h>
-#include <zip.h>
 
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
@@ -37,38 +37,6 @@ void addPage(epub::epubBook& book, const char* markup) {
 }
 
 }  // namespace
-
-std::string fixture(const std::string& name) { return std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/" + name; }
-
-std::vector<ArchiveEntry> readArchive(const std::string& path) {
-    std::vector<ArchiveEntry> entries;
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    EXPECT_NE(archive, nullptr) << path << ": error " << error;
-    if (!archive) return entries;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) {
-            ADD_FAILURE() << "cannot stat entry " << i;
-            break;
-        }
-        ArchiveEntry entry{st.name, st.comp_method, std::string(st.size, '\0'), st.mtime};
-        if (st.size > 0) {
-            zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-            EXPECT_NE(file, nullptr) << st.name;
-            if (file) {
-                EXPECT_EQ(zip_fread(file, entry.data.data(), st.size),
-                          static_cast<zip_int64_t>(st.size));
-                zip_fclose(file);
-            }
-        }
-        entries.push_back(std::move(entry));
-    }
-    zip_discard(archive);
-    return entries;
-}
 
 std::shared_ptr<epub::epubBook> makeSampleBook() {
     auto book = std::make_shared<epub::epubBook>();

@@ -1,29 +1,23 @@
 #pragma once
-// A small book built directly through the book model, and a reader for the archives it becomes.
-#include <ctime>
+// A small book built directly through the book model, and the base of the export tests.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "book/epubBook.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
+#include "support/ZipEntries.h"
 
 namespace exporttest {
 
-struct ArchiveEntry {
-    std::string name;
-    int method;  // ZIP_CM_STORE, ZIP_CM_DEFLATE, ...
-    std::string data;
-    std::time_t mtime;  // the stored wall-clock time read in the current time zone
-};
-
-// Every entry of the archive in index order; fails the test when it cannot be read.
-std::vector<ArchiveEntry> readArchive(const std::string& path);
+using testsupport::ArchiveEntry;
+using testsupport::fixture;
+using testsupport::readArchive;
+using testsupport::writeNoiseFile;
 
 // Two pages, the first with two headings, the second showing one JPEG image; title "Test Book".
 std::shared_ptr<epub::epubBook> makeSampleBook();
-
-using testsupport::writeNoiseFile;
 
 // True while the zip library writes an archive in `folder`: its file beside the final name.
 bool libzipIsWriting(const std::string& folder);
@@ -34,8 +28,6 @@ void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_
 
 // The identifiers of the book's resources: their named locks live under these names.
 std::vector<std::string> resourceIdentifiers(const epub::epubBook& book);
-
-std::string fixture(const std::string& name);
 
 struct CommandResult {
     int status;

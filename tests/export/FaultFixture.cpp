@@ -20,7 +20,7 @@ namespace faulttest {
 
 namespace {
 
-const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+const std::string kHost = testsupport::buildPath("epubhost");
 const char kReachable[] = "unprivileged";
 
 const char bookScript[] = R"(
@@ -31,20 +31,6 @@ local function say(label, value)
   io.write(label, " ", tostring(value), " ", table.concat(results, ","), "\n")
   io.stdout:flush()
   results = {}
-end
--- Each attempt opens the file anew, so a failed write leaves no error state behind; the sizes
--- halve down to one byte, so not even a part of a page is free afterwards.
-local filler
-local function fill()
-  filler = os.getenv("TMPDIR") .. "/filler"
-  local size = 1048576
-  while size >= 1 do
-    local file = assert(io.open(filler, "ab"))
-    file:setvbuf("no")
-    local written = file:write(string.rep("x", size))
-    file:close()
-    if not written then size = math.floor(size / 2) end
-  end
 end
 -- Empty files until no more names can be made.
 local names = {}
@@ -66,10 +52,7 @@ book:SetMetadata("Title", "Faults")
 results = {}
 local i = 2
 while i <= #arg do
-  if arg[i] == "@fill" then
-    fill()
-    i = i + 1
-  elseif arg[i] == "@fillnames" then
+  if arg[i] == "@fillnames" then
     fillNames()
     i = i + 1
   else
@@ -80,7 +63,6 @@ end
 say("close", book:Close())
 book = nil
 collectgarbage("collect")
-if filler then os.remove(filler) end
 for _, name in ipairs(names) do os.remove(name) end
 )";
 

@@ -17,10 +17,10 @@ struct HostResult {
 };
 
 // The host runs a script that opens a book for arg[1] and then, for the arguments after it,
-// inserts each pair of path and title, or fills the temporary directory's file system at the
-// word "@fill" (with data) or "@fillnames" (with empty files, until it has no names left). It
-// prints one line per call: "open", "insert" or "close", the result, and the callback texts
-// since the last line. The filling is removed after Close.
+// inserts each pair of path and title, or fills the temporary directory's file system with
+// empty files at the word "@fillnames", until it has no names left. It prints one line per
+// call: "open", "insert" or "close", the result, and the callback texts since the last line.
+// The filling is removed after Close.
 class FaultTest : public exporttest::ExportTest {
 protected:
     void SetUp() override;

@@ -1,5 +1,7 @@
-// Close on a file system that fills up: in the temporary directory while the archive or the
-// package documents are written, and at the target while the finished book is put there.
+// Close on a file system that fills up: in the temporary directory while the archive is written
+// or when no names are left, in /dev/shm, and at the target while the finished book is put
+// there. The cases that a full disk injected through platform's write seam shows as well run
+// without root in tests/plugin/InjectedFullDiskTest.cpp.
 #include <boost/filesystem.hpp>
 #include <cstdio>
 
@@ -58,17 +60,16 @@ TEST_F(FullDiskTest, ArchiveThatDoesNotFitInTheTemporaryDirectory) {
     }
 }
 
-TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
-    // The script fills the file system after the page is in, with data or with names; the first
-    // package document fails.
+TEST_F(FullDiskTest, PackageDocumentsWithoutNamesLeftInTheTemporaryDirectory) {
+    // The script fills the file system with empty files after the page is in; the first package
+    // document cannot even be created.
     struct Case {
         const char* name;
         const char* size;
         const char* fill;
     };
     const Case cases[] = {
-        {"no space, no previous book", "4m", "@fill"},
-        {"no space, previous book", "4m", "@fill"},
+        {"no names left, no previous book", "4m,nr_inodes=200", "@fillnames"},
         {"no names left, previous book", "4m,nr_inodes=200", "@fillnames"},
     };
     for (const Case& c : cases) {
@@ -86,27 +87,6 @@ TEST_F(FullDiskTest, PackageDocumentsThatDoNotFitInTheTemporaryDirectory) {
         expectUntouched(hadPrevious);
         unmountLast();
     }
-}
-
-TEST_F(FullDiskTest, PagesThatCannotBeStartedInAFullTemporaryDirectory) {
-    // Full before the imports: neither page can even have its placeholder, and nothing of them
-    // is left in the working folder, whose package documents then cannot be written either.
-    const std::string page = workDir() + "/page.html";
-    writeFile(page, "<html><head><title>Page</title></head><body><p>Text</p></body></html>");
-    mountTmpfs(tempDir(), "1m");
-    const auto result = runHost({target_, "@fill", exporttest::fixture("small.jpg"), "Small", page, ""});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(faulttest::lines(result.out, "insert"),
-              (std::vector<std::string>{"insert false InsertImage:FAIL", "insert false InsertImage:FAIL"}));
-    const auto errors = faulttest::errorLines(result.err);
-    ASSERT_EQ(errors.size(), 3u) << result.err;
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(errors[i].rfind("Error:" + tempDir() + "/epubConverter_", 0), 0u) << errors[i];
-        EXPECT_NE(errors[i].find("/Part.xhtml"), std::string::npos) << errors[i];
-    }
-    EXPECT_EQ(errors[2].rfind("Error:##err_open_file## \"" + tempDir() + "/", 0), 0u) << errors[2];
-    EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
-    expectUntouched(false);
 }
 
 TEST_F(FullDiskTest, NamedLocksThatCannotBeMade) {
@@ -135,53 +115,6 @@ TEST_F(FullDiskTest, NamedLocksThatCannotBeMade) {
                                                "OEBPS/toc.ncx"}));
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
     EXPECT_EQ(shmEntries(), std::vector<std::string>{"full"});
-}
-
-TEST_F(FullDiskTest, PageThatDoesNotFitFailsTheExport) {
-    // The page is only written out at Close. Had the export gone on, the small book with the
-    // page's placeholder in its place would have fitted, and been given out as a success.
-    std::string text = "<html><head><title>Long</title></head><body>";
-    while (text.size() < (1 << 20)) text += "<p>A line of the long page that does not fit.</p>\n";
-    text += "</body></html>";
-    const std::string page = workDir() + "/long.html";
-    writeFile(page, text);
-    mountTmpfs(tempDir(), "512k");
-    for (const bool hadPrevious : {false, true}) {
-        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
-        if (hadPrevious) writeFile(target_, kPrevious);
-        const auto result = runHost({target_, page, ""});
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(faulttest::line(result.out, "insert"), "insert true InsertImage:OK");
-        EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
-        const auto errors = faulttest::errorLines(result.err);
-        ASSERT_EQ(errors.size(), 1u) << result.err;
-        EXPECT_EQ(errors[0].rfind("Error:##err_open_file## \"" + tempDir() + "/epubConverter_", 0), 0u) << errors[0];
-        EXPECT_NE(errors[0].find("/OEBPS/Text/Part.xhtml\""), std::string::npos) << errors[0];
-        expectUntouched(hadPrevious);
-    }
-}
-
-TEST_F(FullDiskTest, ImageThatDoesNotFitIsLeftOutWhole) {
-    // A copy that breaks off must not leave a truncated picture to be zipped into the book.
-    const std::string image = workDir() + "/large.jpg";
-    exporttest::writeNoiseFile(image, 3 << 20);
-    mountTmpfs(tempDir(), "2m");
-    const auto result = runHost({target_, image, "Lost", exporttest::fixture("small.jpg"), "Kept"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(faulttest::lines(result.out, "insert"),
-              (std::vector<std::string>{"insert false InsertImage:FAIL", "insert true InsertImage:OK"}));
-    EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
-    EXPECT_EQ(faulttest::errorLines(result.err), std::vector<std::string>{"Error:Can't copy file"});
-
-    std::vector<std::string> images;
-    for (const auto& entry : exporttest::readArchive(target_))
-        if (entry.name.compare(0, 13, "OEBPS/Images/") == 0 && entry.name.size() > 13) {
-            images.push_back(entry.name);
-            EXPECT_EQ(entry.data, readFile(exporttest::fixture("small.jpg")));
-        }
-    EXPECT_EQ(images, std::vector<std::string>{"OEBPS/Images/secimage.jpg"});
-    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
-    EXPECT_EQ(shmEntries(), std::vector<std::string>{});
 }
 
 TEST_F(FullDiskTest, TargetFolderOnAFullFileSystem) {

@@ -16,7 +16,7 @@ using testsupport::readFile;
 
 namespace {
 
-const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+const std::string kHost = testsupport::buildPath("epubhost");
 
 // Exports one large picture book, says how Close ended, then waits for a line on its input
 // before it lets the book go.

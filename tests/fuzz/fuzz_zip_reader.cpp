@@ -5,15 +5,10 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdint>
-#include <exception>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/Strings.h"
-#include "tools/CEPubCompareException.h"
-#include "tools/CEPubExtractException.h"
-#include "tools/CZipReader.h"
 #include "tools/EPubComparison.h"
 #include "tools/EPubExtraction.h"
 
@@ -21,56 +16,39 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-enum class Outcome { Equal, Different, Unreadable };
+using epub::ComparisonOutcome;
 
-struct Comparison {
-    Outcome outcome;
-    std::string message;
-};
-
-Comparison compare(const std::string& file1, const std::string& file2) {
-    try {
-        const epub::CComparatorSet comparators;
-        epub::CompareEPubFiles(file1, file2, comparators);
-        return {Outcome::Equal, {}};
-    } catch (const epub::CEPubCompareException& e) {
-        return {Outcome::Different, e.what()};
-    } catch (const std::exception& e) {
-        // As the script function: a zip or file-system error is a failure to compare.
-        return {Outcome::Unreadable, e.what()};
-    }
-}
-
-// A difference that an archive compared with its own copy may show: an entry that cannot be
-// read, or a package document that is no XML.
+// A difference that an archive compared with its own copy may show: an entry that cannot be read.
 bool isReadFailure(const std::string& message) {
-    return message.find("Can't read entries from zip") != std::string::npos ||
-           message.find("Can't parse XML in file") != std::string::npos;
+    return message.find("Can't read entries from zip") != std::string::npos;
 }
 
 void extract(const std::string& epubPath) {
     const std::string outdir = fuzzsupport::scratchFolder() + "/images";
     fs::create_directory(outdir);
-    std::vector<std::string> paths;
-    try {
-        CZipReader reader(platform::fromUtf8(epubPath));
-        epub::ExtractImages(outdir, paths, reader);
-        reader.CloseArchive();
-    } catch (const epub::CEPubExtractException&) {
-        return;
-    } catch (const std::exception&) {
-        // As the script function: a zip or file-system error is a failure to extract.
+    const epub::ExtractionResult result = epub::ExtractEPubImages(epubPath, outdir);
+    if (result.outcome == epub::ExtractionOutcome::Failed) {
+        // A failed extraction leaves the folder as it found it.
+        if (!fs::is_empty(outdir)) fuzzsupport::fail("a failed extraction left files in " + outdir);
         return;
     }
-    for (const std::string& path : paths) {
+    std::vector<std::string> seen;
+    for (const std::string& path : result.paths) {
         const fs::path written(path);
         if (written.parent_path() != fs::path(outdir) || !fs::is_regular_file(written))
             fuzzsupport::fail("extraction reported " + path + ", which is no file directly in " + outdir);
+        for (const std::string& earlier : seen)
+            if (earlier == path) fuzzsupport::fail("extraction reported " + path + " twice");
+        seen.push_back(path);
     }
+    std::size_t files = 0;
     boost::system::error_code error;
-    for (fs::directory_iterator it(outdir, error), end; !error && it != end; it.increment(error))
+    for (fs::directory_iterator it(outdir, error), end; !error && it != end; it.increment(error)) {
+        ++files;
         if (!fs::is_regular_file(it->path()))
             fuzzsupport::fail("extraction made " + it->path().string() + ", which is no file");
+    }
+    if (files != result.paths.size()) fuzzsupport::fail("extraction left files it did not report");
 }
 
 }  // namespace
@@ -83,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.split) {
         const std::string second = fuzzsupport::scratchFolder() + "/second.epub";
         fuzzsupport::writeBytes(second, input.second);
-        const Comparison forth = compare(first, second);
-        const Comparison back = compare(second, first);
-        if ((forth.outcome == Outcome::Equal) != (back.outcome == Outcome::Equal))
+        const epub::ComparisonResult forth = epub::CompareEPubBooks(first, second);
+        const epub::ComparisonResult back = epub::CompareEPubBooks(second, first);
+        if ((forth.outcome == ComparisonOutcome::Equal) != (back.outcome == ComparisonOutcome::Equal))
             fuzzsupport::fail("comparison depends on the order: \"" + forth.message + "\" against \"" +
                               back.message + "\"");
     } else {
-        const Comparison self = compare(first, first);
-        if (self.outcome == Outcome::Different && !isReadFailure(self.message))
+        const epub::ComparisonResult self = epub::CompareEPubBooks(first, first);
+        if (self.outcome == ComparisonOutcome::Different && !isReadFailure(self.message))
             fuzzsupport::fail("an archive differs from itself: " + self.message);
     }
     fuzzsupport::requireNothingLeftInTemp("the zip reader");

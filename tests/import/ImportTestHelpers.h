@@ -13,12 +13,11 @@
 #include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
 #include "platform/Strings.h"
+#include "support/FixturePaths.h"
 
 namespace importtest {
 
-inline std::string fixture(const std::string& name) {
-    return std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
+using testsupport::fixture;
 
 inline void importFile(const std::shared_ptr<epub::epubBook>& book, const std::string& path,
                        const std::string& title = "") {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageTestHelpers.h"
+#include "support/Throws.h"
 #include "core/epubExceptions.h"
 
 namespace {
@@ -15,8 +16,8 @@ std::string navMap(const std::string& doc) {
 
 std::string point(int number, const std::string& label, const std::string& src) {
     const std::string n = std::to_string(number);
-    return "<navPoint id=\"navPoint-" + n + "\" playOrder=\"" + n + "\">\n<navLabel>\n<text>\n" + label +
-           "\n</text>\n</navLabel>\n<content src=\"" + src + "\"/>\n</navPoint>\n";
+    return "<navPoint id=\"navPoint-" + n + "\" playOrder=\"" + n + "\">\n<navLabel>\n<text>" + label +
+           "</text>\n</navLabel>\n<content src=\"" + src + "\"/>\n</navPoint>\n";
 }
 
 class NcxMakerTest : public packagetest::PackageTest {};
@@ -32,7 +33,7 @@ TEST_F(NcxMakerTest, EmptyBookHasTheFallbackPointToEmpty) {
               "<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n"
               "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n"
               "</head>\n"
-              "<docTitle>\n<text>\nUNKNOWN\n</text>\n</docTitle>\n"
+              "<docTitle>\n<text>UNKNOWN</text>\n</docTitle>\n"
               "<navMap>\n" + point(1, "Page", "empty") + "</navMap>\n"
               "</ncx>");
 }
@@ -53,7 +54,7 @@ TEST_F(NcxMakerTest, TitleTextJoinsTitlesWithSemicolons) {
     for (const auto& [titles, text] : cases) {
         book = std::make_shared<epub::epubBook>();
         for (const auto& title : titles) meta(u"title", title);
-        EXPECT_EQ(count(ncx(), "<docTitle>\n<text>\n" + text + "\n</text>\n</docTitle>"), 1u) << text;
+        EXPECT_EQ(count(ncx(), "<docTitle>\n<text>" + text + "</text>\n</docTitle>"), 1u) << text;
     }
 }
 
@@ -83,12 +84,7 @@ TEST_F(NcxMakerTest, OnePointPerHeadingNumberedInPageThenDocumentOrder) {
 TEST_F(NcxMakerTest, UnwritablePathRaisesWithThePath) {
     const std::u16string path = platform::fromUtf8(workDir() + "/missing/toc.ncx");
     epub::epubNCXmaker maker(book, path);
-    try {
-        maker.make();
-        FAIL() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), path);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { maker.make(); }, platform::toUtf8(path)));
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
 }
 

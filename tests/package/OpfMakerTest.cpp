@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PackageTestHelpers.h"
+#include "support/Throws.h"
 #include "core/epubExceptions.h"
 
 namespace {
@@ -20,11 +21,9 @@ TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookID\" version=\"2.0\">\n"
               "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
-              "<dc:identifier id=\"BookID\" opf:scheme=\"UUID\">\n"
-              "urn:uuid:" + id() + "\n"
-              "</dc:identifier>\n"
-              "<dc:language>\nenglish\n</dc:language>\n"
-              "<dc:publisher>\nQuillworks\n</dc:publisher>\n"
+              "<dc:identifier id=\"BookID\" opf:scheme=\"UUID\">urn:uuid:" + id() + "</dc:identifier>\n"
+              "<dc:language>en</dc:language>\n"
+              "<dc:publisher>Quillworks</dc:publisher>\n"
               "</metadata>\n"
               "<manifest>\n"
               "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
@@ -41,33 +40,34 @@ TEST_F(OpfMakerTest, MetadataRules) {
         std::string present, absent;
     };
     const std::vector<Case> cases = {
-        {u"Author", u"Ann", "<dc:creator opf:role=\"aut\">\nAnn\n</dc:creator>", ""},
-        {u"PUBLISHER", u"Other", "<dc:publisher>\nOther\n</dc:publisher>", "Quillworks"},
-        {u"Language", u"fr", "<dc:language>\nenglish\n</dc:language>", "fr"},
-        {u"isbn", u"978-3-16-148410-0", "<dc:identifier opf:scheme=\"ISBN\">\n978-3-16-148410-0\n</dc:identifier>", ""},
-        {u"Issn", u"1234-5679", "<dc:identifier opf:scheme=\"ISSN\">\n1234-5679\n</dc:identifier>", ""},
-        {u"DOI", u"10.1000/182", "<dc:identifier opf:scheme=\"DOI\">\n10.1000/182\n</dc:identifier>", ""},
-        {u"Title", u"Tom & Jerry", "<dc:title>\nTom &amp; Jerry\n</dc:title>", ""},
-        {u"SUBJECT", u"Cats", "<dc:subject>\nCats\n</dc:subject>", ""},
-        {u"Update", u"x", "<dc:update>\nx\n</dc:update>", "dc:date"},
+        {u"Author", u"Ann", "<dc:creator opf:role=\"aut\">Ann</dc:creator>", ""},
+        {u"PUBLISHER", u"Other", "<dc:publisher>Other</dc:publisher>", "Quillworks"},
+        // The language as given; the first one set replaces the default.
+        {u"Language", u"pt-BR", "<dc:language>pt-BR</dc:language>", "<dc:language>en<"},
+        {u"isbn", u"978-3-16-148410-0", "<dc:identifier opf:scheme=\"ISBN\">978-3-16-148410-0</dc:identifier>", ""},
+        {u"Issn", u"1234-5679", "<dc:identifier opf:scheme=\"ISSN\">1234-5679</dc:identifier>", ""},
+        {u"DOI", u"10.1000/182", "<dc:identifier opf:scheme=\"DOI\">10.1000/182</dc:identifier>", ""},
+        {u"Title", u"Tom & Jerry", "<dc:title>Tom &amp; Jerry</dc:title>", ""},
+        {u"SUBJECT", u"Cats", "<dc:subject>Cats</dc:subject>", ""},
+        {u"Update", u"x", "<dc:update>x</dc:update>", "dc:date"},
         {u"Title", u"", "", "dc:title"},
         {u"", u"lost", "", "lost"},
-        {u"Title", u"a\x01" u"b\x1F" u"c", "<dc:title>\nabc\n</dc:title>", ""},
+        {u"Title", u"a\x01" u"b\x1F" u"c", "<dc:title>abc</dc:title>", ""},
         // Keys that cannot be element names are kept as OPF meta entries.
         {u"foo bar", u"v", "<meta name=\"Foo bar\" content=\"v\"/>\n", "<dc:foo"},
         {u"a<b", u"1 & 2", "<meta name=\"A&lt;b\" content=\"1 &amp; 2\"/>\n", "<dc:a"},
         {u"1st", u"v", "<meta name=\"1st\" content=\"v\"/>\n", "<dc:1st"},
         {u"a:b", u"v", "<meta name=\"A:b\" content=\"v\"/>\n", "<dc:a:b"},
-        {u"\u00C9dition", u"v", "<dc:\u00C9dition>\nv\n</dc:\u00C9dition>", "<meta name"},
+        {u"\u00C9dition", u"v", "<dc:\u00C9dition>v</dc:\u00C9dition>", "<meta name"},
         {u"-x", u"v", "<meta name=\"-x\" content=\"v\"/>\n", "<dc:-x"},
-        {u"x\u00B7y", u"v", "<dc:x\u00B7y>\nv\n</dc:x\u00B7y>", "<meta name"},
+        {u"x\u00B7y", u"v", "<dc:x\u00B7y>v</dc:x\u00B7y>", "<meta name"},
         {u"\u00B7x", u"v", "<meta name=\"\u00B7x\" content=\"v\"/>\n", "<dc:\u00B7"},
         // Names that only the latest XML 1.0 edition allows are refused by many parsers.
         {u"\u20ACprice", u"v", "<meta name=\"\u20ACprice\" content=\"v\"/>\n", "<dc:\u20AC"},
         {u"x\u2040y", u"v", "<meta name=\"X\u2040y\" content=\"v\"/>\n", "<dc:x\u2040"},
         {u"\u3400", u"v", "<meta name=\"\u3400\" content=\"v\"/>\n", "<dc:\u3400"},
         {u"\U00010400x", u"v", "<meta name=\"\U00010400x\" content=\"v\"/>\n", "<dc:\U00010400"},
-        {u"\u4E00\u3005", u"v", "<dc:\u4E00\u3005>\nv\n</dc:\u4E00\u3005>", "<meta name"},
+        {u"\u4E00\u3005", u"v", "<dc:\u4E00\u3005>v</dc:\u4E00\u3005>", "<meta name"},
     };
     for (const auto& c : cases) {
         book = std::make_shared<epub::epubBook>();
@@ -95,7 +95,7 @@ TEST_F(OpfMakerTest, DateEventIsTheThirdOfExactlyThreeWords) {
     for (const auto& [key, event] : cases) {
         book = std::make_shared<epub::epubBook>();
         meta(key, u"2021-03-15");
-        EXPECT_EQ(count(opf(), "<dc:date opf:event=\"" + event + "\">\n2021-03-15\n</dc:date>"), 1u)
+        EXPECT_EQ(count(opf(), "<dc:date opf:event=\"" + event + "\">2021-03-15</dc:date>"), 1u)
             << platform::toUtf8(key);
     }
 }
@@ -105,8 +105,8 @@ TEST_F(OpfMakerTest, CustomIdentifierTakesTheBookIdAndOnlyItsFirstValueCounts) {
     meta(u"CustomID", u"ignored");
     const std::string doc = opf();
     EXPECT_EQ(count(doc, "id=\"BookID\""), 1u);
-    EXPECT_EQ(count(doc, "<dc:identifier opf:scheme=\"UUID\">\nurn:uuid:" + id() + "\n</dc:identifier>\n"
-                         "<dc:identifier opf:scheme=\"CustomID\" id=\"BookID\">\nABC-123\n</dc:identifier>\n"),
+    EXPECT_EQ(count(doc, "<dc:identifier opf:scheme=\"UUID\">urn:uuid:" + id() + "</dc:identifier>\n"
+                         "<dc:identifier opf:scheme=\"CustomID\" id=\"BookID\">ABC-123</dc:identifier>\n"),
               1u)
         << doc;
     EXPECT_EQ(count(doc, "ignored"), 0u);
@@ -196,12 +196,8 @@ TEST_F(OpfMakerTest, ManifestListsImagesThenPagesWithTheirMediaTypes) {
 
 TEST_F(OpfMakerTest, UnwritablePathRaisesWithThePath) {
     const std::u16string path = platform::fromUtf8(workDir() + "/missing/content.opf");
-    try {
-        epub::epubOPFmaker(book, path).make();
-        FAIL() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), path);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { epub::epubOPFmaker(book, path).make(); },
+                                                                  platform::toUtf8(path)));
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
 }
 

@@ -12,13 +12,12 @@
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/Strings.h"
+#include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 
 namespace packagetest {
 
-inline std::string fixture(const std::string& name) {
-    return std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/" + name;
-}
+using testsupport::fixture;
 
 inline epub::DocumentPtr xmlDocument(const std::string& xml) {
     epub::requireXmlLibrary();

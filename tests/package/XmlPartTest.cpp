@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
+#include "support/Throws.h"
 #include "core/epubExceptions.h"
 #include "package/xmlpart.h"
 #include "platform/Strings.h"
@@ -78,9 +79,9 @@ TEST_F(XmlPartTest, ScriptsGiveTheLineLayout) {
         std::string expected;  // with LF; the file has CR LF
     };
     const std::vector<Case> cases = {
-        {"element with text only: three lines", {start(u"a"), text(u"t")}, "<?x?>\n<a>\nt\n</a>"},
+        {"element with text only: three lines", {start(u"a"), text(u"t")}, "<?x?>\n<a>t</a>"},
         {"prefix and attributes", {start(u"title", u"dc"), attr(u"k", u"v"), attr(u"l", u"w"), text(u"t")},
-         "<?x?>\n<dc:title k=\"v\" l=\"w\">\nt\n</dc:title>"},
+         "<?x?>\n<dc:title k=\"v\" l=\"w\">t</dc:title>"},
         {"element without content", {start(u"a"), attr(u"k", u"v")}, "<?x?>\n<a k=\"v\">\n</a>"},
         {"empty element followed by a start", {start(u"p"), startEmpty(u"e"), attr(u"k", u"v"), start(u"q")},
          "<?x?>\n<p>\n<e k=\"v\"/>\n<q>\n</q>\n</p>"},
@@ -93,37 +94,32 @@ TEST_F(XmlPartTest, ScriptsGiveTheLineLayout) {
          {start(u"p"), startEmpty(u"e"), start(u"q")}, "<?x?>\n<p>\n<e>\n<q>\n</q>\n</p>"},
         {"nested elements with text",
          {start(u"a"), start(u"b"), text(u"1"), end(), start(u"b", u"x"), text(u"2"), end()},
-         "<?x?>\n<a>\n<b>\n1\n</b>\n<x:b>\n2\n</x:b>\n</a>"},
-        {"text keeps its own line feeds", {start(u"a"), text(u"l1\nl2")}, "<?x?>\n<a>\nl1\nl2\n</a>"},
+         "<?x?>\n<a>\n<b>1</b>\n<x:b>2</x:b>\n</a>"},
+        {"text keeps its own line feeds", {start(u"a"), text(u"l1\nl2")}, "<?x?>\n<a>l1\nl2</a>"},
         {"escaping in attribute and text",
          {start(u"a"), attr(u"k", u"&<>\"'"), text(u"Tom & Jerry <\"'>")},
-         "<?x?>\n<a k=\"&amp;&lt;&gt;&quot;'\">\nTom &amp; Jerry &lt;&quot;'&gt;\n</a>"},
+         "<?x?>\n<a k=\"&amp;&lt;&gt;&quot;'\">Tom &amp; Jerry &lt;&quot;'&gt;</a>"},
         {"characters XML cannot carry are left out",
          {start(u"a"), attr(u"k", u"x\x01y\uFFFF"), text(u"a\x1F\tb\x0B\x7F\u00E9")},
-         "<?x?>\n<a k=\"xy\">\na\tb\x7F\xC3\xA9\n</a>"},
+         "<?x?>\n<a k=\"xy\">a\tb\x7F\xC3\xA9</a>"},
         // What a parser would turn into something else is written as a reference.
         {"white space that parsers change",
          {start(u"a"), attr(u"k", u"t\tl\nc\r\n"), text(u"t\tl\nc\r\n")},
-         "<?x?>\n<a k=\"t&#9;l&#10;c&#13;&#10;\">\nt\tl\nc&#13;\n\n</a>"},
+         "<?x?>\n<a k=\"t&#9;l&#10;c&#13;&#10;\">t\tl\nc&#13;\n</a>"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.steps), crlf(c.expected)) << c.what;
 }
 
 TEST_F(XmlPartTest, SavedFileIsUtf8WithoutBomAndEndsAtTheLastTag) {
     std::string bytes = run({start(u"a"), text(u"\u00E9\U0001F600")});
-    EXPECT_EQ(bytes, "<?x?>\r\n<a>\r\n\xC3\xA9\xF0\x9F\x98\x80\r\n</a>");
+    EXPECT_EQ(bytes, "<?x?>\r\n<a>\xC3\xA9\xF0\x9F\x98\x80</a>");
 }
 
 TEST_F(XmlPartTest, SaveIntoMissingFolderRaisesWithThePath) {
     const std::u16string path = platform::fromUtf8(workDir() + "/missing/part.xml");
     ScriptWriter writer(path);
     writer.startElement(u"", u"a");
-    try {
-        writer.finish();
-        FAIL() << "no exception";
-    } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_EQ(std::u16string(e.message()), path);
-    }
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantWriteFile>([&] { writer.finish(); }, platform::toUtf8(path)));
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
     EXPECT_TRUE(tempEntries().empty());
 }

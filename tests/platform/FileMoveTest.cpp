@@ -8,20 +8,13 @@
 
 namespace fs = boost::filesystem;
 using testsupport::exists;
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
 
 std::u16string wide(const std::string& s) { return platform::fromUtf8(s); }
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(folder), end; it != end; ++it)
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class FileMoveTest : public testsupport::PrivateTempTest {};
 

@@ -1,62 +1,21 @@
 // The cancellation check: it reads and uses up this process's event, and logs each request.
 #include <boost/filesystem.hpp>
-#include <log4cplus/appender.h>
-#include <log4cplus/spi/loggingevent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
-#include "TestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
 
 #include "plugin/CancelPoll.h"
-#include "hostapi/HostServices.h"
 #include "platform/CancelEvent.h"
 #include "platform/Strings.h"
 
 namespace {
 
-struct Record {
-    int level;
-    std::string message;
-    std::string file;
-    int line;
-};
-
-class CapturingAppender : public log4cplus::Appender {
-public:
-    explicit CapturingAppender(std::vector<Record>& records) : records_(records) {}
-    ~CapturingAppender() override { destructorImpl(); }
-    void close() override {}
-
-protected:
-    void append(const log4cplus::spi::InternalLoggingEvent& event) override {
-        records_.push_back({event.getLogLevel(), event.getMessage(), event.getFile(), event.getLine()});
-    }
-
-private:
-    std::vector<Record>& records_;
-};
-
-// Captures what reaches the host's logger at the given level while it lives.
-class CapturedLog {
-public:
-    explicit CapturedLog(log4cplus::LogLevel level)
-        : logger_(CommonLogger()), appender_(new CapturingAppender(records)) {
-        logger_.setLogLevel(level);
-        logger_.addAppender(appender_);
-    }
-    ~CapturedLog() {
-        logger_.removeAppender(appender_);
-        logger_.setLogLevel(log4cplus::NOT_SET_LOG_LEVEL);
-    }
-    std::vector<Record> records;
-
-private:
-    log4cplus::Logger logger_;
-    log4cplus::SharedAppenderPtr appender_;
-};
+using testsupport::LogCapture;
 
 // The host's part: this process's cancellation semaphore exists while the test runs.
 class CancelTest : public testsupport::PrivateTempTest {
@@ -95,20 +54,20 @@ TEST_F(CancelTest, PollConsumesOnlyThisProcessesSignal) {
 
 TEST_F(CancelTest, DebugRecordOnlyWhenDebugIsEnabled) {
     {
-        CapturedLog log(log4cplus::DEBUG_LOG_LEVEL);
+        LogCapture log(log4cplus::DEBUG_LOG_LEVEL);
         platform::signalCancelEvent(pid_);
         EXPECT_TRUE(epub::isCancelRequested());
-        ASSERT_EQ(log.records.size(), 1u);
-        EXPECT_EQ(log.records[0].level, 10000);
-        EXPECT_EQ(log.records[0].message,
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].level, 10000);
+        EXPECT_EQ(log.records()[0].message,
                   "Canceled() :Local\\PIXMERGE_CANCELED_EVENT_" + std::to_string(pid_));
-        EXPECT_EQ(log.records[0].file, "OutputStuff");
-        EXPECT_EQ(log.records[0].line, 291);
+        EXPECT_EQ(log.records()[0].file, "OutputStuff");
+        EXPECT_EQ(log.records()[0].line, 291);
     }
-    CapturedLog log(log4cplus::INFO_LOG_LEVEL);
+    LogCapture log(log4cplus::INFO_LOG_LEVEL);
     platform::signalCancelEvent(pid_);
     EXPECT_TRUE(epub::isCancelRequested());
-    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(log.records().empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <boost/filesystem.hpp>
 
 #include "PluginTestSupport.h"
+#include "support/FixturePaths.h"
 #include "plugin/ExportJob.h"
 #include "platform/CancelEvent.h"
 
@@ -28,8 +29,8 @@ using testsupport::writeFile;
 
 namespace {
 
-const std::string kPlugin = std::string(EPUB_BUILD_DIR) + "/libepubplugin.so";
-const std::string kFixtures = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/";
+const std::string kPlugin = testsupport::buildPath("libepubplugin.so");
+const std::string kFixtures = testsupport::sourcePath("tests/fixtures/");
 
 constexpr int kBooks = 4;
 // Deflating this much noise takes a good fraction of a second, far longer than the steps

@@ -3,13 +3,14 @@
 #include <chrono>
 
 #include "PluginTestSupport.h"
+#include "support/FixturePaths.h"
 #include "plugin/ErrorReport.h"
 
 using testsupport::exists;
 
 namespace {
 
-const std::string kJpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.jpg";
+const std::string kJpeg = testsupport::fixture("small.jpg");
 
 class ExportJobTest : public plugintest::WithoutErrorPause<testsupport::PrivateTempTest> {
 protected:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "PluginTestSupport.h"
+#include "support/FixturePaths.h"
 #include "platform/CancelEvent.h"
 
 using testsupport::readFile;
@@ -15,7 +16,7 @@ using testsupport::writeFile;
 
 namespace {
 
-const std::string kHost = std::string(EPUB_BUILD_DIR) + "/epubhost";
+const std::string kHost = testsupport::buildPath("epubhost");
 
 class HostProgramTest : public testsupport::PrivateTempTest {
 protected:
@@ -221,7 +222,7 @@ TEST_F(HostProgramTest, RemovesItsEventOnEveryWayOut) {
 // script's end: open books are exported and their working folders are gone (with the folder, the
 // book has released its page locks; tests running beside this one make /dev/shm no witness).
 TEST_F(HostProgramTest, OsExitStillExportsTheOpenBooks) {
-    const std::string jpeg = std::string(EPUB_SOURCE_DIR) + "/tests/fixtures/small.jpg";
+    const std::string jpeg = testsupport::fixture("small.jpg");
     struct Case {
         const char* label;
         std::string exit;

@@ -21,6 +21,6 @@ expectCallbacks("MakeEPub:OK,InsertImage:FAIL,InsertImage:OK,InsertImage:OK,Clos
 
 sh("mkdir " .. quoted(work .. "/out"))
 assert(select("#", FromEPub(fifos .. "/book.epub", work .. "/out")) == 0)
-expectCallbacks("FromEPub:FAIL - unknown error", "FromEPub")
+expectCallbacks("FromEPub:FAIL - Can't read file " .. fifos .. "/book.epub: not a regular file", "FromEPub")
 assert(select("#", CompareEPubs(fifos .. "/book.epub", work .. "/book.epub")) == 0)
-expectCallbacks("CompareEPubs:FAIL - unknown error", "CompareEPubs")
+expectCallbacks("CompareEPubs:FAIL - Can't read file " .. fifos .. "/book.epub: not a regular file", "CompareEPubs")

@@ -37,9 +37,21 @@ for _, path in ipairs(paths) do
   contents[readAll(path)] = true
 end
 assert(contents[readAll(fixtures .. "small.jpg")] and contents[readAll(fixtures .. "tiny.jpg")], "image bytes")
+-- The same files in the same order as the image folder's entries in the archive.
+local listing = io.popen("unzip -Z1 '" .. one .. "'")
+local order = {}
+for name in listing:lines() do
+  local image = name:match("^OEBPS/Images/(.+)$")
+  if image then order[#order + 1] = out .. "/" .. image end
+end
+listing:close()
+assert(table.concat(order, " ") == table.concat(paths, " "), "order: " .. table.concat(paths, " "))
 
 assert(select("#", FromEPub(one, out .. "/missing")) == 0)
-expectReports({ "FromEPub:FAIL - Can't extract entry from zip" }, "missing output folder")
+assert(received[1]:find("FromEPub:FAIL - Can't extract entry from zip: OEBPS/Images/", 1, true) == 1 and
+       received[1]:find(" in " .. one .. ": can't create a file in " .. out .. "/missing: ", 1, true),
+       "missing output folder: " .. received[1])
+received = {}
 assert(select("#", FromEPub(one)) == 0)
 expectReports({ "FromEPub:FAIL - Invalid arguments" }, "one argument")
 
@@ -51,7 +63,7 @@ expectReports({ "CompareEPubs:OK" }, "other content")
 assert(select("#", CompareEPubs(one, one)) == 0)
 expectReports({ "CompareEPubs:FAIL - Comparing file with itself" }, "itself")
 assert(select("#", CompareEPubs(one, work .. "/missing.epub")) == 0)
-expectReports({ "CompareEPubs:FAIL - unknown error" }, "missing book")
+expectReports({ "CompareEPubs:FAIL - Can't read file " .. work .. "/missing.epub: No such file or directory" },
+              "missing book")
 assert(select("#", CompareEPubs(one, fixtures .. "small.jpg")) == 0)
-assert(received[1]:find("CompareEPubs:FAIL - Can't open zip file ", 1, true) == 1, received[1])
-received = {}
+expectReports({ "CompareEPubs:FAIL - Can't open zip file " .. fixtures .. "small.jpg" }, "not a book")

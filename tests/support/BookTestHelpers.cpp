@@ -1,3 +1,4 @@
+// Helpers shared by the book model tests and those below them: identifiers, /dev/shm, locks held elsewhere.
 #include "BookTestHelpers.h"
 
 #include <gtest/gtest.h>

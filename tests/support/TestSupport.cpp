@@ -1,5 +1,7 @@
+// Shared test fixtures: the private temporary directory per test, and small file helpers.
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +103,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool exists(const std::string& path) { return fs::exists(path); }
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void runOnSmallThread(std::size_t stackSize, const std::function<void()>& body) {
     pthread_attr_t attributes;

@@ -52,6 +52,8 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
+// The names directly in `folder`, sorted; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder);
 std::set<std::string> listShm();
 // Writes `bytes` bytes of seeded noise, which deflate cannot shrink and takes its time over.
 void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed = 42);

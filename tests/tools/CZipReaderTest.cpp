@@ -6,6 +6,7 @@
 
 #include <regex>
 
+
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "platform/Strings.h"
@@ -93,24 +94,31 @@ TEST_F(ZipReaderTest, EntriesLargerThanOneReadArriveWhole) {
     EXPECT_EQ(bytesOf(big), bytes);
 }
 
+// A source that cannot be copied fails naming it, with the reason.
 TEST_F(ZipReaderTest, UncopyableSourcesFailInTheCopyStep) {
-    for (const std::string& source :
-         {workDir() + "/missing.epub", workDir() + "/no-folder/book.epub", workDir(),
-          std::string()}) {
-        SCOPED_TRACE(source);
+    const struct {
+        std::string source;
+        std::string reason;
+    } cases[] = {
+        {workDir() + "/missing.epub", "No such file or directory"},
+        {workDir() + "/no-folder/book.epub", "No such file or directory"},
+        {workDir(), "not a regular file"},
+        {std::string(), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
         try {
-            CZipReader reader(fromUtf8(source));
+            CZipReader reader(fromUtf8(c.source));
             ADD_FAILURE() << "no exception";
         } catch (const CZipException& e) {
-            ADD_FAILURE() << "a zip error for a file that cannot be copied: " << e.what();
-        } catch (const std::exception&) {
+            EXPECT_EQ("Can't read file " + c.source + ": " + c.reason, std::string(e.what()));
         }
         EXPECT_TRUE(tempEntries().empty());
     }
 }
 
-// Archives that libzip cannot open: the message names the copy, which is gone afterwards.
-TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCopyPath) {
+// Archives that libzip cannot open: the message names the caller's file; the copy is gone.
+TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCallersPath) {
     const std::string book = [&] {
         writeZip(workDir() + "/good.zip", sampleBook("1111"));
         return testsupport::readFile(workDir() + "/good.zip");
@@ -135,10 +143,7 @@ TEST_F(ZipReaderTest, UnopenableArchivesRaiseWithTheCopyPath) {
             CZipReader reader(fromUtf8(path));
             ADD_FAILURE() << "opened";
         } catch (const CZipException& e) {
-            const std::string message = e.what();
-            EXPECT_TRUE(std::regex_match(message, std::regex("Can't open zip file " + tempDir() +
-                                                             "/[0-9a-f]{4}(-[0-9a-f]{4}){3}")))
-                << message;
+            EXPECT_EQ("Can't open zip file " + path, std::string(e.what()));
         }
         EXPECT_TRUE(tempEntries().empty());
     }

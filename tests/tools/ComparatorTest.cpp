@@ -6,6 +6,7 @@
 #include "tools/CCompareException.h"
 #include "tools/CEPubContentOpfComarator.h"
 #include "tools/CEPubTocNcxComarator.h"
+#include "tools/PackageDocument.h"
 
 namespace {
 
@@ -61,6 +62,14 @@ std::string uuidId(const std::string& uuid) {
     return "<dc:identifier id=\"BookId\">urn:uuid:" + uuid + "</dc:identifier>";
 }
 
+// `depth` elements, each inside the one before.
+std::string nested(std::size_t depth, const std::string& name) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "<" + name + ">";
+    for (std::size_t i = 0; i < depth; ++i) text += "</" + name + ">";
+    return text;
+}
+
 TEST(ContentOpfComarator, MasksGeneratedIdentifiersOnly) {
     const std::string a = "0b7c3f6e-2d57-4c4f-9a8b-5e1d2c3b4a59";
     const std::string b = "9f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
@@ -86,11 +95,21 @@ TEST(ContentOpfComarator, MasksGeneratedIdentifiersOnly) {
         {"attribute order counts", "<package a=\"1\" b=\"2\"/>", "<package b=\"2\" a=\"1\"/>",
          "Different XML"},
         {"comments count", "<package/><!--one-->", "<package/><!--two-->", "Different XML"},
-        {"first empty", "", opf(uuidId(a)), "Can't parse XML in file1"},
-        {"first not XML", "not xml at all <", opf(uuidId(a)), "Can't parse XML in file1"},
+        // What the parser cannot read is compared byte for byte, and equal bytes are equal.
+        {"first empty", "", opf(uuidId(a)),
+         "Can't parse XML in file1, compared byte for byte: Files have different lengths"},
+        {"first not XML", "not xml at all <", opf(uuidId(a)),
+         "Can't parse XML in file1, compared byte for byte: Files have different lengths"},
         {"second not well-formed", opf(uuidId(a)), "<package><metadata></package>",
-         "Can't parse XML in file2"},
-        {"both broken names file1", "<a>", "<b>", "Can't parse XML in file1"},
+         "Can't parse XML in file2, compared byte for byte: Files have different lengths"},
+        {"both broken names file1", "<a>", "<b>",
+         "Can't parse XML in file1, compared byte for byte: Difference in byte 1"},
+        {"both broken alike", "<a>", "<a>", ""},
+        {"deeper than the parser reads, alike", nested(150, "x"), nested(150, "x"), ""},
+        {"deeper than the parser reads, different", nested(150, "x"), nested(150, "y"),
+         "Can't parse XML in file1, compared byte for byte: Difference in byte 1"},
+        {"more tags than the limit, alike", nested(epub::kPackageTagLimit / 2 + 1, "x"),
+         nested(epub::kPackageTagLimit / 2 + 1, "x"), ""},
     };
     const epub::CEPubContentOpfComarator comparator;
     for (const auto& c : cases)
@@ -121,7 +140,8 @@ TEST(TocNcxComarator, MasksTheUidMetaOnly) {
          ncx("<meta name=\"dtb:depth\" content=\"3\"/>"), "Different XML"},
         {"meta without name compared", ncx("<meta content=\"a\"/>"), ncx("<meta content=\"b\"/>"),
          "Different XML"},
-        {"second not XML", ncx(uidA), "<ncx", "Can't parse XML in file2"},
+        {"second not XML", ncx(uidA), "<ncx",
+         "Can't parse XML in file2, compared byte for byte: Files have different lengths"},
     };
     const epub::CEPubTocNcxComarator comparator;
     for (const auto& c : cases)

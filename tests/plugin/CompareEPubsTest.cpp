@@ -15,6 +15,10 @@ namespace {
 using Strings = std::vector<std::string>;
 using Book = std::vector<ZipEntry>;
 
+std::string cantRead(const std::string& path) {
+    return "Can't read file " + path + ": No such file or directory";
+}
+
 const std::string kUuid1 = "0b7c3f6e-2d57-4c4f-9a8b-5e1d2c3b4a59";
 const std::string kUuid2 = "9f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
 
@@ -45,7 +49,7 @@ TEST_F(CompareEPubsTest, ByteCopyIsEqual) {
     writeZip(first, sampleBook(kUuid1));
     fs::copy_file(first, second);
     EXPECT_EQ("true", compare());
-    EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+    EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
     EXPECT_EQ("", output());
 }
 
@@ -67,6 +71,10 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
     Book plain1 = sampleBook(kUuid1);
     Book plain2 = sampleBook(kUuid2);
     const std::string& ncx1 = ncx(plain1);
+    // Deeper than the XML parser reads.
+    std::string nested;
+    for (int i = 0; i < 150; ++i) nested += "<x>";
+    for (int i = 0; i < 150; ++i) nested += "</x>";
     const auto uidByte =
         std::mismatch(ncx1.begin(), ncx1.end(), ncx(plain2).begin()).first - ncx1.begin();
     const struct {
@@ -104,7 +112,25 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
          "false", "Files not equal: Files OEBPS/content.opf not equal: Different XML\n"},
         {"content.opf broken in book 2",
          [&](Book&, Book& b) { replaceAll(opf(b), "</metadata>", ""); }, "false",
-         "Files not equal: Files OEBPS/content.opf not equal: Can't parse XML in file2\n"},
+         "Files not equal: Files OEBPS/content.opf not equal: Can't parse XML in file2, compared "
+         "byte for byte: Files have different lengths\n"},
+        // Deeper than the parser goes: equal bytes are equal, different ones compared as bytes.
+        {"content.opf nested 150 deep, the same bytes",
+         [&](Book& a, Book& b) {
+             replaceAll(opf(a), "</metadata>", nested + "</metadata>");
+             opf(b) = opf(a);
+         },
+         "true", ""},
+        {"content.opf nested 150 deep, one byte differs",
+         [&](Book& a, Book& b) {
+             replaceAll(opf(a), "</metadata>", nested + "</metadata>");
+             opf(b) = opf(a);
+             opf(b)[opf(b).find("<x>") + 1] = 'y';
+         },
+         "false",
+         "Files not equal: Files OEBPS/content.opf not equal: Can't parse XML in file1, compared "
+         "byte for byte: Difference in byte " +
+             std::to_string(opf(plain1).find("</metadata>") + 1) + "\n"},
         {"entry count", [](Book&, Book& b) { b.pop_back(); }, "false",
          "Files not equal: Files has different numbers of entries in zip\n"},
         {"one entry name", [](Book&, Book& b) { b.back().name = "OEBPS/Images/c.png"; }, "false",
@@ -128,7 +154,7 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
         writeZip(first, book1);
         writeZip(second, book2);
         EXPECT_EQ(c.result, compare());
-        EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+        EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
         EXPECT_EQ(c.output, output());
     }
 }
@@ -170,7 +196,7 @@ TEST_F(CompareEPubsTest, DoubledNamesPairOneToOne) {
             testsupport::writeFile(first, swapped ? c.book2 : c.book1);
             testsupport::writeFile(second, swapped ? c.book1 : c.book2);
             EXPECT_EQ(c.result, compare());
-            EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
+            EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
             EXPECT_EQ(c.output, output());
         }
     }
@@ -187,8 +213,14 @@ TEST_F(CompareEPubsTest, UnreadableEntryIsADifference) {
             testsupport::writeFile(first, inFirst ? bad : good);
             testsupport::writeFile(second, inFirst ? good : bad);
             EXPECT_EQ("false", compare());
-            EXPECT_EQ(Strings{"CompareEPubs:OK"}, callbacks());
-            EXPECT_EQ("Files not equal: Can't read entries from zip\n", output());
+            EXPECT_EQ(Strings{"CompareEPubs:OK"}, received());
+            // A declared size that is wrong shows as a length; other damage names the book.
+            EXPECT_EQ(damage == Damage::HugeSize
+                          ? "Files not equal: Files OEBPS/Text/Part.xhtml not equal: Files have "
+                            "different lengths\n"
+                          : "Files not equal: Can't read entries from zip: OEBPS/Text/Part.xhtml in " +
+                                (inFirst ? first : second) + "\n",
+                      output());
         }
     }
 }
@@ -228,26 +260,25 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
     const struct {
         const char* label;
         std::string arguments;
-        std::string report;  // a prefix of the only callback
+        std::string report;  // the only callback
     } cases[] = {
         {"same path twice", "first, first", "CompareEPubs:FAIL - Comparing file with itself"},
-        {"missing second book", "first, missing", "CompareEPubs:FAIL - unknown error"},
-        {"missing first book", "missing, first", "CompareEPubs:FAIL - unknown error"},
-        {"second not a zip", "first, text",
-         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
-        {"first not a zip", "text, first",
-         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+        {"missing second book", "first, missing", "CompareEPubs:FAIL - " + cantRead(missing)},
+        {"missing first book", "missing, first", "CompareEPubs:FAIL - " + cantRead(missing)},
+        // The messages name the books as the script gave them, never the temporary copies.
+        {"second not a zip", "first, text", "CompareEPubs:FAIL - Can't open zip file " + text},
+        {"first not a zip", "text, first", "CompareEPubs:FAIL - Can't open zip file " + text},
         {"second truncated", "first, truncated",
-         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+         "CompareEPubs:FAIL - Can't open zip file " + truncated},
         {"first with a damaged central directory", "noDirectory, first",
-         "CompareEPubs:FAIL - Can't open zip file " + tempDir() + "/"},
+         "CompareEPubs:FAIL - Can't open zip file " + noDirectory},
         // Both copies are made before either is opened.
-        {"first not a zip, second missing", "text, missing", "CompareEPubs:FAIL - unknown error"},
-        {"numbers are strings", "1, 2", "CompareEPubs:FAIL - unknown error"},
+        {"first not a zip, second missing", "text, missing", "CompareEPubs:FAIL - " + cantRead(missing)},
+        {"numbers are strings", "1, 2", "CompareEPubs:FAIL - " + cantRead("1")},
         {"same number twice", "7, '7'", "CompareEPubs:FAIL - Comparing file with itself"},
         // Cut at the NUL, each would name the first book.
-        {"both cut at a NUL", "first .. '\\0.old', first .. '\\0.new'", "CompareEPubs:FAIL - unknown error"},
-        {"second cut at a NUL", "first, first .. '\\0.old'", "CompareEPubs:FAIL - unknown error"},
+        {"both cut at a NUL", "first .. '\\0.old', first .. '\\0.new'", "CompareEPubs:FAIL - " + cantRead("")},
+        {"second cut at a NUL", "first, first .. '\\0.old'", "CompareEPubs:FAIL - " + cantRead("")},
         {"no arguments", "", "CompareEPubs:FAIL - Invalid arguments"},
         {"one argument", "first", "CompareEPubs:FAIL - Invalid arguments"},
         {"three arguments", "first, second, first", "CompareEPubs:FAIL - Invalid arguments"},
@@ -257,9 +288,9 @@ TEST_F(CompareEPubsTest, FailuresReportAndReturnNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ("none", compare(c.arguments));
-        const Strings reports = callbacks();
+        const Strings reports = received();
         ASSERT_EQ(1u, reports.size());
-        EXPECT_EQ(0u, reports[0].rfind(c.report, 0)) << reports[0];
+        EXPECT_EQ(c.report, reports[0]);
         EXPECT_EQ("", output());
     }
 }

@@ -1,3 +1,4 @@
+// Zip archives and small books for the tests, written with libzip, and damage done to them.
 #include "ZipFixtures.h"
 
 #include <zip.h>

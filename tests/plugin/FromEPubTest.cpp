@@ -7,7 +7,6 @@
 
 #include "ScriptFixture.h"
 #include "ZipFixtures.h"
-#include "tools/EPubExtraction.h"
 
 using namespace toolstest;
 namespace fs = boost::filesystem;
@@ -51,7 +50,7 @@ protected:
 TEST_F(FromEPubTest, WritesTheImagesInArchiveOrder) {
     writeBook(sampleBook("1111"));
     EXPECT_EQ((Strings{out + "/a.jpg", out + "/b.png"}), extract());
-    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
     EXPECT_EQ(jpegFixture(), testsupport::readFile(out + "/a.jpg"));
     EXPECT_EQ(pngFixture(), testsupport::readFile(out + "/b.png"));
     EXPECT_EQ((std::set<std::string>{"a.jpg", "b.png"}), filesBelow(out));
@@ -62,11 +61,12 @@ TEST_F(FromEPubTest, BookWithoutImagesGivesOkAndNothing) {
                {"OEBPS/Text/Part.xhtml", "<p/>"},
                {"OEBPS/Images/", ""}});
     EXPECT_EQ(0, run("FromEPub(book, out)"));
-    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
     EXPECT_TRUE(filesBelow(out).empty());
 }
 
-TEST_F(FromEPubTest, FiltersByFolderIgnoringCaseAndKeepsTheNamesCase) {
+// Without a package: every entry with an image extension, in any folder; one name given once.
+TEST_F(FromEPubTest, WithoutAPackageTakesEveryImageFileAndNamesEachOnce) {
     writeBook({
         {"oebps/IMAGES/A.png", "A"},
         {"OEBPS/Text/not-an-image.png", "T"},
@@ -75,13 +75,17 @@ TEST_F(FromEPubTest, FiltersByFolderIgnoringCaseAndKeepsTheNamesCase) {
         {"OEBPS/Images/sub/", ""},
         {"OEBPS/Images/one/same.jpg", "first"},
         {"OEBPS/Images/two/same.jpg", "second"},
-        {"OEBPS/Imag", "short"},
+        {"OEBPS/Text/Part.xhtml", "<p/>"},
     });
-    EXPECT_EQ((Strings{out + "/A.png", out + "/old.gif", out + "/same.jpg", out + "/same.jpg"}),
+    EXPECT_EQ((Strings{out + "/A.png", out + "/not-an-image.png", out + "/old.gif",
+                       out + "/same.jpg", out + "/same-2.jpg"}),
               extract());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
     EXPECT_EQ("A", testsupport::readFile(out + "/A.png"));
-    EXPECT_EQ("second", testsupport::readFile(out + "/same.jpg"));
-    EXPECT_EQ((std::set<std::string>{"A.png", "old.gif", "same.jpg"}), filesBelow(out));
+    EXPECT_EQ("first", testsupport::readFile(out + "/same.jpg"));
+    EXPECT_EQ("second", testsupport::readFile(out + "/same-2.jpg"));
+    EXPECT_EQ((std::set<std::string>{"A.png", "not-an-image.png", "old.gif", "same.jpg", "same-2.jpg"}),
+              filesBelow(out));
 }
 
 TEST_F(FromEPubTest, JoinsTheOutputFolderWithOneSlashAlways) {
@@ -99,22 +103,24 @@ TEST_F(FromEPubTest, UnsafeNamesStayInsideTheOutputFolder) {
         {"OEBPS/Images/sub\\inner.png", "5"},
     });
     EXPECT_EQ((Strings{out + "/escaped.png", out + "/back.png", out + "/absolute.png",
-                       out + "/inner.png"}),
+                       out + "/rooted.png", out + "/inner.png"}),
               extract());
     EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/escaped.png", "out/back.png",
-                                     "out/absolute.png", "out/inner.png"}),
+                                     "out/absolute.png", "out/rooted.png", "out/inner.png"}),
               filesBelow(workDir()));
 }
 
-TEST_F(FromEPubTest, NamesWithoutAFileNameFailWithoutWriting) {
+// A name without a file name is no image, in the manifest or without one.
+TEST_F(FromEPubTest, NamesWithoutAFileNameAreNoImages) {
     for (const char* name :
          {"OEBPS/Images/..", "OEBPS/Images/.", "OEBPS/Images/sub/", "OEBPS\\Images\\..\\"}) {
         SCOPED_TRACE(name);
         writeBook({{"OEBPS/Images/before.png", "b"}, {name, "content"}});
-        EXPECT_TRUE(extract().empty());
-        EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
+        EXPECT_EQ(Strings{out + "/before.png"}, extract());
+        EXPECT_EQ(Strings{"FromEPub:OK"}, received());
         EXPECT_EQ((std::set<std::string>{"book.epub", "out", "out/before.png"}),
                   filesBelow(workDir()));
+        fs::remove(out + "/before.png");
     }
 }
 
@@ -130,8 +136,9 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
                                              damage, "OEBPS/Images/b.png"));
         return "'" + path + "', out";
     };
-    const std::string cantOpen = "FromEPub:FAIL - Can't open zip file " + tempDir() + "/";
-    const std::string cantExtract = "FromEPub:FAIL - Can't extract entry from zip";
+    const std::string cantOpen = "FromEPub:FAIL - Can't open zip file " + workDir() + "/broken";
+    const std::string cantExtract = "FromEPub:FAIL - Can't extract entry from zip: OEBPS/Images/";
+    const std::string cantRead = "FromEPub:FAIL - Can't read file ";
     const struct {
         const char* label;
         std::string arguments;
@@ -140,37 +147,37 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
     } cases[] = {
         {"truncated", broken(Damage::Truncated), cantOpen, {}},
         {"damaged central directory", broken(Damage::CentralDirectory), cantOpen, {}},
-        {"encrypted second image", broken(Damage::Encrypted), cantExtract, {"a.jpg"}},
-        {"second image by an unknown method",
-         broken(Damage::UnknownMethod),
-         cantExtract,
-         {"a.jpg"}},
-        {"second image declares 4 GB", broken(Damage::HugeSize), cantExtract, {"a.jpg"}},
+        // A failed call takes back the images it wrote before the failure.
+        {"encrypted second image", broken(Damage::Encrypted), cantExtract + "b.png in", {}},
+        {"second image by an unknown method", broken(Damage::UnknownMethod), cantExtract + "b.png in", {}},
+        {"second image declares 4 GB", broken(Damage::HugeSize),
+         cantExtract + "b.png in " + workDir() + "/broken4.epub: the image is larger than 1024 MB", {}},
         {"missing output folder",
          "'" + workDir() + "/good.epub', out .. '/missing'",
-         "FromEPub:FAIL - Can't extract entry from zip",
+         cantExtract + "a.jpg in " + workDir() + "/good.epub: can't create a file in " + out +
+             "/missing: No such file or directory",
          {}},
         {"damaged second image",
          "'" + workDir() + "/damaged.epub', out",
-         "FromEPub:FAIL - Can't extract entry from zip",
-         {"a.jpg"}},
+         cantExtract + "b.png in " + workDir() + "/damaged.epub: the entry's data is damaged",
+         {}},
         {"not a zip",
          "'" + workDir() + "/text.epub', out",
-         "FromEPub:FAIL - Can't open zip file " + tempDir() + "/",
+         "FromEPub:FAIL - Can't open zip file " + workDir() + "/text.epub",
          {}},
         {"missing book",
          "'" + workDir() + "/missing.epub', out",
-         "FromEPub:FAIL - unknown error",
+         cantRead + workDir() + "/missing.epub: No such file or directory",
          {}},
         {"output folder cut at a NUL",
          "'" + workDir() + "/good.epub', out .. '\\0/sub'",
-         cantExtract,
+         cantExtract + "a.jpg in " + workDir() + "/good.epub: no output folder given",
          {}},
         {"book path cut at a NUL",
          "'" + workDir() + "/good.epub\\0.old', out",
-         "FromEPub:FAIL - unknown error",
+         cantRead + ": No such file or directory",
          {}},
-        {"numbers are strings", "12, 34", "FromEPub:FAIL - unknown error", {}},
+        {"numbers are strings", "12, 34", cantRead + "12: No such file or directory", {}},
         {"no arguments", "", "FromEPub:FAIL - Invalid arguments", {}},
         {"one argument", "book", "FromEPub:FAIL - Invalid arguments", {}},
         {"three arguments", "book, out, out", "FromEPub:FAIL - Invalid arguments", {}},
@@ -182,7 +189,7 @@ TEST_F(FromEPubTest, FailuresReportAndReturnNothing) {
         fs::remove_all(out);
         fs::create_directory(out);
         EXPECT_EQ(0, run("FromEPub(" + c.arguments + ")"));
-        const Strings reports = callbacks();
+        const Strings reports = received();
         ASSERT_EQ(1u, reports.size());
         EXPECT_EQ(0u, reports[0].rfind(c.report, 0)) << reports[0];
         EXPECT_EQ(c.written, filesBelow(out));
@@ -195,22 +202,15 @@ TEST_F(FromEPubTest, EmptyOutputFolderFailsWithoutWriting) {
     const std::string name = "epub-from-empty-folder-" + std::to_string(::getpid()) + ".png";
     writeBook({{"OEBPS/Images/" + name, "image"}});
     EXPECT_TRUE(extract("book, ''").empty());
-    EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip"}, callbacks());
+    EXPECT_EQ(Strings{"FromEPub:FAIL - Can't extract entry from zip: OEBPS/Images/" + name + " in " +
+                      book + ": no output folder given"},
+              received());
     EXPECT_FALSE(testsupport::exists("/" + name));
     std::remove(("/" + name).c_str());
 
     writeBook({{"OEBPS/Text/Part.xhtml", "<p/>"}});
     EXPECT_TRUE(extract("book, ''").empty());
-    EXPECT_EQ(Strings{"FromEPub:OK"}, callbacks());
-}
-
-TEST(IsImageEntry, MatchesTheImagesFolderPrefix) {
-    for (const char* name : {"OEBPS/Images/pic.jpg", "oebps/images/sub/pic.png",
-                             "OEBPS/ImagesOld/pic.gif", "OEBPS\\Images\\pic.jpg", "oebps/images"})
-        EXPECT_TRUE(epub::IsImageEntry(name)) << name;
-    for (const char* name : {"OEBPS/Text/Part.xhtml", "OEBPS/content.opf", "oebps/image", "",
-                             "/OEBPS/Images/a.png", "EPUB/Images/a.png", "ÖEBPS/Images/a.png"})
-        EXPECT_FALSE(epub::IsImageEntry(name)) << name;
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
 }
 
 }  // namespace

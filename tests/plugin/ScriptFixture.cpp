@@ -1,25 +1,7 @@
+// Expressions evaluated in the shared Lua state, for the inspection tool tests.
 #include "ScriptFixture.h"
 
-#include "tools/EPubComparison.h"
-#include "tools/EPubExtraction.h"
-
 namespace toolstest {
-
-void ScriptTest::SetUp() {
-    PrivateTempTest::SetUp();
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_register(L, "FromEPub", luaFromEPub);
-    lua_register(L, "CompareEPubs", luaCompareEPubs);
-    ASSERT_EQ(
-        0, luaL_dostring(
-               L, "callbacks = {} function CallBack(text) callbacks[#callbacks + 1] = text end"));
-}
-
-void ScriptTest::TearDown() {
-    lua_close(L);
-    PrivateTempTest::TearDown();
-}
 
 void ScriptTest::setGlobal(const char* name, const std::string& value) {
     lua_pushlstring(L, value.data(), value.size());
@@ -28,7 +10,7 @@ void ScriptTest::setGlobal(const char* name, const std::string& value) {
 
 int ScriptTest::run(const std::string& expression) {
     lua_settop(L, 0);
-    EXPECT_EQ(0, luaL_dostring(L, "callbacks = {}"));
+    clearReceived();
     testing::internal::CaptureStdout();
     const int status = luaL_dostring(L, ("return " + expression).c_str());
     output_ = testing::internal::GetCapturedStdout();
@@ -37,19 +19,6 @@ int ScriptTest::run(const std::string& expression) {
         lua_settop(L, 0);
     }
     return lua_gettop(L);
-}
-
-std::vector<std::string> ScriptTest::callbacks() {
-    std::vector<std::string> texts;
-    lua_getglobal(L, "callbacks");
-    for (int i = 1;; ++i) {
-        lua_rawgeti(L, -1, i);
-        if (lua_isnil(L, -1)) break;
-        texts.push_back(lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 2);
-    return texts;
 }
 
 std::vector<std::string> ScriptTest::arrayAtTop() {

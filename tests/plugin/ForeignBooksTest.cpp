@@ -4,9 +4,14 @@
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "ScriptFixture.h"
+#include "support/FixturePaths.h"
 #include "ZipFixtures.h"
+#include "platform/Strings.h"
+#include "tools/CZipReader.h"
+#include "tools/PackageImages.h"
 
 using namespace toolstest;
 namespace fs = boost::filesystem;
@@ -56,12 +61,30 @@ with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], 'w', z
         target.writestr(info, source.read(info))
 )";
 
+// The contents of every entry with an image extension, as read from the book itself.
+std::multiset<std::string> imagesIn(const std::string& book) {
+    std::multiset<std::string> images;
+    CZipReader reader(platform::fromUtf8(book));
+    for (int i = 0; i < reader.EntryCount(); ++i) {
+        std::vector<unsigned char> bytes;
+        if (epub::IsImageEntry(reader.EntryName(i)) && reader.ReadEntry(i, bytes))
+            images.insert(std::string(bytes.begin(), bytes.end()));
+    }
+    return images;
+}
+
+std::multiset<std::string> contentsOf(const Strings& paths) {
+    std::multiset<std::string> contents;
+    for (const auto& path : paths) contents.insert(testsupport::readFile(path));
+    return contents;
+}
+
 class ForeignBooksTest : public ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
         // Read and written rather than copied: the fixture may lie on another file system.
-        testsupport::writeFile(workDir() + "/small.jpg", testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg"));
+        testsupport::writeFile(workDir() + "/small.jpg", testsupport::readFile(testsupport::fixture("small.jpg")));
         fs::create_directory(workDir() + "/out");
         fs::create_directory(workDir() + "/tooltmp");
         setGlobal("out", workDir() + "/out");
@@ -96,7 +119,7 @@ protected:
         const int results = run("FromEPub(book, out)");
         paths = results == 1 ? arrayAtTop() : Strings{};
         EXPECT_TRUE(tempEntries().empty());
-        const Strings reports = callbacks();
+        const Strings reports = received();
         return reports.size() == 1 ? reports[0] : "";
     }
     // "true", "false" or "none", with the single report in `report`.
@@ -105,7 +128,7 @@ protected:
         setGlobal("b", b);
         const int results = run("CompareEPubs(a, b)");
         EXPECT_TRUE(tempEntries().empty());
-        const Strings reports = callbacks();
+        const Strings reports = received();
         report = reports.size() == 1 ? reports[0] : "";
         if (results != 1) return "none";
         return lua_toboolean(L, -1) ? "true" : "false";
@@ -119,16 +142,18 @@ TEST_F(ForeignBooksTest, EbooklibBookGivesItsImage) {
     EXPECT_EQ("FromEPub:OK", fromEPub(book, paths));
     EXPECT_EQ(Strings{workDir() + "/out/small.jpg"}, paths);
     EXPECT_EQ(jpegFixture(), testsupport::readFile(workDir() + "/out/small.jpg"));
+    EXPECT_EQ(imagesIn(book), contentsOf(paths));
 }
 
-// Pandoc keeps its pictures under EPUB/media/, outside the images folder that FromEPub reads.
-TEST_F(ForeignBooksTest, PandocBookHasNoImagesFolder) {
+// Pandoc keeps its pictures under EPUB/media/ and names them itself.
+TEST_F(ForeignBooksTest, PandocBookGivesItsImage) {
     const std::string book = pandocBook();
     if (book.empty()) GTEST_SKIP() << "pandoc is not available";
     Strings paths;
     EXPECT_EQ("FromEPub:OK", fromEPub(book, paths));
-    EXPECT_TRUE(paths.empty());
-    EXPECT_TRUE(fs::is_empty(workDir() + "/out"));
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_EQ(jpegFixture(), testsupport::readFile(paths[0]));
+    EXPECT_EQ(imagesIn(book), contentsOf(paths));
 }
 
 TEST_F(ForeignBooksTest, BooksEqualTheirCopiesAndDifferFromEachOther) {

@@ -1,5 +1,5 @@
 #pragma once
-// Zip archives and small books for the inspection tool tests, written with libzip.
+// Zip archives and small books for the tests, written with libzip.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,0 +1,148 @@
+// Writing extracted images beside their names and renaming them into place together.
+#include "tools/ImageOutput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/FileDescriptor.h"
+#include "platform/PathParts.h"
+#include "platform/Strings.h"
+#include "platform/TempPath.h"
+#include "tools/CEPubExtractException.h"
+#include "tools/CZipReader.h"
+
+namespace epub {
+
+namespace {
+
+// Pieces in which an image travels from the archive to its file.
+constexpr std::size_t kWritePiece = 256 << 10;
+// No image of a book comes near this; an entry declaring more is refused before anything is
+// written, so that a small hostile book cannot fill the disk.
+constexpr std::uint64_t kImageSizeLimit = 1ull << 30;
+// Random names that are taken already are tried again this often.
+constexpr int kNameAttempts = 16;
+
+// The last component of an entry name, "\\" read as "/". Only this part reaches the output path,
+// so neither ".." components nor absolute names can lead outside the output folder.
+std::string fileNameOf(std::string name) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return platform::fileNameOf(name);
+}
+
+std::string systemError(int error) { return std::strerror(error); }
+
+}  // namespace
+
+ImageOutput::ImageOutput(std::string folder) : folder_(std::move(folder)) {}
+
+ImageOutput::~ImageOutput() {
+    if (!committed_) rollBack();
+}
+
+std::string ImageOutput::uniqueName(const std::string& fileName) {
+    if (names_.insert(fileName).second) return fileName;
+    const std::size_t dot = fileName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+    const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+    for (unsigned number = 2;; ++number) {
+        const std::string candidate = stem + "-" + std::to_string(number) + extension;
+        if (names_.insert(candidate).second) return candidate;
+    }
+}
+
+void ImageOutput::Add(const CZipReader& reader, int index) {
+    const std::string entryName = reader.EntryName(index);
+    const std::string where = entryName + " in " + platform::toUtf8(reader.SourcePath());
+    const std::string fileName = fileNameOf(entryName);
+    // An empty text names no folder: joined with "/" it would put the images into the root folder.
+    if (folder_.empty()) throw CEPubExtractException(where + ": no output folder given");
+    // "outdir/", "outdir/." and "outdir/.." name folders, never an image file.
+    if (fileName.empty() || fileName == "." || fileName == "..")
+        throw CEPubExtractException(where + ": the entry has no file name");
+
+    const auto entry = reader.OpenEntry(index);
+    if (!entry->valid()) throw CEPubExtractException(where + ": the entry cannot be read");
+    if (entry->size() > kImageSizeLimit)
+        throw CEPubExtractException(where + ": the image is larger than " +
+                                    std::to_string(kImageSizeLimit >> 20) + " MB");
+
+    Image image;
+    image.path = folder_ + "/" + uniqueName(fileName);
+    struct stat status;
+    if (::lstat(image.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw CEPubExtractException(where + ": " + image.path + " is a folder");
+
+    int fd = -1;
+    int error = 0;
+    for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
+        image.temporary = folder_ + "/" + platform::toUtf8(platform::randomName(u".image-%%%%%%%%.tmp"));
+        fd = ::open(image.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        error = errno;
+        if (fd < 0 && error != EEXIST) break;
+    }
+    if (fd < 0)
+        throw CEPubExtractException(where + ": can't create a file in " + folder_ + ": " + systemError(error));
+    platform::FileDescriptor file(fd);
+    images_.push_back(image);
+
+    std::vector<unsigned char> piece(kWritePiece);
+    for (;;) {
+        std::size_t got = 0;
+        if (!entry->Read(piece.data(), piece.size(), got))
+            throw CEPubExtractException(where + ": the entry's data is damaged");
+        if (got == 0) break;
+        if (!platform::writeAll(file.get(), piece.data(), got))
+            throw CEPubExtractException(where + ": can't write " + image.path + ": " + systemError(errno));
+    }
+    if (!file.close())
+        throw CEPubExtractException(where + ": can't write " + image.path + ": " + systemError(errno));
+}
+
+std::vector<std::string> ImageOutput::Commit() {
+    for (Image& image : images_) {
+        // What the name holds now is kept under a link of its own until all are placed. Where
+        // no link can be made (nothing there, or a file system or owner that refuses) the
+        // image is placed all the same.
+        const std::string keep = image.temporary + ".old";
+        if (::link(image.path.c_str(), keep.c_str()) == 0) image.replaced = keep;
+        if (::rename(image.temporary.c_str(), image.path.c_str()) != 0) {
+            const std::string reason = systemError(errno);
+            rollBack();
+            throw CEPubExtractException(image.path + ": can't replace it: " + reason);
+        }
+        image.placed = true;
+    }
+    committed_ = true;
+    std::vector<std::string> paths;
+    for (const Image& image : images_) {
+        if (!image.replaced.empty()) ::unlink(image.replaced.c_str());
+        paths.push_back(image.path);
+    }
+    return paths;
+}
+
+void ImageOutput::rollBack() noexcept {
+    // Backwards, so that an image given a name twice ends with the oldest content back.
+    for (auto image = images_.rbegin(); image != images_.rend(); ++image) {
+        if (image->placed) {
+            if (!image->replaced.empty())
+                ::rename(image->replaced.c_str(), image->path.c_str());
+            else
+                ::unlink(image->path.c_str());
+        } else {
+            ::unlink(image->temporary.c_str());
+            if (!image->replaced.empty()) ::unlink(image->replaced.c_str());
+        }
+    }
+    images_.clear();
+}
+
+}  // namespace epub
