@@ -29,6 +29,20 @@ constexpr std::size_t kPrescanLimit = 64 * 1024;
 const std::string_view kWindows1252Labels[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "L1",
                                                "US-ASCII", "ASCII", "CP819", "IBM819", "ISO-IR-100"};
 
+// Labels under which pages are written in a larger encoding that contains the labelled one, as
+// browsers read them: GBK characters under "gb2312", Microsoft's additions under "shift_jis".
+struct Superset {
+    std::string_view label;
+    const char* encoding;
+};
+const Superset kSupersets[] = {
+    {"GB2312", "GB18030"},      {"GBK", "GB18030"},         {"X-GBK", "GB18030"},
+    {"EUC-KR", "CP949"},        {"KS_C_5601-1987", "CP949"}, {"SHIFT_JIS", "CP932"},
+    {"SJIS", "CP932"},          {"X-SJIS", "CP932"},        {"MS_KANJI", "CP932"},
+    {"ISO-8859-9", "WINDOWS-1254"}, {"LATIN5", "WINDOWS-1254"}, {"TIS-620", "WINDOWS-874"},
+    {"ISO-8859-11", "WINDOWS-874"}, {"BIG5", "BIG5-HKSCS"},
+};
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 bool startsWithIgnoringCase(std::string_view text, std::size_t pos, std::string_view prefix) {
@@ -58,6 +72,8 @@ std::string declaredName(std::string_view label) {
     const std::string name = normalisedLabel(label);
     for (std::string_view latin : kWindows1252Labels)
         if (name == latin) return kWindows1252;
+    for (const Superset& superset : kSupersets)
+        if (name == superset.label) return superset.encoding;
     if (isWideName(name)) return kUtf8;
     return name;
 }
