@@ -17,6 +17,8 @@ const char kUtf16Le[] = "UTF-16LE";
 const char kUtf16Be[] = "UTF-16BE";
 const char kWindows1252[] = "WINDOWS-1252";
 const std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+const std::string_view kUtf32LeMark("\xFF\xFE\0\0", 4);
+const std::string_view kUtf32BeMark("\0\0\xFE\xFF", 4);
 const std::string_view kUtf16LeMark = "\xFF\xFE";
 const std::string_view kUtf16BeMark = "\xFE\xFF";
 
@@ -266,6 +268,11 @@ bool isValidUtf8(std::string_view bytes) {
 PageEncoding detectPageEncoding(std::string_view bytes) {
     if (bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0)
         return {kUtf8, EncodingSource::ByteOrderMark, kUtf8Mark.size()};
+    // The UTF-32 marks first: the little-endian one starts like UTF-16's.
+    if (bytes.compare(0, kUtf32LeMark.size(), kUtf32LeMark) == 0)
+        return {"UTF-32LE", EncodingSource::ByteOrderMark, kUtf32LeMark.size()};
+    if (bytes.compare(0, kUtf32BeMark.size(), kUtf32BeMark) == 0)
+        return {"UTF-32BE", EncodingSource::ByteOrderMark, kUtf32BeMark.size()};
     if (bytes.compare(0, kUtf16LeMark.size(), kUtf16LeMark) == 0)
         return {kUtf16Le, EncodingSource::ByteOrderMark, kUtf16LeMark.size()};
     if (bytes.compare(0, kUtf16BeMark.size(), kUtf16BeMark) == 0)

@@ -26,7 +26,7 @@ struct DecodedPage {
     PageEncoding encoding;
 };
 
-// In this order: a byte-order mark, the XML declaration, a meta element's charset; a page that
+// In this order: a byte-order mark (UTF-8, UTF-16 or UTF-32), the XML declaration, a meta element's charset; a page that
 // declares nothing is UTF-8 when its bytes are valid UTF-8, else Windows-1252.
 PageEncoding detectPageEncoding(std::string_view bytes);
 
