@@ -13,6 +13,7 @@ time the user and system time of them all.
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -89,6 +90,12 @@ class Table:
         wall, wall_text = pair_ratio(ours, reference, "wall")
         peak, peak_text = pair_ratio(ours, reference, "peak_kb")
         self.command("", reference, wall_text, peak_text, target(wall, peak) if callable(target) else target)
+
+    def size(self, measurement, label, ours, reference, limit):
+        """A row for the size of a file against a reference size."""
+        ratio = ours / reference
+        self.rows.append((measurement, "%s: %.2f MB, reference %.2f MB" % (label, ours / 1e6, reference / 1e6),
+                          "", "", "", "", "%.3f size" % ratio, verdict(ratio, limit, "size <=")))
 
     def text(self):
         widths = [max(len(row[i]) for row in self.rows + [self.header]) for i in range(len(self.header))]
@@ -187,6 +194,24 @@ class Bench:
         alternate([ours, floor], self.reps)
         self.table.command("1 export, image-heavy", ours)
         self.table.reference(ours, floor, "packing floor, no target")
+        self.table.size("1 size, image-heavy", "book against zip -9 of its distinct source files",
+                        os.path.getsize(book), self.sources_zip_size(pages, TEXT_PAGES), 1.05)
+
+    def sources_zip_size(self, pages, count):
+        """The size of zip -9 of the pages and of the files their img elements reference, each once."""
+        names = ["page%05d.html" % n for n in range(1, count + 1)]
+        files = {os.path.realpath(os.path.join(pages, name)) for name in names}
+        for name in names:
+            with open(os.path.join(pages, name), encoding="utf-8") as page:
+                for reference in re.findall(r'<img[^>]*\ssrc="([^"]*)"', page.read()):
+                    files.add(os.path.realpath(os.path.join(pages, reference)))
+        out = self.scratch_path("sources.zip")
+        root = os.path.commonpath(sorted(files))
+        subprocess.run(["zip", "-q", "-9", "-X", out] + sorted(os.path.relpath(f, root) for f in files),
+                       cwd=root, check=True)
+        size = os.path.getsize(out)
+        os.remove(out)
+        return size
 
     def text_heavy(self, pages):
         print("text-heavy export", file=sys.stderr, flush=True)

@@ -85,7 +85,8 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
     // The placeholder's folder goes with its contents on every path.
     const platform::ScopedPath scratch(scratchPath);
     writeTextFile(placeholder, "PLACEHOLDER");
-    return std::dynamic_pointer_cast<epubHtmlResource>(folder_.addResource(placeholder));
+    return std::dynamic_pointer_cast<epubHtmlResource>(
+        folder_.addResource(placeholder, epubResourcesFolder::Sharing::NewCopy));
 }
 
 void epubBook::saveResources() {

@@ -11,8 +11,9 @@ namespace platform { class NamedLock; }
 
 namespace epub {
 
-// What a resource is to the book: a picture, or a page of the reading order.
-enum class ResourceKind { Image, Page };
+// What a resource is to the book: a picture, a page of the reading order, a style sheet or a
+// font that a style sheet loads.
+enum class ResourceKind { Image, Page, Style, Font };
 
 class epubResource {
 public:

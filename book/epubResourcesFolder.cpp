@@ -8,6 +8,7 @@
 
 #include "core/FileKinds.h"
 #include "core/LowerExtension.h"
+#include "book/epubFileResource.h"
 #include "book/epubImageResource.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
@@ -50,8 +51,10 @@ epubResourcesFolder::epubResourcesFolder()
     contentPath_ = base + u"OEBPS";
     imagesPath_ = base + u"OEBPS/Images/";
     textPath_ = base + u"OEBPS/Text/";
-    const std::u16string tree[] = {metaInfPath_, contentPath_, base + u"OEBPS/Fonts/", imagesPath_,
-                                   textPath_, base + u"OEBPS/Styles/", base + u"OEBPS/Misc/"};
+    stylesPath_ = base + u"OEBPS/Styles/";
+    fontsPath_ = base + u"OEBPS/Fonts/";
+    const std::u16string tree[] = {metaInfPath_, contentPath_, fontsPath_, imagesPath_,
+                                   textPath_, stylesPath_, base + u"OEBPS/Misc/"};
     boost::system::error_code error;
     for (const auto& directory : tree) {
         fs::create_directories(nativePath(directory), error);
@@ -71,13 +74,17 @@ epubResourcesFolder::~epubResourcesFolder() {
     fs::remove_all(nativePath(rootPath_), error);
 }
 
-std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16string& sourcePath) {
+std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16string& sourcePath,
+                                                               Sharing sharing) {
     boost::system::error_code error;
     const fs::path source = nativePath(sourcePath);
     if (sourcePath.empty() || !fs::exists(source, error)) throw epubCantFindFile(sourcePath);
 
     if (!tryLock()) throw epubRuntimeException(u"Can't get lock on epub");
     platform::ScopedUnlock<epubResourcesFolder> holder(*this);
+
+    if (sharing == Sharing::OneCopyPerFile)
+        if (auto existing = sources_.resourceFor(sourcePath)) return existing;
 
     const std::string extension = lowerExtension(sourcePath);
     std::u16string target;
@@ -89,6 +96,11 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
     } else if (kind == FileKind::Page) {
         target = textPath_ + uniqueName(platform::fileNameOf(sourcePath));
         resource = std::make_shared<epubHtmlResource>(contentPath_, target);
+    } else if (kind == FileKind::Style || kind == FileKind::Font) {
+        const bool style = kind == FileKind::Style;
+        target = (style ? stylesPath_ : fontsPath_) + uniqueName(platform::fileNameOf(sourcePath));
+        resource = std::make_shared<epubFileResource>(contentPath_, target,
+                                                      style ? ResourceKind::Style : ResourceKind::Font);
     } else {
         throw epubRuntimeException(u"Can't copy file");
     }
@@ -105,6 +117,7 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
         additions_.push_back(target);
         if (resource->kind() == ResourceKind::Page) ++pageCount_;
     }
+    if (sharing == Sharing::OneCopyPerFile) sources_.rememberResource(sourcePath, resource);
     return resource;
 }
 
@@ -126,6 +139,7 @@ void epubResourcesFolder::rollBack(const Checkpoint& mark) noexcept {
         resources_.erase(found);
         fileNames_.erase(resource->fileName());
         if (resource->kind() == ResourceKind::Page) --pageCount_;
+        sources_.forget(*resource);
         boost::system::error_code error;
         fs::remove(nativePath(resource->fullPath()), error);
     }
@@ -200,6 +214,11 @@ std::u16string epubResourcesFolder::metaInfPath() const { return metaInfPath_; }
 std::u16string epubResourcesFolder::contentPath() const { return contentPath_; }
 std::u16string epubResourcesFolder::imagesPath() const { return imagesPath_; }
 std::u16string epubResourcesFolder::textPath() const { return textPath_; }
+std::u16string epubResourcesFolder::stylesPath() const { return stylesPath_; }
+std::u16string epubResourcesFolder::fontsPath() const { return fontsPath_; }
+
+epubSourceFiles& epubResourcesFolder::sources() { return sources_; }
+const epubSourceFiles& epubResourcesFolder::sources() const { return sources_; }
 
 bool epubResourcesFolder::tryLock() {
     return lock_.try_lock_for(boost::chrono::milliseconds(lockTimeout_.count()));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "book/epubSourceFiles.h"
+
 namespace epub {
 
 class epubResource;
@@ -31,7 +33,14 @@ public:
     epubResourcesFolder& operator=(const epubResourcesFolder&) = delete;
     virtual ~epubResourcesFolder();
 
-    std::shared_ptr<epubResource> addResource(const std::u16string& sourcePath);
+    // Whether a file already in the book is taken again or copied anew.
+    enum class Sharing {
+        OneCopyPerFile,  // a source file already copied in gives the resource made from it
+        NewCopy,         // always a new resource (placeholders, which are new files every time)
+    };
+
+    std::shared_ptr<epubResource> addResource(const std::u16string& sourcePath,
+                                              Sharing sharing = Sharing::OneCopyPerFile);
     std::u16string uniqueName(const std::u16string& name);
 
     std::shared_ptr<std::set<std::u16string>> resourceNames() const;
@@ -46,6 +55,12 @@ public:
     std::u16string contentPath() const;
     std::u16string imagesPath() const;
     std::u16string textPath() const;
+    std::u16string stylesPath() const;
+    std::u16string fontsPath() const;
+
+    // Where the resources and pages came from.
+    epubSourceFiles& sources();
+    const epubSourceFiles& sources() const;
 
     Checkpoint checkpoint();
     // Removes the resources added since `mark`, with their files, and gives their names back;
@@ -67,6 +82,9 @@ private:
     std::u16string imagesPath_;
     std::u16string rootPath_;
     std::u16string textPath_;
+    std::u16string stylesPath_;
+    std::u16string fontsPath_;
+    epubSourceFiles sources_;
     boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> resources_;
     std::set<std::u16string> fileNames_;  // file names of the registered resources
     std::vector<std::u16string> additions_;  // keys of resources_, in the order they were added

@@ -7,6 +7,8 @@ namespace epub {
 enum class FileKind {
     Page,        // a text page of the reading order
     Image,       // a picture
+    Style,       // a CSS style sheet
+    Font,        // a font file a style sheet loads
     Navigation,  // the NCX table of contents
     Book,        // an EPUB file
     Unknown,

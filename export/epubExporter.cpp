@@ -14,6 +14,7 @@
 #include "book/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
+#include "package/PageLinkRewriter.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
 #include "platform/ScopedPath.h"
@@ -196,6 +197,8 @@ epubExporter::~epubExporter() = default;
 void epubExporter::exportBook() {
     const std::u16string root = book_->workingFolderPath();
     writeIntoFolder(root + u"/META-INF/container.xml", containerText);
+    // Every page is in the book now, so the links between them can be made to lead there.
+    PageLinkRewriter(book_->folder()).rewriteAll();
     // The NCX comes first: building it gives the headings of the pages their ids.
     makeIntoFolder<epubNCXmaker>(root + u"/OEBPS/toc.ncx", book_);
     makeIntoFolder<epubOPFmaker>(root + u"/OEBPS/content.opf", book_);

@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
+#include <iostream>
 #include <utility>
 
 #include "book/epubBook.h"
@@ -16,6 +17,7 @@
 #include "markup/XmlPageReading.h"
 #include "platform/Strings.h"
 #include "platform/UrlUnescape.h"
+#include "import/epubStyleSheetImport.h"
 
 namespace epubImport {
 
@@ -26,6 +28,11 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
     if (decoded.outcome == epub::DecodeOutcome::UnknownEncoding)
         return path + u": unknown encoding \"" + platform::fromUtf8(decoded.encoding.name) + u"\"";
     return path + u": not a text file (it holds NUL bytes)";
+}
+
+// A style sheet or a file it uses that cannot be read is left out of the book; the page stays.
+void reportUnreadable(const std::u16string& path) {
+    std::cout << "Can't read file: " << platform::toUtf8(path) << "\n";
 }
 
 }  // namespace
@@ -46,7 +53,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
     problems_ = PageImages(*book_, sourcePath_).bringIn(*document);
+    epubStyleSheetImport(book_->folder(), reportUnreadable).importPageStyles(*document, sourcePath_);
     page->setDocument(std::move(document));
+    // Links to this file from other pages lead here once the book is closed.
+    book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
 }
 

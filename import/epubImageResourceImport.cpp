@@ -10,6 +10,7 @@
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
 #include "book/epubResource.h"
+#include "book/epubResourcesFolder.h"
 #include "platform/Decimal.h"
 #include "markup/XhtmlParsing.h"
 #include "book/epubHtmlResource.h"
@@ -61,6 +62,8 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     const std::u16string reference = u"../" + image->relativePath();
     // The page and its image are both in the book now, so this page is the last one counted.
     fillImagePage(*page, reference, title, book_->folder().pageCount());
+    // A link to the picture from an imported page leads to the page that shows it.
+    book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
 }
 

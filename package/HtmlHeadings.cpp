@@ -1,10 +1,12 @@
 // The heading scan behind the table of contents.
 #include "package/HtmlHeadings.h"
 
+#include <set>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubHtmlResource.h"
+#include "package/DocumentIds.h"
 #include "platform/Decimal.h"
 #include "platform/Strings.h"
 
@@ -56,20 +58,31 @@ std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageLi
         xercesc::DOMDocument* document = page->document();
         if (!document) continue;
         auto headings = collectHeadingElements(document);
+        std::set<std::u16string> ids;
+        bool idsCollected = false;
         for (xercesc::DOMNode* node : headings) {
             if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE) continue;
             auto* element = static_cast<xercesc::DOMElement*>(node);
-            std::u16string id = u"chapter_Id_" + platform::wideDecimal(number++);
+            // Links lead to a heading by its id: one it has stays. One it lacks is made from the
+            // running number, past any the page already uses.
+            const XMLCh* own = element->getAttribute(u"id");
+            if (!own || !*own) {
+                if (!idsCollected) ids = collectIds(document);
+                idsCollected = true;
+                std::u16string id;
+                do id = u"chapter_Id_" + platform::wideDecimal(number++);
+                while (ids.count(id));
+                element->setAttribute(u"id", id.c_str());
+                ids.insert(id);
+            } else {
+                ++number;
+            }
             htmlHead record;
             record.resource = page;
             record.element = element;
-            // A title attribute is the author's own label; the heading keeps its id then.
-            if (element->hasAttribute(u"title")) {
-                record.text = wide(element->getAttribute(u"title"));
-            } else {
-                record.text = wide(element->getTextContent());
-                element->setAttribute(u"id", id.c_str());
-            }
+            // A title attribute is the author's own label.
+            record.text = wide(element->hasAttribute(u"title") ? element->getAttribute(u"title")
+                                                                : element->getTextContent());
             result->push_back(std::move(record));
         }
         if (headings.empty()) {

@@ -23,8 +23,9 @@ struct htmlHead {
 
 using PageList = std::vector<std::shared_ptr<epubHtmlResource>>;
 
-// Walks the pages in order, numbers the headings "chapter_Id_1", ... over the whole book and
-// returns one record per heading (or per page without headings).
+// Walks the pages in order and returns one record per heading (or per page without headings).
+// A heading keeps the id it has; one without gets "chapter_Id_N", N running over the whole book
+// and skipping ids its page already uses.
 std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageList>& pages);
 
 // The h1..h6 elements at and below `node`, in document order.

@@ -63,4 +63,23 @@ TEST_F(BookAddition, AnAdditionNotCommittedLeavesTheBookAsItWas) {
     EXPECT_EQ(book.folder().pageCount(), 10u);
 }
 
+// The registry of source files forgets what was taken back, and keeps what was there before: a
+// file added again is copied anew, a file shared with an earlier page stays.
+TEST_F(BookAddition, TheSourceFilesForgetWhatWasTakenBack) {
+    epub::epubBook book;
+    const std::u16string kept = source("kept.png");
+    const std::u16string dropped = source("dropped.png");
+    const auto before = book.folder().addResource(kept);
+    {
+        epub::epubBookAddition addition(book);
+        EXPECT_EQ(book.folder().addResource(kept), before);
+        book.folder().addResource(dropped);
+    }
+    EXPECT_EQ(book.folder().sources().resourceFor(kept), before);
+    EXPECT_EQ(book.folder().sources().resourceFor(dropped), nullptr);
+    const auto again = book.folder().addResource(dropped);
+    EXPECT_TRUE(testsupport::exists(u8(again->fullPath())));
+    EXPECT_EQ(listing(book).size(), 4u);  // two resources, two files
+}
+
 }  // namespace

@@ -238,7 +238,8 @@ TEST_F(Folder, BusyLockRefusesTheResource) {
 
     holder.release();
     EXPECT_EQ(folder.addResource(page)->fileName(), u"page.html");
-    EXPECT_EQ(folder.addResource(page)->fileName(), u"page00002.html")
+    EXPECT_EQ(folder.addResource(page, epub::epubResourcesFolder::Sharing::NewCopy)->fileName(),
+              u"page00002.html")
         << "the lock is released after each addition";
 }
 

@@ -48,9 +48,11 @@ TEST_F(HtmlHeadingsTest, WalksOutOfNestingAndStaysInsideItsSubtree) {
     EXPECT_EQ(names(collectHeadingElements(h6)), "h6 ");
 }
 
-TEST_F(HtmlHeadingsTest, NumbersHeadingsAcrossPagesAndKeepsTitledHeadingsIds) {
+// Links lead to headings by their ids: a heading keeps the id it has, and one without gets a
+// numbered id that its page does not use yet.
+TEST_F(HtmlHeadingsTest, KeepsHeadingIdsAndNumbersTheOthersAcrossPages) {
     auto first = packagetest::addPage(*book,
-                                      "<h1 id=\"top\">One</h1><p>x</p>"
+                                      "<h1 id=\"top\">One</h1><p id=\"chapter_Id_2\">x</p>"
                                       "<h2 title=\"Short\">A much longer heading</h2>"
                                       "<h3> Three <b>bold</b>\n end</h3>");
     book->addPage();  // no document: no record, no number
@@ -64,11 +66,11 @@ TEST_F(HtmlHeadingsTest, NumbersHeadingsAcrossPagesAndKeepsTitledHeadingsIds) {
         std::string id;
     };
     const Expected expected[] = {
-        {first, u"One", "chapter_Id_1"},
-        {first, u"Short", "<none>"},
-        {first, u" Three bold\n end", "chapter_Id_3"},
+        {first, u"One", "top"},
+        {first, u"Short", "chapter_Id_3"},
+        {first, u" Three bold\n end", "chapter_Id_4"},
         {second, u"", "old"},
-        {second, u"Five", "chapter_Id_5"},
+        {second, u"Five", "chapter_Id_6"},
     };
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].resource, expected[i].page) << i;
@@ -79,8 +81,9 @@ TEST_F(HtmlHeadingsTest, NumbersHeadingsAcrossPagesAndKeepsTitledHeadingsIds) {
         EXPECT_TRUE(records[i].children.empty()) << i;
     }
 
-    // A second scan numbers from 1 again.
-    EXPECT_EQ(idOf(scan()[0].element), "chapter_Id_1");
+    // A second scan finds every heading with an id and changes none.
+    const auto again = scan();
+    for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(idOf(again[i].element), expected[i].id) << i;
 }
 
 TEST_F(HtmlHeadingsTest, PagesWithoutHeadingsGiveWholePageRecords) {

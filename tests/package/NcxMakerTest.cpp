@@ -73,7 +73,7 @@ TEST_F(NcxMakerTest, OnePointPerHeadingNumberedInPageThenDocumentOrder) {
     spaced->setDocument(packagetest::xmlDocument("<html><body><p/></body></html>"));
     EXPECT_EQ(navMap(ncx()), "<navMap>\n" +
                                  point(1, "One", "Text/Part.xhtml#chapter_Id_1") +
-                                 point(2, "Two &amp; more", "Text/Part.xhtml") +
+                                 point(2, "Two &amp; more", "Text/Part.xhtml#chapter_Id_2") +
                                  point(3, "Three", "Text/Part.xhtml#chapter_Id_3") +
                                  point(4, "Intro", "Text/Part00002.xhtml") +
                                  point(5, "Four", "Text/Part00003.xhtml#chapter_Id_4") +

@@ -95,22 +95,14 @@ end
 assert(#listed > 0 and table.concat(imported, "\n") == table.concat(listed, "\n"),
   "reading order misses pages: imported " .. #imported .. " of " .. #listed)
 
--- What epubcheck may report, counted from the original pages: the hyperlinks to other pages
--- and the style-sheet links, which the import leaves as they are and which name files that are
--- not in the book, and the width attributes on cells and preformatted blocks that the pages
--- carry although their own (strict) document type has none.
-local expected = { links = 0, styles = 0, widths = 0, emptyFolders = 3 }
+-- What epubcheck may report, counted from the original pages: the width attributes on cells
+-- and preformatted blocks that the pages carry although their own (strict) document type has
+-- none; and the one rule of the package's common.css that CSS cannot parse (the selector
+-- "ol.1", a class name cannot start with a digit), copied as it is. The links between the pages
+-- and to their style sheets lead into the book.
+local expected = { links = 0, styles = 0, widths = 0, styleSyntax = 1, emptyFolders = 2 }
 for _, name in ipairs(pages) do
   local text = readAll(html .. "/" .. name)
-  for tag in text:gmatch("<a%s[^>]*>") do
-    local href = attribute(tag, "href")
-    if href and href ~= "" and not href:match("^#") and not href:match("^%a[%w+.-]*:") then
-      expected.links = expected.links + 1
-    end
-  end
-  for tag in text:gmatch("<link%s[^>]*>") do
-    if attribute(tag, "rel") == "stylesheet" then expected.styles = expected.styles + 1 end
-  end
   for element in ("td th pre"):gmatch("%a+") do
     for tag in text:gmatch("<" .. element .. "%s[^>]*>") do
       if attribute(tag, "width") then expected.widths = expected.widths + 1 end
@@ -120,7 +112,7 @@ end
 
 local _, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book))
 assert(report:find("EPUBCheck completed", 1, true), "epubcheck did not run:\n" .. report)
-local found = { links = 0, styles = 0, widths = 0, emptyFolders = 0 }
+local found = { links = 0, styles = 0, widths = 0, styleSyntax = 0, emptyFolders = 0 }
 local byCode, unexpected = {}, {}
 for line in report:gmatch("[^\n]+") do
   local severity, code, message = line:match("^(%u+)%((%u+%-%d+)%): (.*)$")
@@ -137,6 +129,8 @@ for line in report:gmatch("[^\n]+") do
       found.styles = found.styles + 1
     elseif code == "RSC-005" and severity == "ERROR" and message:find('attribute "width" not allowed here', 1, true) then
       found.widths = found.widths + 1
+    elseif code == "CSS-008" and severity == "ERROR" and message:find('Styles/common.css(647,3): An error occurred while parsing the CSS: Token ".1" not allowed here.', 1, true) then
+      found.styleSyntax = found.styleSyntax + 1
     elseif code == "PKG-014" and severity == "WARNING" and (folder == "Fonts" or folder == "Styles" or folder == "Misc") then
       found.emptyFolders = found.emptyFolders + 1
     else
@@ -154,9 +148,8 @@ assert(#unexpected == 0, "epubcheck reports what it should not:\n" .. table.conc
 for class, count in pairs(expected) do
   assert(found[class] == count, string.format("epubcheck: %d %s, expected %d", found[class], class, count))
 end
-assert(expected.links > 0 and expected.styles > 0, "the pages hold no links")
 local errors, warnings = report:match("Messages: 0 fatals / (%d+) errors / (%d+) warnings / 0 infos")
-assert(tonumber(errors) == expected.links + expected.styles + expected.widths and
+assert(tonumber(errors) == expected.widths + expected.styleSyntax and
   tonumber(warnings) == expected.emptyFolders, "epubcheck's totals: " .. tostring(errors) .. " errors, " .. tostring(warnings) .. " warnings")
 
 -- pandoc reads the text of the first pages and of the last one, in reading order.
@@ -199,15 +192,56 @@ for _, line in ipairs({ "title=The Administrator's Handbook", "creator=First Aut
   assert(text:find(line .. "\n", 1, true), "ebooklib: no " .. line .. " in\n" .. text)
 end
 
--- Every page keeps its hyperlinks and its links as they are. Which original each image of the
+-- Every link between the pages leads to the page the original names, and to its id when that
+-- page has it; links with a scheme and within the page stay. Which original each image of the
 -- book is: the n-th img of a page in the book is the n-th of the original page.
-local originals = {}
+local partOf, inBookText = {}, {}
 for n, name in ipairs(pages) do
-  local original, inBook = readAll(html .. "/" .. name), readAll(unpacked .. "/OEBPS/Text/" .. partName(n))
-  for _, element in ipairs({ "a", "link" }) do
-    assert(table.concat(references(original, element, "href"), "\n") == table.concat(references(inBook, element, "href"), "\n"),
-      name .. ": the href of its " .. element .. " elements changed")
+  partOf[name] = partName(n)
+  inBookText[partName(n)] = readAll(unpacked .. "/OEBPS/Text/" .. partName(n))
+end
+local function hasId(text, id) return text:find('%sid="' .. id:gsub("%p", "%%%0") .. '"') ~= nil end
+local originals, imageOf, pageLinks = {}, {}, 0
+for n, name in ipairs(pages) do
+  local original, inBook = readAll(html .. "/" .. name), inBookText[partName(n)]
+  local wanted = {}
+  for _, href in ipairs(references(original, "a", "href")) do
+    local file, fragment = href:match("^([^#]*)#?(.*)$")
+    if href == "" then
+      -- an anchor without a link
+    elseif href:match("^%a[%w+.-]*:") or file == "" then
+      wanted[#wanted + 1] = href
+    elseif partOf[unescaped(file)] then
+      local target = partOf[unescaped(file)]
+      wanted[#wanted + 1] = target .. ((fragment ~= "" and hasId(inBookText[target], fragment)) and "#" .. fragment or "")
+      pageLinks = pageLinks + 1
+    end
   end
+  local got = {}
+  for _, href in ipairs(references(inBook, "a", "href")) do if href ~= "" then got[#got + 1] = href end end
+  for i = 1, math.max(#wanted, #got) do
+    assert(wanted[i] == got[i], name .. ": link " .. i .. " is " .. tostring(got[i]) .. ", expected " .. tostring(wanted[i]))
+  end
+  for _, href in ipairs(got) do
+    local file, fragment = href:match("^([^#]*)#?(.*)$")
+    if not href:match("^%a[%w+.-]*:") then
+      local target = file == "" and inBook or inBookText[file]
+      assert(target and (fragment == "" or hasId(target, fragment)), name .. ": " .. href .. " leads nowhere")
+    end
+  end
+  local styles = 0
+  for tag in inBook:gmatch("<link%s[^>]*>") do
+    if attribute(tag, "rel") == "stylesheet" then
+      local sheet = attribute(tag, "href"):match("^%.%./(Styles/[^/]+%.css)$")
+      assert(sheet and exists(unpacked .. "/OEBPS/" .. sheet), name .. ": style sheet " .. attribute(tag, "href"))
+      styles = styles + 1
+    end
+  end
+  local linked = 0
+  for tag in original:gmatch("<link%s[^>]*>") do
+    if attribute(tag, "rel") == "stylesheet" then linked = linked + 1 end
+  end
+  assert(styles == linked and styles > 0, name .. ": " .. styles .. " style sheets, the original links " .. linked)
   local from, to = references(original, "img", "src"), references(inBook, "img", "src")
   assert(#from == #to, name .. ": " .. #from .. " images, in the book " .. #to)
   for i, reference in ipairs(to) do
@@ -215,9 +249,28 @@ for n, name in ipairs(pages) do
     assert(image, name .. ": image reference " .. reference)
     local original = html .. "/" .. unescaped(from[i])
     assert(originals[image] == nil or originals[image] == original, image .. " stands for two originals")
-    originals[image] = original
+    assert(imageOf[original] == nil or imageOf[original] == image, original .. " is in the book twice")
+    originals[image], imageOf[original] = original, image
   end
 end
+local distinct = 0
+for _ in pairs(imageOf) do distinct = distinct + 1 end
+assert(distinct == 64, "the pages show " .. distinct .. " images")
+print(string.format("%d links between pages lead to their pages", pageLinks))
+assert(pageLinks > 1000, "too few links between pages: " .. pageLinks)
+
+-- The pictures the style sheets use are those of the package's common folder.
+local common = html .. "/Common_Content/images"
+local function fromStyleSheets(image)
+  for name in output("ls " .. quoted(common)):gmatch("[^\n]+") do
+    if readAll(common .. "/" .. name) == readAll(unpacked .. "/OEBPS/Images/" .. image) then return common .. "/" .. name end
+  end
+end
+for _, image in ipairs(images) do
+  if not originals[image] then originals[image] = assert(fromStyleSheets(image), image .. " is no image of a page or style sheet") end
+end
+local sheets = output("ls " .. quoted(unpacked .. "/OEBPS/Styles"))
+assert(sheets == "common.css\ndefault.css\nlang.css\noverrides.css\nprint.css\n", "style sheets: " .. sheets)
 
 local extracted = work .. "/extracted"
 sh("mkdir " .. quoted(extracted))
@@ -227,7 +280,7 @@ assert(type(paths) == "table" and #paths == #images, "FromEPub wrote " .. tostri
 local compared = 0
 for _, path in ipairs(paths) do
   local image = path:match("([^/]+)$")
-  assert(originals[image], image .. " is no image of a page")
+  assert(originals[image], image .. " is no image of the book")
   assert(readAll(path) == readAll(originals[image]), image .. " differs from " .. originals[image])
   compared = compared + 1
 end

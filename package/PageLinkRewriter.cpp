@@ -1,0 +1,84 @@
+// Makes the links between the pages of a book lead to the pages as the book holds them.
+#include "package/PageLinkRewriter.h"
+
+#include <type_traits>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "book/epubHtmlResource.h"
+#include "book/epubResourcesFolder.h"
+#include "markup/DocumentElements.h"
+#include "package/DocumentIds.h"
+#include "platform/LocalReference.h"
+#include "platform/PathParts.h"
+#include "platform/RelativeUrl.h"
+#include "platform/Strings.h"
+#include "platform/UrlUnescape.h"
+
+namespace epub {
+
+static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
+
+namespace {
+
+std::u16string decoded(const std::u16string& text) {
+    return platform::fromUtf8(platform::urlUnescape(platform::toUtf8(text)));
+}
+
+}  // namespace
+
+PageLinkRewriter::PageLinkRewriter(epubResourcesFolder& folder) : folder_(folder) {}
+
+void PageLinkRewriter::rewriteAll() {
+    const auto pages = folder_.pages(true);
+    for (const auto& page : *pages) rewritePage(page);
+}
+
+void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page) {
+    xercesc::DOMDocument* document = page->document();
+    const std::u16string source = folder_.sources().sourceOf(*page);
+    // A page not imported from a file has no folder its links could be relative to.
+    if (!document || source.empty() || !folder_.sources().firstLinkRewrite(*page)) return;
+    const std::u16string folder = platform::folderOf(source);
+    for (xercesc::DOMElement* element : elementsBelow(document)) {
+        const std::u16string name = localNameOf(*element);
+        if (name != u"a" && name != u"area" && name != u"link") continue;
+        // Style-sheet links were made to lead to the book's copies when the page was imported.
+        if (!element->hasAttribute(u"href") || linksStyleSheet(*element)) continue;
+        const platform::LocalReference target =
+            platform::resolveLocalReference(element->getAttribute(u"href"), folder);
+        if (target.kind != platform::LocalReference::Kind::File) continue;
+        const std::shared_ptr<epubHtmlResource> targetPage = pageAt(target.path);
+        if (!targetPage) {
+            // A book cannot carry a link to a file it does not hold.
+            element->removeAttribute(u"href");
+            continue;
+        }
+        std::u16string href = platform::relativeUrl(targetPage->fileName());
+        if (target.hasFragment) {
+            const auto& ids = idsOf(targetPage);
+            if (ids.count(target.fragment) || ids.count(decoded(target.fragment)))
+                href += u"#" + target.fragment;
+        }
+        element->setAttribute(u"href", href.c_str());
+    }
+}
+
+std::shared_ptr<epubHtmlResource> PageLinkRewriter::pageAt(const std::u16string& path) {
+    if (path.empty()) return nullptr;
+    const auto known = pagesByPath_.find(path);
+    if (known != pagesByPath_.end()) return known->second;
+    auto page = folder_.sources().pageFor(path);
+    pagesByPath_.emplace(path, page);
+    return page;
+}
+
+const std::set<std::u16string>& PageLinkRewriter::idsOf(const std::shared_ptr<epubHtmlResource>& page) {
+    const auto known = ids_.find(page.get());
+    if (known != ids_.end()) return known->second;
+    std::set<std::u16string> ids;
+    if (page->document()) ids = collectIds(page->document());
+    return ids_.emplace(page.get(), std::move(ids)).first->second;
+}
+
+}  // namespace epub

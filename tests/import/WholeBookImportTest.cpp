@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ImportTestHelpers.h"
+#include "book/epubBook.h"
+#include "core/epubExceptions.h"
+#include "export/epubExporter.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace importtest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+std::string pageLinking(const std::string& sheet, const std::string& body = "<p>x</p>") {
+    return "<html><head><title>Page</title><link rel=\"stylesheet\" href=\"" + sheet +
+           "\" /></head><body>" + body + "</body></html>";
+}
+
+class WholeBookImportTest : public testsupport::PrivateTempTest {
+protected:
+    std::shared_ptr<epub::epubBook> book = std::make_shared<epub::epubBook>();
+
+    // Writes the files (relative to the work folder) and returns the full path of `page`.
+    std::string write(const std::map<std::string, std::string>& files, const std::string& page = "set/page.html") {
+        for (const auto& f : files) writeFile(workDir() + "/" + f.first, f.second);
+        return workDir() + "/" + page;
+    }
+    std::string styleOf(const std::string& name) {
+        return readFile(contentFile(*book, "Styles/" + name));
+    }
+    std::vector<std::string> sheetLinks(const std::string& pageName = "Part.xhtml") {
+        std::vector<std::string> hrefs;
+        for (auto* link : elements(*page(*book, pageName)->document(), u"link")) hrefs.push_back(attribute(link, u"href"));
+        return hrefs;
+    }
+};
+
+// @import loops, a sheet importing itself, and references to files that cannot be read or that
+// the book cannot hold: every sheet is in the book once, and only readable files are copied.
+TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
+    const std::string page = write({
+        {"set/page.html", pageLinking("../css/a.css")},
+        {"css/a.css", "@import \"b.css\";\n@import url(a.css);\np{background:url(../pics/p.png)}"},
+        {"css/b.css", "@import url('a.css');\n@import 'missing.css';\n"
+                      "q{background:url(nowhere.png)} r{background:url(../css)} s{cursor:url(x.cur)}\n"
+                      "t{background:url(../../../../../../../../etc/nothing-here.png)}\n"
+                      "u{background:url(\"http://example.org/remote.png\")}"},
+        {"css/x.cur", "cursor"},
+        {"pics/p.png", "png bytes"},
+    });
+    importFile(book, page);
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
+                                                        "Text/Part.xhtml"}));
+    EXPECT_EQ(sheetLinks(), (std::vector<std::string>{"../Styles/a.css"}));
+    EXPECT_EQ(styleOf("a.css"), "@import url(\"../Styles/b.css\");\n@import url(\"../Styles/a.css\");\n"
+                                "p{background:url(\"../Images/secimage.png\")}");
+    EXPECT_EQ(styleOf("b.css"), "@import url(\"../Styles/a.css\");\n\n"
+                                "q{background:none} r{background:none} s{cursor:none}\n"
+                                "t{background:none}\n"
+                                "u{background:url(\"http://example.org/remote.png\")}");
+
+    // A second page linking the same sheet by another path finds it in the book.
+    importFile(book, write({{"set/sub/other.html", pageLinking("../../css/../css/b.css")}}, "set/sub/other.html"));
+    EXPECT_EQ(sheetLinks("Part00002.xhtml"), (std::vector<std::string>{"../Styles/b.css"}));
+    EXPECT_EQ(contents(*book).size(), 5u);
+}
+
+// A link to a style sheet that cannot be read, or that is not in a local file, goes with its
+// element; the page stays.
+TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
+    const std::string locked = workDir() + "/set/locked.css";
+    write({{"set/locked.css", "p{}"}});
+    ::chmod(locked.c_str(), 0);
+    const bool readable = readFile(locked).size() > 0;  // root reads any file
+    const std::vector<std::string> sheets = {"absent.css", "./", "page.html", "locked.css",
+                                             "https://example.org/remote.css", ""};
+    for (const std::string& sheet : sheets) {
+        SCOPED_TRACE(sheet);
+        book = std::make_shared<epub::epubBook>();
+        importFile(book, write({{"set/page.html", pageLinking(sheet)}}));
+        if (sheet == "locked.css" && readable) continue;
+        EXPECT_TRUE(sheetLinks().empty());
+        EXPECT_EQ(contents(*book), (std::vector<std::string>{"Text/Part.xhtml"}));
+    }
+}
+
+// Style elements and style attributes reach files like style sheets do.
+TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
+    const std::string source = write({
+        {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">@import \"s.css\";\n"
+                          "body{background:url(p.png)}</style></head>"
+                          "<body><p style=\"background: url(p.png)\">x</p><img src=\"p.png\" alt=\"\" /></body></html>"},
+        {"set/s.css", "@font-face{src:url(f.woff) format('woff'), url(f.otf)}"},
+        {"set/p.png", "png"},
+        {"set/f.woff", "woff"},
+        {"set/f.otf", "otf"},
+    });
+    importFile(book, source);
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Fonts/f.otf", "Fonts/f.woff", "Images/secimage.png",
+                                                        "Styles/s.css", "Text/Part.xhtml"}));
+    auto* document = page(*book, "Part.xhtml")->document();
+    const std::string style = text(elements(*document, u"style").front());
+    EXPECT_NE(style.find("@import url(\"../Styles/s.css\");"), std::string::npos) << style;
+    EXPECT_NE(style.find("body{background:url(\"../Images/secimage.png\")}"), std::string::npos) << style;
+    EXPECT_EQ(style.find("p.png"), std::string::npos) << "cleaning keeps the style attribute's rule here: " << style;
+    EXPECT_EQ(styleOf("s.css"), "@font-face{src:url(\"../Fonts/f.woff\") format('woff'), url(\"../Fonts/f.otf\")}");
+}
+
+// A page of 100 000 links, to itself, to another page, to nothing and to the net: the export
+// rewrites them all and leaves nothing behind.
+TEST_F(WholeBookImportTest, HundredThousandLinksAreRewritten) {
+    constexpr int kLinks = 100000;
+    std::string body;
+    const char* kinds[] = {"<a href=\"two.html#t\">a</a>", "<a href=\"big.html#nowhere\">b</a>",
+                           "<a href=\"gone.html\">c</a>", "<a href=\"http://example.org/\">d</a>"};
+    for (int i = 0; i < kLinks; ++i) body += kinds[i % 4];
+    importFile(book, write({{"set/big.html", "<html><head><title>Big</title></head><body><p>" + body +
+                                             "</p></body></html>"}}, "set/big.html"));
+    importFile(book, write({{"set/two.html", "<html><head><title>Two</title></head><body><h1 id=\"t\">T</h1></body></html>"}}, "set/two.html"));
+    const std::string target = workDir() + "/big.epub";
+    epub::epubExporter(platform::fromUtf8(target), book).exportBook();
+    std::map<std::string, int> hrefs;
+    for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"a"))
+        ++hrefs[link->hasAttribute(u"href") ? attribute(link, u"href") : "-"];
+    EXPECT_EQ(hrefs, (std::map<std::string, int>{{"Part00002.xhtml#t", kLinks / 4}, {"Part.xhtml", kLinks / 4},
+                                                 {"-", kLinks / 4}, {"http://example.org/", kLinks / 4}}));
+    book.reset();
+    EXPECT_TRUE(tempEntries().empty());
+    ASSERT_TRUE(testsupport::exists(target));
+}
+
+// A close that fails leaves the book open; the next close finds the links as the first made
+// them and does not take them for links to source files.
+TEST_F(WholeBookImportTest, ASecondCloseKeepsTheLinks) {
+    importFile(book, write({{"set/one.html", "<html><head><title>1</title></head><body><h1 id=\"a\">A</h1>"
+                                             "<p><a href=\"two.html#b\">two</a> <a href=\"one.html#a\">one</a></p></body></html>"}},
+                           "set/one.html"));
+    importFile(book, write({{"set/two.html", "<html><head><title>2</title></head><body><h1 id=\"b\">B</h1></body></html>"}},
+                           "set/two.html"));
+    const auto hrefs = [this] {
+        std::vector<std::string> found;
+        for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"a")) found.push_back(attribute(link, u"href"));
+        return found;
+    };
+    const std::string unwritable = workDir() + "/no folder/book.epub";
+    EXPECT_THROW(epub::epubExporter(platform::fromUtf8(unwritable), book).exportBook(), epub::epubRuntimeException);
+    EXPECT_EQ(hrefs(), (std::vector<std::string>{"Part00002.xhtml#b", "Part.xhtml#a"}));
+    epub::epubExporter(platform::fromUtf8(workDir() + "/book.epub"), book).exportBook();
+    EXPECT_EQ(hrefs(), (std::vector<std::string>{"Part00002.xhtml#b", "Part.xhtml#a"}));
+}
+
+}  // namespace
