@@ -312,8 +312,8 @@ TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
         EXPECT_EQ(contents(*book), before);
     }
     importFile(book, html("next.html", pageWithBody("<p><img src=\"a.jpg\" /></p>")));
-    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.jpg", "Images/secimage00002.jpg",
-                                                         "Text/Part.xhtml", "Text/Part00002.xhtml"}));
+    // The picture both pages show is stored once.
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.jpg", "Text/Part.xhtml", "Text/Part00002.xhtml"}));
 }
 
 TEST_F(HtmlImportTest, TextEncodingsAndEntities) {
