@@ -7,6 +7,7 @@
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
+#include "platform/Interruption.h"
 #include "platform/ScopedPath.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
@@ -92,6 +93,7 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
 void epubBook::saveResources() {
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
+        if (platform::interrupted()) throw epubCancel();
         if (!resource->tryLock()) continue;
         epubResourceLockHolder holder(*resource);
         resource->save();

@@ -2,6 +2,7 @@
 #include "export/epubExporter.h"
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "package/PageLinkRewriter.h"
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
+#include "platform/Interruption.h"
 #include "platform/ScopedPath.h"
 #include "platform/SourceDateEpoch.h"
 #include "platform/Strings.h"
@@ -125,7 +127,7 @@ void makeIntoFolder(const std::u16string& destination, const std::shared_ptr<epu
 }
 
 void throwIfCancelled(const CancelCheck& cancelled) {
-    if (cancelled && cancelled()) throw epubCancel();
+    if (platform::interrupted() || (cancelled && cancelled())) throw epubCancel();
 }
 
 // A zip entry's time stamp as the archive stores it: local wall-clock fields, two-second steps,
@@ -186,6 +188,37 @@ bool stampEntries(zip_t* archive, const DosTime& stamp) {
     return true;
 }
 
+// How often the host's event is looked at while zip_close writes: opening it costs a few system
+// calls, and a tenth of a second is the most a cancel may wait.
+constexpr std::chrono::milliseconds kEventPollInterval{10};
+
+// Asked by libzip after every piece of data it writes or compresses in zip_close, so that a
+// cancel stops the writing within one piece. A cancel once seen stays, and uses up the host's
+// signal only once.
+class CloseCancellation {
+public:
+    explicit CloseCancellation(const CancelCheck& check) : check_(check) {}
+
+    bool requested() {
+        if (cancelled_) return true;
+        if (platform::interrupted()) return cancelled_ = true;
+        const auto now = std::chrono::steady_clock::now();
+        if (!check_ || now - lastPoll_ < kEventPollInterval) return false;
+        lastPoll_ = now;
+        return cancelled_ = check_();
+    }
+    bool cancelled() const { return cancelled_; }
+
+    static int callback(zip_t*, void* state) {
+        return static_cast<CloseCancellation*>(state)->requested() ? 1 : 0;
+    }
+
+private:
+    const CancelCheck& check_;
+    bool cancelled_ = false;
+    std::chrono::steady_clock::time_point lastPoll_{};
+};
+
 }  // namespace
 
 epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epubBook> book,
@@ -195,6 +228,8 @@ epubExporter::epubExporter(const std::u16string& targetPath, std::shared_ptr<epu
 epubExporter::~epubExporter() = default;
 
 void epubExporter::exportBook() {
+    // An interrupted process writes no book, also not for a book closed while it unwinds.
+    if (platform::interrupted()) throw epubCancel();
     const std::u16string root = book_->workingFolderPath();
     writeIntoFolder(root + u"/META-INF/container.xml", containerText);
     // Every page is in the book now, so the links between them can be made to lead there.
@@ -250,14 +285,22 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     // Left open, the archive is discarded on the way out.
     if (stamp && !stampEntries(archive.get(), *stamp)) throw epubCantArchiveFolder(workingFolder);
 
-    if (cancelled && cancelled()) {
-        archive.discard();
-        throw epubCancel();
-    }
-    if (!archive.close()) throw epubCantArchiveFolder(target + u" " + archive.errorText());
     throwIfCancelled(cancelled);
-    if (!platform::moveReplacing(target, archivePath.path()))
-        throw epubCantWriteFile(u"Can't copy temp file");
+    CloseCancellation cancellation(cancelled);
+    zip_register_cancel_callback_with_state(archive.get(), &CloseCancellation::callback, nullptr, &cancellation);
+    if (!archive.close()) {
+        // An interrupted write fails with EINTR, not as cancelled; either way nothing is kept.
+        if (cancellation.cancelled() || platform::interrupted()) {
+            archive.discard();
+            throw epubCancel();
+        }
+        throw epubCantArchiveFolder(target + u" " + archive.errorText());
+    }
+    throwIfCancelled(cancelled);
+    if (!platform::moveReplacing(target, archivePath.path())) {
+        if (platform::interrupted()) throw epubCancel();
+        throw epubCantWriteFile(u"Can't copy temp file to " + target);
+    }
 }
 
 int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength,

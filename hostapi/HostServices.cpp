@@ -1,11 +1,15 @@
-// Services the host application offers to its plug-ins: its Lua lock and its shared logger.
+// Services the host application offers to its plug-ins: its Lua lock, its shared logger and
+// whether the user interrupted the process.
 #include "hostapi/HostServices.h"
 
-#include <log4cplus/consoleappender.h>
 #include <log4cplus/layout.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+
+#include "hostapi/RecordAppender.h"
 
 namespace {
 
@@ -26,15 +30,26 @@ void setAppender(log4cplus::Logger& logger, log4cplus::SharedAppenderPtr appende
 
 std::once_flag defaultDestination;
 
+// Written from a signal handler: a lock-free atomic is safe there.
+std::atomic<int> interruptionSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
 }  // namespace
 
 void lock_for_Lua() { scriptLock().lock(); }
 void lock_for_Lua_release() { scriptLock().unlock(); }
 
+void request_interruption(int signalNumber) {
+    int none = 0;
+    interruptionSignal.compare_exchange_strong(none, signalNumber);
+}
+
+int interruption_signal() { return interruptionSignal.load(); }
+
 log4cplus::Logger CommonLogger() {
     log4cplus::Logger logger = sharedLogger();
     std::call_once(defaultDestination, [&logger] {
-        if (logger.getAllAppenders().empty()) setAppender(logger, log4cplus::SharedAppenderPtr(new log4cplus::ConsoleAppender(true, true)));
+        if (logger.getAllAppenders().empty()) setAppender(logger, log4cplus::SharedAppenderPtr(new RecordAppender(STDERR_FILENO, false)));
     });
     return logger;
 }

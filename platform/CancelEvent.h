@@ -1,12 +1,16 @@
 #pragma once
 // The host's named cancellation event, as a POSIX named semaphore "/" + eventName(pid).
-// Set means a positive count.
+// Set means a positive count. Only an event of this process's user counts: one that another
+// user made under the name is never opened, signalled or reset.
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
 #include <semaphore.h>
 
 namespace platform {
+
+class SemaphoreFile;
 
 // "Local\PIXMERGE_CANCELED_EVENT_" + decimal pid.
 std::string cancelEventName(pid_t pid);
@@ -21,8 +25,10 @@ public:
     CancelEvent(const CancelEvent&) = delete;
     CancelEvent& operator=(const CancelEvent&) = delete;
 
-    // False when no such event exists (or it cannot be opened).
-    bool isOpen() const { return sem_ != SEM_FAILED; }
+    // False when no such event of this user exists (or it cannot be opened).
+    bool isOpen() const;
+    // True when an event of that name exists but belongs to another user; it is not open then.
+    bool isForeign() const;
     // The zero-timeout wait: takes one count when there is one, without blocking.
     bool tryTake();
     // Leaves the event non-signalled: drains whatever count is left.
@@ -32,16 +38,27 @@ public:
     int count() const;
 
 private:
-    sem_t* sem_;
+    std::unique_ptr<SemaphoreFile> file_;
 };
 
-// Host side: create (count 0) and remove the semaphore of a process, signal it.
+// How making the host's own event at start ended.
+enum class OwnEventCreation {
+    Created,   // made fresh, not signalled; a stale one of this user was removed first
+    Foreign,   // another user's event has the name; none was made
+    Failed,    // errno tells why
+};
+
+// Host side: makes the event of a process exclusively, count 0, after removing a stale one of
+// this user (a process of the same id that ended without removing its own).
+OwnEventCreation createOwnCancelEvent(pid_t pid);
+// Opens the event, creating it (count 0) when there is none; false for another user's.
 bool createCancelEvent(pid_t pid);
+// Removes the event when it is this user's.
 void removeCancelEvent(pid_t pid);
 bool signalCancelEvent(pid_t pid);
 
 // Opens without creating; when a count can be taken without blocking, drains it to zero and
-// answers true. A missing semaphore answers false.
+// answers true. A missing or foreign semaphore answers false.
 bool consumeCancelEvent(pid_t pid);
 
 // The current count, or -1 when the semaphore does not exist (for tests and diagnostics).

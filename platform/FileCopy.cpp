@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileDescriptor.h"
+#include "platform/Interruption.h"
 
 namespace platform {
 
@@ -20,6 +21,8 @@ constexpr std::size_t kChunk = 1 << 20;
 int copyContents(int in, int out) {
     std::vector<char> buffer(kChunk);
     for (;;) {
+        // Copies of whole books take seconds; an interrupted process stops within one chunk.
+        if (interrupted()) return EINTR;
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -7,7 +7,7 @@
 namespace platform {
 
 // Copies everything that can still be read from `in` to `out`. Returns 0, or the errno of the
-// read or write that failed.
+// read or write that failed; EINTR when the process was interrupted (platform/Interruption.h).
 int copyContents(int in, int out);
 
 // Copies the regular file `source` onto `target`, created with `mode` or truncated. Returns 0,

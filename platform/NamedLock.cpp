@@ -1,78 +1,56 @@
-// Inter-process locks known by name, as mapped POSIX semaphores.
+// Named inter-process locks on POSIX semaphores, mapped only while held.
 #include "platform/NamedLock.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
-#include "platform/FileDescriptor.h"
+#include "platform/SemaphoreFile.h"
 
 namespace platform {
 
 namespace {
 
-// Where and under which name glibc's sem_open keeps the semaphore "/name".
-std::string semaphorePath(const std::string& name) { return "/dev/shm/sem." + name; }
+// Another process can make or remove the name between looking and making; a few turns settle it.
+constexpr int kCreationAttempts = 8;
 
-[[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
+[[noreturn]] void fail(int error, const char* what) { throw std::system_error(error, std::generic_category(), what); }
 
-// As sem_open does: the semaphore is written whole into a file of another name, which is then
-// linked under its own, so no process ever opens a half-written one. -1 with errno EEXIST when
-// another process made it first.
-int createSemaphoreFile(const std::string& path) {
-    std::string temporary = "/dev/shm/sem.XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) return -1;
-    sem_t initial;
-    std::memset(&initial, 0, sizeof initial);
-    bool ready = ::sem_init(&initial, 1, 1) == 0 && writeAll(fd, &initial, sizeof initial);
-    if (ready && ::link(temporary.c_str(), path.c_str()) != 0) ready = false;
-    const int saved = errno;
-    ::unlink(temporary.c_str());
-    if (ready) return fd;
-    ::close(fd);
-    errno = saved;
-    return -1;
+// Makes the free lock `name` unless this user has it already. False (errno set) when it cannot
+// be had, EPERM when it is another user's.
+bool ensureLock(const std::string& name) {
+    for (int attempt = 0; attempt < kCreationAttempts; ++attempt) {
+        switch (SemaphoreFile::ownerOf(name)) {
+            case SemaphoreOwner::Ours:
+                return true;
+            case SemaphoreOwner::Foreign:
+                errno = EPERM;
+                return false;
+            case SemaphoreOwner::Missing:
+                if (SemaphoreFile::create(name, 1) == SemaphoreCreation::Failed) return false;
+                break;
+        }
+    }
+    errno = EAGAIN;
+    return false;
 }
 
 }  // namespace
 
-NamedLock::NamedLock(const std::string& name) : sem_(nullptr) {
-    if (name.empty() || name.find('/') != std::string::npos) {
-        errno = EINVAL;
-        fail("NamedLock: invalid name");
-    }
-    const std::string path = semaphorePath(name);
-    int fd = -1;
-    // Another process can make or remove the name between the two steps; a few turns settle it.
-    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0 || errno != ENOENT) break;
-        fd = createSemaphoreFile(path);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) fail("NamedLock: open");
-    const FileDescriptor file(fd);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) fail("NamedLock: stat");
-    if (info.st_size < static_cast<off_t>(sizeof(sem_t))) {
-        errno = EINVAL;
-        fail("NamedLock: not a semaphore");
-    }
-    void* mapping = ::mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mapping == MAP_FAILED) fail("NamedLock: mmap");
-    sem_ = static_cast<sem_t*>(mapping);
+NamedLock::NamedLock(const std::string& name) : name_(name) {
+    if (name.empty() || name.find('/') != std::string::npos) fail(EINVAL, "NamedLock: invalid name");
+    if (!ensureLock(name)) fail(errno, "NamedLock: open");
+    // The semaphore must be usable now, not only at the first tryLock.
+    if (!SemaphoreFile(name).get()) fail(errno ? errno : EINVAL, "NamedLock: not a semaphore");
 }
 
-NamedLock::~NamedLock() { ::munmap(sem_, sizeof(sem_t)); }
+NamedLock::~NamedLock() = default;
 
 bool NamedLock::tryLockFor(std::chrono::milliseconds timeout) {
+    // A name removed meanwhile is a free lock, as sem_open(O_CREAT) would see it.
+    if (!ensureLock(name_)) return false;
+    auto mapped = std::make_unique<SemaphoreFile>(name_);
+    if (!mapped->get()) return false;
     if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
     timespec deadline;
     ::clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -80,15 +58,21 @@ bool NamedLock::tryLockFor(std::chrono::milliseconds timeout) {
     deadline.tv_sec += static_cast<time_t>(timeout.count() / 1000 + total / 1000000000LL);
     deadline.tv_nsec = static_cast<long>(total % 1000000000LL);
     for (;;) {
-        if (::sem_clockwait(sem_, CLOCK_MONOTONIC, &deadline) == 0) return true;
+        if (::sem_clockwait(mapped->get(), CLOCK_MONOTONIC, &deadline) == 0) break;
         if (errno != EINTR) return false;
     }
+    // Only the holder writes the member, and the semaphore orders it between holders.
+    held_ = std::move(mapped);
+    return true;
 }
 
-void NamedLock::unlock() { ::sem_post(sem_); }
+void NamedLock::unlock() {
+    std::unique_ptr<SemaphoreFile> mapped = std::move(held_);
+    if (mapped) ::sem_post(mapped->get());
+}
 
 void NamedLock::remove(const std::string& name) {
-    if (!name.empty() && name.find('/') == std::string::npos) ::unlink(semaphorePath(name).c_str());
+    if (!name.empty() && name.find('/') == std::string::npos) SemaphoreFile::remove(name);
 }
 
 }  // namespace platform

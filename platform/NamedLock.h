@@ -2,26 +2,33 @@
 // An inter-process lock known by name: the POSIX named semaphore of that name with a count of
 // one, so any process can take it through sem_open(name) as well.
 //
-// glibc keeps every semaphore opened with sem_open in one list per process, and sem_close walks
-// that list: a book holding thousands of locks took quadratic time to close them. This class
-// maps the semaphore's file itself, so each lock costs the same however many are open.
+// The semaphore's file is mapped only while the lock is held. A book holds a lock for each of
+// its files; kept mapped, they ran into the kernel's limit on memory maps at about 32 000
+// files, and glibc's own sem_open list made closing them quadratic. The name, and with it the
+// lock's meaning for other processes, lasts from construction until remove().
+//
+// Only a semaphore of this process's user is used: one that another user made under the name
+// is never taken, so that user can neither hold nor release the lock for us.
 #include <chrono>
+#include <memory>
 #include <string>
-
-#include <semaphore.h>
 
 namespace platform {
 
+class SemaphoreFile;
+
 class NamedLock {
 public:
-    // Opens the lock of that name, creating it (free) when there is none. The name follows the
-    // rules of sem_open without the leading slash. Raises std::system_error when it cannot.
+    // Makes the lock of that name (free) when there is none, or takes on the existing one of
+    // this user. The name follows the rules of sem_open without the leading slash. Raises
+    // std::system_error when it cannot, with EPERM when the name is another user's.
     explicit NamedLock(const std::string& name);
     ~NamedLock();
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    // Waits up to timeout for the lock; false when it stayed taken.
+    // Waits up to timeout for the lock; false when it stayed taken, or when the name has become
+    // another user's.
     bool tryLockFor(std::chrono::milliseconds timeout);
     // Only the holder may unlock.
     void unlock();
@@ -30,7 +37,8 @@ public:
     static void remove(const std::string& name);
 
 private:
-    sem_t* sem_;
+    std::string name_;
+    std::unique_ptr<SemaphoreFile> held_;  // mapped while the lock is held
 };
 
 }  // namespace platform

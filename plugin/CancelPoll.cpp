@@ -3,14 +3,33 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/CancelEvent.h"
+#include "plugin/ErrorReport.h"
 #include "plugin/HostLog.h"
 
 namespace epub {
 
+namespace {
+
+// An event of another user is ignored all the process long, and said so the first time only.
+std::atomic<bool> foreignEventReported{false};
+
+void reportForeignEvent(const std::string& name) {
+    if (foreignEventReported.exchange(true)) return;
+    reportError("Cancellation event of another user ignored", name.c_str());
+}
+
+}  // namespace
+
 bool isCancelRequested() {
     const pid_t pid = ::getpid();
     platform::CancelEvent event(pid);
+    if (event.isForeign()) {
+        reportForeignEvent(platform::cancelEventName(pid));
+        return false;
+    }
     if (!event.isOpen() || !event.tryTake()) return false;
     hostlog::debug("Canceled() :" + platform::cancelEventName(pid), hostlog::kCancelLine);
     event.reset();

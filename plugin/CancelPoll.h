@@ -3,7 +3,8 @@
 
 namespace epub {
 
-// True when the host signalled this process's cancellation event; consumes the signal.
+// True when the host signalled this process's cancellation event; consumes the signal. An
+// event of that name that another user made is ignored, and reported once.
 bool isCancelRequested();
 
 }  // namespace epub

@@ -9,6 +9,7 @@
 #include "export/epubExporterInterface.h"
 #include "export/epubExportingFactory.h"
 #include "import/epubResourceImportFactory.h"
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "plugin/CancelPoll.h"
 #include "plugin/ErrorReport.h"
@@ -23,8 +24,11 @@ void reportWide(const epub::epubRuntimeException& e) {
     reportError(platform::toUtf8(e.message()).c_str(), nullptr);
 }
 
-// The handlers of Open, InsertImage and SetMetadata; must be called from a catch block.
+// The handlers of Open, InsertImage and SetMetadata; must be called from a catch block. A
+// failure of an interrupted process is its interruption: nothing is reported, and there is no
+// pause after it.
 JobOutcome reportCaught() {
+    if (platform::interrupted()) return JobOutcome::Failed;
     try {
         throw;
     } catch (const epub::epubRuntimeException& e) {
@@ -93,7 +97,7 @@ JobOutcome ExportJob::Close() {
         book.reset();
         return JobOutcome::Done;
     } catch (const epub::epubCantWriteFile& e) {
-        reportError("##err_open_file##", platform::toUtf8(e.message()).c_str());
+        if (!platform::interrupted()) reportError("##err_open_file##", platform::toUtf8(e.message()).c_str());
     } catch (const epub::epubCancel&) {
         return JobOutcome::Cancelled;
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <boost/filesystem.hpp>
 
 #include "platform/FileCopy.h"
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
 #include "tools/CZipException.h"
@@ -145,6 +146,7 @@ bool CZipReader::ReadEntry(int index, std::vector<unsigned char>& bytes) const {
     std::vector<unsigned char> content;
     content.reserve(static_cast<std::size_t>(std::min(entry->size(), kReserveLimit)));
     for (;;) {
+        if (platform::interrupted()) return false;
         const std::size_t filled = content.size();
         // What is still declared, and at least one byte, so that the end is read and checked.
         const std::uint64_t left = entry->size() > filled ? entry->size() - filled : 1;

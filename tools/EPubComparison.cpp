@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "tools/CCompareException.h"
 #include "tools/CEPubCompareException.h"
@@ -155,6 +156,7 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
     std::unordered_map<std::string, std::deque<int>> unmatched;
     for (int j = 0; j < book2.EntryCount(); ++j) unmatched[book2.EntryName(j)].push_back(j);
     for (int i = 0; i < book1.EntryCount(); ++i) {
+        if (platform::interrupted()) throw CZipException("Interrupted");
         const std::string name = book1.EntryName(i);
         const auto candidates = unmatched.find(name);
         if (candidates == unmatched.end() || candidates->second.empty())

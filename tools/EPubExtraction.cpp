@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "tools/CEPubExtractException.h"
 #include "tools/CZipException.h"
@@ -15,6 +16,7 @@ namespace epub {
 std::vector<std::string> ExtractImages(const std::string& outdir, const CZipReader& reader) {
     ImageOutput output(outdir);
     for (const int index : ImageEntries(reader)) {
+        if (platform::interrupted()) throw CEPubExtractException("interrupted");
         std::uint64_t size = 0;
         // Folder entries and empty files are no images.
         if (reader.EntrySize(index, size) && size == 0) continue;

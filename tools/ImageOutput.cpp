@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/FileDescriptor.h"
+#include "platform/Interruption.h"
 #include "platform/PathParts.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
@@ -95,6 +96,8 @@ void ImageOutput::Add(const CZipReader& reader, int index) {
 
     std::vector<unsigned char> piece(kWritePiece);
     for (;;) {
+        // An interrupted process stops within a piece; the destructor takes the images away.
+        if (platform::interrupted()) throw CEPubExtractException(where + ": interrupted");
         std::size_t got = 0;
         if (!entry->Read(piece.data(), piece.size(), got))
             throw CEPubExtractException(where + ": the entry's data is damaged");

@@ -36,7 +36,7 @@ TEST_F(SourceFiles, EachSourceFileIsOneResource) {
     ASSERT_EQ(::link(picture.c_str(), (workDir() + "/other/hard.png").c_str()), 0);
 
     const auto first = folder.addResource(u16(picture));
-    for (const std::string& spelling : {"pics/./a.png", "other/../pics/a.png", "alias/a.png", "other/hard.png"}) {
+    for (const char* spelling : {"pics/./a.png", "other/../pics/a.png", "alias/a.png", "other/hard.png"}) {
         EXPECT_EQ(folder.addResource(u16(workDir() + "/" + spelling)), first) << spelling;
     }
     const auto other = folder.addResource(u16(workDir() + "/other/a.png"));

@@ -126,11 +126,12 @@ TEST_F(AccessFaultTest, TargetFolderWithoutWritePermission) {
         if (c.hadPrevious) writeFile(target_, kPrevious);
         if (c.readOnlyMount) makeReadOnly(outDir_);
         const auto result = runHost({target_, image, "Picture"}, !c.readOnlyMount);
+        const std::string visibleTarget = c.readOnlyMount ? target_ : visible(target_);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(faulttest::line(result.out, "insert"), "insert true InsertImage:OK");
         EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
         EXPECT_EQ(faulttest::errorLines(result.err),
-                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file\""});
+                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file to " + visibleTarget + "\""});
         if (c.hadPrevious) {
             EXPECT_TRUE(readFile(target_) == kPrevious) << "the previous book was replaced";
             EXPECT_EQ(entries(outDir_), std::vector<std::string>{"book.epub"});

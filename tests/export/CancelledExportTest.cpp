@@ -9,6 +9,7 @@
 #include "core/epubExceptions.h"
 #include "export/epubExporter.h"
 #include "platform/CancelEvent.h"
+#include "platform/Interruption.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -74,6 +75,41 @@ TEST_F(CancelTest, CancelledExportLeavesNothing) {
         EXPECT_FALSE(testsupport::exists(target));
         EXPECT_EQ(platform::cancelEventCount(pid_), 0);
         EXPECT_TRUE(testsupport::exists(workingFolder));
+        book.reset();
+        expectNothingLeft(identifiers);
+    }
+}
+
+// The check is asked while zip_close writes and compresses the archive, not only between the
+// entries before it: a cancel or an interruption that comes then stops the writing, and the
+// half-written archive goes with it.
+std::string inspectedFolder;
+bool interruptedWhileWriting() noexcept { return exporttest::libzipIsWriting(inspectedFolder); }
+
+TEST_F(CancelTest, StopsInsideZipClose) {
+    for (const bool interruption : {false, true}) {
+        SCOPED_TRACE(interruption ? "the process interrupted" : "the export cancelled");
+        auto book = exporttest::makeSampleBook();
+        exporttest::addLargeImage(*book, workDir(), 16 << 20);
+        const auto identifiers = exporttest::resourceIdentifiers(*book);
+        const std::string target = workDir() + "/book.epub";
+
+        // Only the archive that zip_close writes has a name with ".tmp." in it.
+        bool askedWhileWriting = false;
+        epub::CancelCheck check = [&] {
+            askedWhileWriting = askedWhileWriting || exporttest::libzipIsWriting(tempDir());
+            return !interruption && askedWhileWriting;
+        };
+        inspectedFolder = tempDir();
+        if (interruption) platform::setInterruptionCheck(interruptedWhileWriting);
+        EXPECT_THROW(epub::epubExporter(platform::fromUtf8(target), book, check).exportBook(), epub::epubCancel);
+        platform::setInterruptionCheck(nullptr);
+
+        if (!interruption) {
+            EXPECT_TRUE(askedWhileWriting) << "the check was not asked inside zip_close";
+        }
+        EXPECT_FALSE(testsupport::exists(target));
+        EXPECT_FALSE(exporttest::libzipIsWriting(tempDir())) << "the half-written archive stayed";
         book.reset();
         expectNothingLeft(identifiers);
     }

@@ -32,6 +32,20 @@ local function say(label, value)
   io.stdout:flush()
   results = {}
 end
+-- /dev/shm filled: each attempt opens the file anew, so a failed write leaves no error state
+-- behind; the sizes halve down to one byte, so not even a part of a page is free afterwards.
+local filler
+local function fillShm()
+  filler = "/dev/shm/filler"
+  local size = 1048576
+  while size >= 1 do
+    local file = assert(io.open(filler, "ab"))
+    file:setvbuf("no")
+    local written = file:write(string.rep("x", size))
+    file:close()
+    if not written then size = math.floor(size / 2) end
+  end
+end
 -- Empty files until no more names can be made.
 local names = {}
 local function fillNames()
@@ -52,7 +66,10 @@ book:SetMetadata("Title", "Faults")
 results = {}
 local i = 2
 while i <= #arg do
-  if arg[i] == "@fillnames" then
+  if arg[i] == "@fillshm" then
+    fillShm()
+    i = i + 1
+  elseif arg[i] == "@fillnames" then
     fillNames()
     i = i + 1
   else
@@ -63,6 +80,7 @@ end
 say("close", book:Close())
 book = nil
 collectgarbage("collect")
+if filler then os.remove(filler) end
 for _, name in ipairs(names) do os.remove(name) end
 )";
 
@@ -220,8 +238,13 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
     const std::string dir = seen(workDir());
     const std::string temp = seen(tempDir());
 
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(ready[1]);
+        char go = 0;
+        if (::read(ready[0], &go, 1) != 1) ::_exit(126);
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) ::_exit(126);
@@ -232,7 +255,12 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    return pid;
+    ::close(ready[0]);
+    if (pid > 0 && beforeStart_) beforeStart_(pid);
+    const char go = 1;
+    const bool started = ::write(ready[1], &go, 1) == 1;
+    ::close(ready[1]);
+    return started ? pid : -1;
 }
 
 HostResult FaultTest::finishHost(pid_t pid) const {

@@ -3,6 +3,7 @@
 // private mount namespace, an unprivileged user, a kill in the middle of the work.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ struct HostResult {
 
 // The host runs a script that opens a book for arg[1] and then, for the arguments after it,
 // inserts each pair of path and title, or fills the temporary directory's file system with
-// empty files at the word "@fillnames", until it has no names left. It prints one line per
-// call: "open", "insert" or "close", the result, and the callback texts since the last line.
-// The filling is removed after Close.
+// empty files at the word "@fillnames", until it has no names left, or /dev/shm with data at
+// "@fillshm". It prints one line per call: "open", "insert" or "close", the result, and the
+// callback texts since the last line. The filling is removed after Close.
 class FaultTest : public exporttest::ExportTest {
 protected:
     void SetUp() override;
@@ -47,6 +48,8 @@ protected:
     void giveAway(const std::string& folder) const;
 
     pid_t startHost(const std::vector<std::string>& scriptArgs, bool unprivileged = false);
+    // Runs another script than the book script.
+    pid_t startScript(const std::string& script, const std::vector<std::string>& scriptArgs, bool unprivileged);
     HostResult finishHost(pid_t pid) const;
     HostResult runHost(const std::vector<std::string>& scriptArgs, bool unprivileged = false) {
         return finishHost(startHost(scriptArgs, unprivileged));
@@ -62,8 +65,11 @@ protected:
     // Names in this test's own /dev/shm, leaving out the place of `visible`.
     std::vector<std::string> shmEntries() const;
 
+    // When set, called with the host's process id after the fork and before the host program
+    // starts, so that a test can prepare what depends on the id.
+    std::function<void(pid_t)> beforeStart_;
+
 private:
-    pid_t startScript(const std::string& script, const std::vector<std::string>& scriptArgs, bool unprivileged);
 
     void bind(const std::string& from, const std::string& to);
     std::string root() const;

@@ -117,6 +117,29 @@ TEST_F(FullDiskTest, NamedLocksThatCannotBeMade) {
     EXPECT_EQ(shmEntries(), std::vector<std::string>{"full"});
 }
 
+TEST_F(FullDiskTest, PageAddedWhenNoLockCanBeMadeLosesNothingElse) {
+    // The book has its pages when /dev/shm fills up: the next page cannot have its lock and is
+    // not added, and Close still writes every page that was, taking their existing locks.
+    mountTmpfs("/dev/shm", "64k");
+    // Three different files: a source file added again would be the same resource.
+    const std::string third = workDir() + "/third.jpg";
+    writeFile(third, readFile(exporttest::fixture("small.jpg")));
+    const auto result = runHost({target_, exporttest::fixture("small.jpg"), "First", exporttest::fixture("tiny.jpg"),
+                                 "Second", "@fillshm", third, "Lost"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(faulttest::lines(result.out, "insert"),
+              (std::vector<std::string>{"insert true InsertImage:OK", "insert true InsertImage:OK",
+                                        "insert false InsertImage:FAIL"}));
+    EXPECT_EQ(faulttest::errorLines(result.err), std::vector<std::string>{"Error:epubResource constructor"});
+    EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
+    std::vector<std::string> images;
+    for (const auto& entry : exporttest::readArchive(target_))
+        if (entry.name.rfind("OEBPS/Images/", 0) == 0 && entry.name.back() != '/') images.push_back(entry.name);
+    EXPECT_EQ(images, (std::vector<std::string>{"OEBPS/Images/secimage.jpg", "OEBPS/Images/secimage00002.jpg"}));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(shmEntries(), std::vector<std::string>{});
+}
+
 TEST_F(FullDiskTest, TargetFolderOnAFullFileSystem) {
     // The archive is made in the temporary directory and copied across to the small target
     // folder, where it does not fit.
@@ -130,7 +153,7 @@ TEST_F(FullDiskTest, TargetFolderOnAFullFileSystem) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(faulttest::line(result.out, "close"), "close false Close:FAIL");
         EXPECT_EQ(faulttest::errorLines(result.err),
-                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file\""});
+                  std::vector<std::string>{"Error:##err_open_file## \"Can't copy temp file to " + target_ + "\""});
         expectUntouched(hadPrevious);
     }
 }

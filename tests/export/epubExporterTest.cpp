@@ -96,19 +96,44 @@ TEST_F(ExporterTest, ArchiveLayoutOfTwoPageBookWithImage) {
     expectNothingLeft(identifiers);
 }
 
+// The replaced book keeps the permissions of the file it replaces (one kept private stays
+// private); a new one gets the usual ones, those of the process's umask.
 TEST_F(ExporterTest, ExistingTargetIsReplaced) {
     const std::string target = workDir() + "/book.epub";
-    writeFile(target, std::string(100000, 'p'));
-    auto book = exporttest::makeSampleBook();
-    const auto identifiers = exporttest::resourceIdentifiers(*book);
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    struct Case {
+        const char* label;
+        bool existed;
+        mode_t mode;  // of the previous file
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"private target", true, 0600, 0600},
+        {"shared target", true, 0664, 0664},
+        {"new target", false, 0, 0666 & ~umask},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        boost::filesystem::remove(target);
+        if (c.existed) {
+            writeFile(target, std::string(100000, 'p'));
+            ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        }
+        auto book = exporttest::makeSampleBook();
+        const auto identifiers = exporttest::resourceIdentifiers(*book);
 
-    epub::epubExporter(wide(target), book).exportBook();
+        epub::epubExporter(wide(target), book).exportBook();
 
-    const auto entries = exporttest::readArchive(target);
-    ASSERT_EQ(entries.size(), 14u);
-    EXPECT_EQ(entries[0].data, "application/epub+zip");
-    book.reset();
-    expectNothingLeft(identifiers);
+        const auto entries = exporttest::readArchive(target);
+        ASSERT_EQ(entries.size(), 14u);
+        EXPECT_EQ(entries[0].data, "application/epub+zip");
+        struct stat info;
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        book.reset();
+        expectNothingLeft(identifiers);
+    }
 }
 
 // Targets the archive cannot be moved onto: the error names the move, nothing is left in the
@@ -132,7 +157,7 @@ TEST_F(ExporterTest, TargetThatCannotBeWritten) {
         auto book = exporttest::makeSampleBook();
         const auto identifiers = exporttest::resourceIdentifiers(*book);
 
-        EXPECT_EQ(exportExpecting<epub::epubCantWriteFile>(book, c.target), "Can't copy temp file");
+        EXPECT_EQ(exportExpecting<epub::epubCantWriteFile>(book, c.target), "Can't copy temp file to " + c.target);
 
         if (!c.keptFile.empty()) {
             EXPECT_EQ(readFile(c.keptFile), kept);
@@ -172,7 +197,7 @@ TEST_F(ExporterTest, ReadOnlyFolderKeepsPreviousTarget) {
             try {
                 exporter.exportBook();
             } catch (const epub::epubCantWriteFile& e) {
-                code = platform::toUtf8(e.message()) == "Can't copy temp file" ? 0 : 2;
+                code = platform::toUtf8(e.message()) == "Can't copy temp file to " + target ? 0 : 2;
             } catch (...) {
             }
         }

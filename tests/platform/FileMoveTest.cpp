@@ -18,6 +18,42 @@ std::u16string wide(const std::string& s) { return platform::fromUtf8(s); }
 
 class FileMoveTest : public testsupport::PrivateTempTest {};
 
+// A replaced file keeps its permissions, whichever way the new one arrives; a new file has the
+// source's.
+TEST_F(FileMoveTest, PermissionsOfTheReplacedFileStay) {
+    struct Case {
+        const char* label;
+        bool (*move)(const std::u16string&, const std::u16string&);
+        bool hadTarget;
+        mode_t expected;
+    };
+    constexpr mode_t kSource = 0640;
+    constexpr mode_t kReplaced = 0600;
+    const Case cases[] = {
+        {"renamed over", platform::moveReplacing, true, kReplaced},
+        {"renamed, new", platform::moveReplacing, false, kSource},
+        {"copied over", platform::copyReplacing, true, kReplaced},
+        {"copied, new", platform::copyReplacing, false, kSource},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string source = tempDir() + "/source.tmp";
+        writeFile(source, "new archive");
+        ::chmod(source.c_str(), kSource);
+        const std::string target = workDir() + "/book.epub";
+        fs::remove(target);
+        if (c.hadTarget) {
+            writeFile(target, "previous");
+            ::chmod(target.c_str(), kReplaced);
+        }
+        ASSERT_TRUE(c.move(wide(target), wide(source)));
+        struct stat info;
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+        platform::removeIfExists(wide(source));
+    }
+}
+
 // Each case: what is at the target before, and whether the move must succeed.
 struct MoveCase {
     const char* label;
@@ -79,11 +115,12 @@ TEST_F(FileMoveTest, CopyReplacing) {
     const std::string target = workDir() + "/book.epub";
     writeFile(target, "previous");
 
+    ::chmod(target.c_str(), 0600);
     ASSERT_TRUE(platform::copyReplacing(wide(target), wide(source)));
     EXPECT_EQ(readFile(target), readFile(source));
     struct stat info;
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the replaced file's permissions";
     EXPECT_EQ(namesIn(workDir()), std::vector<std::string>{"book.epub"});
 
     const std::string folderTarget = workDir() + "/folder";

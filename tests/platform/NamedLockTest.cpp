@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <semaphore.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/NamedLock.h"
@@ -115,6 +118,61 @@ TEST_F(NamedLock, NamesSemOpenRefusesAreRefused) {
         platform::NamedLock::remove(bad);
     }
     EXPECT_FALSE(StandardHandle(name_).isOpen()) << "nothing made";
+}
+
+}  // namespace
+
+namespace {
+
+// The maps of this process onto semaphore files whose names start with `prefix`.
+int mapsOf(const std::string& prefix) {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);) count += line.find("/dev/shm/sem." + prefix) != std::string::npos;
+    return count;
+}
+
+TEST_F(NamedLock, MappedOnlyWhileHeld) {
+    constexpr int kLocks = 50;
+    std::vector<std::unique_ptr<platform::NamedLock>> locks;
+    for (int i = 0; i < kLocks; ++i) locks.push_back(std::make_unique<platform::NamedLock>(name_ + "-" + std::to_string(i)));
+    EXPECT_EQ(mapsOf(name_), 0) << "free locks hold no map";
+    ASSERT_TRUE(locks[7]->tryLockFor(milliseconds(0)));
+    EXPECT_EQ(mapsOf(name_), 1);
+    EXPECT_FALSE(platform::NamedLock(name_ + "-7").tryLockFor(milliseconds(0))) << "still one lock";
+    EXPECT_EQ(mapsOf(name_), 1) << "a failed attempt keeps no map";
+    locks[7]->unlock();
+    EXPECT_EQ(mapsOf(name_), 0);
+    for (int i = 0; i < kLocks; ++i) {
+        locks[i].reset();
+        platform::NamedLock::remove(name_ + "-" + std::to_string(i));
+    }
+}
+
+// Another user could otherwise hold a lock for ever, or free one that this process holds.
+TEST_F(NamedLock, AnotherUsersSemaphoreIsNeverTaken) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the account nobody to make a file of another user";
+    const std::string path = "/dev/shm/sem." + name_;
+    {
+        sem_t* made = sem_open(("/" + name_).c_str(), O_CREAT | O_EXCL, 0666, 1);
+        ASSERT_NE(made, SEM_FAILED);
+        sem_close(made);
+        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        try {
+            platform::NamedLock lock(name_);
+            ADD_FAILURE() << "another user's lock was taken on";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code().value(), EPERM);
+        }
+        platform::NamedLock::remove(name_);
+    }
+    {
+        platform::NamedLock lock(name_);
+        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        EXPECT_FALSE(lock.tryLockFor(milliseconds(0))) << "handed to another user since";
+        EXPECT_EQ(StandardHandle(name_).count(), 1) << "and left as it was";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The host's own cancellation event: made fresh at start, removed at exit.
+#include "host/OwnCancelEvent.h"
+
+#include <log4cplus/loglevel.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "hostapi/HostServices.h"
+#include "platform/CancelEvent.h"
+
+namespace {
+
+// The process whose event was made; 0 when there is none to remove.
+std::atomic<pid_t> ownerPid{0};
+
+void report(const std::string& problem) {
+    const std::string text = "epubhost: " + problem;
+    std::cerr << (text + '\n') << std::flush;
+    try {
+        log4cplus::Logger logger = CommonLogger();
+        if (logger.isEnabledFor(log4cplus::ERROR_LOG_LEVEL))
+            logger.forcedLog(log4cplus::ERROR_LOG_LEVEL, text, __FILE__, __LINE__);
+    } catch (...) {
+        // The line on standard error stands even when the log cannot take the record.
+    }
+}
+
+}  // namespace
+
+OwnCancelEvent::OwnCancelEvent() {
+    const pid_t pid = ::getpid();
+    const std::string name = platform::cancelEventName(pid);
+    switch (platform::createOwnCancelEvent(pid)) {
+        case platform::OwnEventCreation::Created:
+            made_ = true;
+            ownerPid.store(pid);
+            std::atexit(removeAtExit);
+            break;
+        case platform::OwnEventCreation::Foreign:
+            report("the cancellation event " + name +
+                   " belongs to another user; it is ignored and this host runs without one");
+            break;
+        case platform::OwnEventCreation::Failed:
+            report("cannot create the cancellation event " + name + ": " + std::strerror(errno));
+            break;
+    }
+}
+
+OwnCancelEvent::~OwnCancelEvent() { removeAtExit(); }
+
+void OwnCancelEvent::removeAtExit() {
+    const pid_t pid = ownerPid.exchange(0);
+    // A child made by fork is not the owner of its parent's event.
+    if (pid != 0 && pid == ::getpid()) platform::removeCancelEvent(pid);
+}
