@@ -114,10 +114,45 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());
+        additions_.push_back(target);
         if (resource->kind() == ResourceKind::Page) ++pageCount_;
     }
     if (sharing == Sharing::OneCopyPerFile) sources_.rememberResource(sourcePath, resource);
     return resource;
+}
+
+epubResourcesFolder::Checkpoint epubResourcesFolder::checkpoint() {
+    if (!tryLock()) throw epubRuntimeException(u"Can't get lock on epub");
+    platform::ScopedUnlock<epubResourcesFolder> holder(*this);
+    return {additions_.size(), nameCounters_};
+}
+
+void epubResourcesFolder::rollBack(const Checkpoint& mark) noexcept {
+    // Waits as long as it must: giving up would leave half an addition in the book.
+    lock_.lock();
+    platform::ScopedUnlock<epubResourcesFolder> holder(*this);
+    while (additions_.size() > mark.additions) {
+        const auto found = resources_.find(additions_.back());
+        additions_.pop_back();
+        if (found == resources_.end()) continue;
+        const std::shared_ptr<epubResource> resource = found->second;
+        resources_.erase(found);
+        fileNames_.erase(resource->fileName());
+        if (resource->kind() == ResourceKind::Page) --pageCount_;
+        sources_.forget(*resource);
+        boost::system::error_code error;
+        fs::remove(nativePath(resource->fullPath()), error);
+    }
+    nameCounters_ = mark.nameCounters;
+    // The table lists its entries in an order its growth decides, and that order is the order of
+    // the manifest: it is made again by the same insertions, as if the others had never been.
+    boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> rebuilt(kResourceBuckets);
+    rebuilt.max_load_factor(1.0f);
+    for (const auto& key : additions_) {
+        const auto found = resources_.find(key);
+        if (found != resources_.end()) rebuilt.emplace(key, found->second);
+    }
+    resources_.swap(rebuilt);
 }
 
 std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {

@@ -21,6 +21,11 @@ class epubResourcesFolder {
 public:
     using ResourceList = std::vector<std::shared_ptr<epubResource>>;
     using PageList = std::vector<std::shared_ptr<epubHtmlResource>>;
+    // What the folder held at one moment, so that what was added after it can be taken back.
+    struct Checkpoint {
+        std::size_t additions;
+        std::map<std::u16string, int> nameCounters;
+    };
 
     // Creates the tree; raises epubCantCreateEpub.
     epubResourcesFolder();
@@ -57,6 +62,11 @@ public:
     epubSourceFiles& sources();
     const epubSourceFiles& sources() const;
 
+    Checkpoint checkpoint();
+    // Removes the resources added since `mark`, with their files, and gives their names back;
+    // never raises. The folder is then as it was at `mark`.
+    void rollBack(const Checkpoint& mark) noexcept;
+
     bool tryLock();
     void unlock();
 
@@ -77,6 +87,7 @@ private:
     epubSourceFiles sources_;
     boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> resources_;
     std::set<std::u16string> fileNames_;  // file names of the registered resources
+    std::vector<std::u16string> additions_;  // keys of resources_, in the order they were added
     size_t pageCount_ = 0;
 };
 

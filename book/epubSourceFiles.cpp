@@ -2,6 +2,8 @@
 // spelled, and the source path of each imported page.
 #include "book/epubSourceFiles.h"
 
+#include <iterator>
+
 #include "book/epubHtmlResource.h"
 
 namespace epub {
@@ -43,6 +45,18 @@ std::u16string epubSourceFiles::sourceOf(const epubHtmlResource& page) const {
     std::lock_guard<std::mutex> hold(lock_);
     const auto found = pageSources_.find(&page);
     return found == pageSources_.end() ? std::u16string() : found->second;
+}
+
+void epubSourceFiles::forget(const epubResource& resource) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = resources_.begin(); it != resources_.end();)
+        it = it->second.resource.get() == &resource ? resources_.erase(it) : std::next(it);
+    for (auto it = pages_.begin(); it != pages_.end();)
+        it = static_cast<const epubResource*>(it->second.get()) == &resource ? pages_.erase(it) : std::next(it);
+    const auto* page = dynamic_cast<const epubHtmlResource*>(&resource);
+    if (!page) return;
+    pageSources_.erase(page);
+    linksRewritten_.erase(page);
 }
 
 bool epubSourceFiles::firstLinkRewrite(const epubHtmlResource& page) {

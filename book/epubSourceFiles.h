@@ -31,6 +31,9 @@ public:
     // taken as the file system takes them; empty for a page that was not imported from a file.
     std::u16string sourceOf(const epubHtmlResource& page) const;
 
+    // Forgets every record of `resource` (as a copy of a file, or as a page), which has left the book.
+    void forget(const epubResource& resource);
+
     // True the first time it is asked for `page`: its links, once made to lead to the pages of
     // the book, are not taken for links to source files again when the book is closed again
     // after a failed close.

@@ -5,28 +5,29 @@
 #include <iterator>
 
 #include "core/LowerExtension.h"
+#include "platform/Strings.h"
 
 namespace epub {
 
 namespace {
 
 const FileType kTable[] = {
-    {"gif", FileKind::Image, u"image/gif"},
-    {"jpg", FileKind::Image, u"image/jpeg"},
-    {"jpeg", FileKind::Image, u"image/jpeg"},
-    {"png", FileKind::Image, u"image/png"},
-    {"svg", FileKind::Image, u"image/svg+xml"},
+    {"gif", FileKind::Image, u"image/gif", true},
+    {"jpg", FileKind::Image, u"image/jpeg", true},
+    {"jpeg", FileKind::Image, u"image/jpeg", true},
+    {"png", FileKind::Image, u"image/png", true},
+    {"svg", FileKind::Image, u"image/svg+xml", true},
     {"bmp", FileKind::Image, u"image/bmp"},
     {"tif", FileKind::Image, u"image/tiff"},
     {"tiff", FileKind::Image, u"image/tiff"},
-    {"css", FileKind::Style, u"text/css"},
+    {"css", FileKind::Style, u"text/css", true},
     {"ttf", FileKind::Font, u"application/x-font-ttf"},
     {"otf", FileKind::Font, u"application/vnd.ms-opentype"},
     {"woff", FileKind::Font, u"application/font-woff"},
-    {"ncx", FileKind::Navigation, u"application/x-dtbncx+xml"},
-    {"html", FileKind::Page, u"application/xhtml+xml"},
-    {"htm", FileKind::Page, u"application/xhtml+xml"},
-    {"xhtml", FileKind::Page, u"application/xhtml+xml"},
+    {"ncx", FileKind::Navigation, u"application/x-dtbncx+xml", true},
+    {"html", FileKind::Page, u"application/xhtml+xml", true},
+    {"htm", FileKind::Page, u"application/xhtml+xml", true},
+    {"xhtml", FileKind::Page, u"application/xhtml+xml", true},
     {"xml", FileKind::Page, u"application/xml"},
     {"epub", FileKind::Book, u"application/epub+zip"},
 };
@@ -47,6 +48,18 @@ FileKind fileKindOf(const std::u16string& path) {
 std::u16string mediaTypeOf(const std::u16string& path) {
     const FileType* type = fileTypeOf(lowerExtension(path));
     return type ? type->mediaType : std::u16string();
+}
+
+bool isCoreImage(const std::u16string& path) {
+    const FileType* type = fileTypeOf(lowerExtension(path));
+    return type && type->kind == FileKind::Image && type->core;
+}
+
+const FileType* fileTypeOfMediaType(const std::u16string& mediaType) {
+    const std::u16string lower = platform::asciiLower(mediaType);
+    for (const FileType& type : kTable)
+        if (lower == type.mediaType) return &type;
+    return nullptr;
 }
 
 }  // namespace epub

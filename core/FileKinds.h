@@ -18,6 +18,8 @@ struct FileType {
     const char* extension;  // lower case, without the dot
     FileKind kind;
     const char16_t* mediaType;
+    // Every EPUB 2 reading system shows it: the book can carry it without a fallback.
+    bool core = false;
 };
 
 // The entry for a lower-case extension, or null when the table has none.
@@ -27,5 +29,11 @@ const FileType* fileTypeOf(const std::string& lowerExtension);
 // Unknown and the empty string when the table does not know it.
 FileKind fileKindOf(const std::u16string& path);
 std::u16string mediaTypeOf(const std::u16string& path);
+
+// Whether `path` names, by its extension, an image the book can carry without a fallback.
+bool isCoreImage(const std::u16string& path);
+
+// The first entry (the usual extension) with this media type, in any letter case; null when none.
+const FileType* fileTypeOfMediaType(const std::u16string& mediaType);
 
 }  // namespace epub

@@ -6,7 +6,8 @@
 
 namespace epubImport {
 
-// An HTML (or any non-JPEG) file becomes a cleaned XHTML page with its images copied in.
+// An HTML page (or any file that is not a picture by name, when its bytes are text) becomes a
+// cleaned XHTML page with its images copied in.
 class epubHtmlResourceImport : public epubResourceImporter {
 public:
     using epubResourceImporter::epubResourceImporter;

@@ -3,15 +3,15 @@
 
 #include "core/FileKinds.h"
 #include "import/epubHtmlResourceImport.h"
-#include "import/epubJpegResourceImport.h"
+#include "import/epubImageResourceImport.h"
 
 namespace epubImport {
 
 epubResourceImporter* epubResourceImportFactory::createImporter(const std::u16string& sourcePath) {
-    // Only the name decides; anything that is not a JPEG by name is read as an HTML page
-    // (xhtml, html and htm included).
-    if (epub::mediaTypeOf(sourcePath) == u"image/jpeg")
-        importer_ = std::make_unique<epubJpegResourceImport>(sourcePath);
+    // Only the name decides: a picture by name gets a page of its own (or is refused, when the
+    // book cannot carry its type); anything else is read as a page when its bytes are text.
+    if (epub::fileKindOf(sourcePath) == epub::FileKind::Image)
+        importer_ = std::make_unique<epubImageResourceImport>(sourcePath);
     else
         importer_ = std::make_unique<epubHtmlResourceImport>(sourcePath);
     return importer_.get();

@@ -7,7 +7,8 @@
 
 namespace epubImport {
 
-// Chooses the importer by extension: xhtml/html/htm -> HTML, jpeg/jpg -> JPEG, else HTML.
+// Chooses the importer by extension: pictures (jpeg, jpg, png, gif, svg, bmp, tif, tiff) -> image,
+// anything else -> HTML.
 class epubResourceImportFactory {
 public:
     virtual ~epubResourceImportFactory() = default;

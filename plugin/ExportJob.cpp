@@ -64,6 +64,8 @@ JobOutcome ExportJob::InsertImage(const std::string& path, const std::string& ti
         epubImport::epubResourceImportFactory factory;
         epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(path));
         importer->importInto(book, platform::fromUtf8(title));
+        // What the page left out costs the page nothing, but the user learns of each.
+        for (const std::u16string& problem : importer->problems()) reportError(platform::toUtf8(problem).c_str(), nullptr);
         return JobOutcome::Done;
     } catch (...) {
         return reportCaught();

@@ -50,7 +50,7 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
     const std::string lockedJpeg = lockedCopy("locked.jpg", jpeg);
     lockedCopy("locked.png", readFile(exporttest::fixture("small.png")));
     const std::string page = workDir() + "/in/page.html";
-    writeFile(page, "<html><head><title>Page</title></head><body><p><img src=\"locked.png\"/></p></body></html>");
+    writeFile(page, "<html><head><title>Page</title></head><body><p>Text <img src=\"locked.png\"/></p></body></html>");
     const std::string lockedPage = lockedCopy("secret.html", "<html><body><p>Secret</p></body></html>");
 
     const std::string readable = workDir() + "/in/small.jpg";
@@ -58,40 +58,39 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
     const auto result = runHost({target_, lockedJpeg, "Lost", page, "", lockedPage, "", readable, "Kept"}, true);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(faulttest::lines(result.out, "insert"),
-              (std::vector<std::string>{"insert false InsertImage:FAIL", "insert false InsertImage:FAIL",
+              (std::vector<std::string>{"insert false InsertImage:FAIL", "insert true InsertImage:OK",
                                         "insert false InsertImage:FAIL", "insert true InsertImage:OK"}));
     EXPECT_EQ(faulttest::errorLines(result.err),
-              (std::vector<std::string>{"Error:Can't copy file", "Error:Can't copy file", "Error:" + visible(lockedPage)}));
+              (std::vector<std::string>{"Error:Can't copy file",
+                                        "Error:" + visible(page) + ": image \"locked.png\" left out: cannot be read",
+                                        "Error:" + visible(lockedPage)}));
     EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
 
-    // The picture that could not be copied left its page with the empty template, the page
-    // whose picture could not be copied kept its placeholder, the unreadable page added
-    // nothing; only the readable picture is in the book, whole.
+    // The picture that could not be copied and the unreadable page added nothing; the page whose
+    // picture could not be read is in the book without it; the readable picture is in, whole.
     const auto archive = exporttest::readArchive(target_);
     std::vector<std::string> files;
     for (const auto& entry : archive)
         if (entry.name.back() != '/') files.push_back(entry.name);
     EXPECT_EQ(files, (std::vector<std::string>{"mimetype", "META-INF/container.xml", "OEBPS/content.opf",
                                                "OEBPS/Images/secimage.jpg", "OEBPS/Text/Part.xhtml",
-                                               "OEBPS/Text/Part00002.xhtml", "OEBPS/Text/Part00003.xhtml",
-                                               "OEBPS/toc.ncx"}));
+                                               "OEBPS/Text/Part00002.xhtml", "OEBPS/toc.ncx"}));
     EXPECT_EQ(entryData(archive, "OEBPS/Images/secimage.jpg"), jpeg);
-    EXPECT_NE(entryData(archive, "OEBPS/Text/Part.xhtml").find("<title>image</title>"), std::string::npos);
-    EXPECT_EQ(entryData(archive, "OEBPS/Text/Part00002.xhtml"), "PLACEHOLDER");
-    EXPECT_NE(entryData(archive, "OEBPS/Text/Part00003.xhtml").find("<title>Kept 3</title>"), std::string::npos);
+    EXPECT_NE(entryData(archive, "OEBPS/Text/Part.xhtml").find("<title>Page</title>"), std::string::npos);
+    EXPECT_EQ(entryData(archive, "OEBPS/Text/Part.xhtml").find("<img"), std::string::npos);
+    EXPECT_NE(entryData(archive, "OEBPS/Text/Part00002.xhtml").find("<title>Kept 2</title>"), std::string::npos);
     const std::string opf = entryData(archive, "OEBPS/content.opf");
-    for (const char* listed : {"Text/Part.xhtml", "Text/Part00002.xhtml", "Text/Part00003.xhtml", "Images/secimage.jpg"})
+    for (const char* listed : {"Text/Part.xhtml", "Text/Part00002.xhtml", "Images/secimage.jpg"})
         EXPECT_NE(opf.find(listed), std::string::npos) << listed;
     EXPECT_EQ(opf.find("png"), std::string::npos) << opf;
 
-    // A checker finds fault only with what the failed imports left as they are meant to: the
-    // placeholder page and the template page with an empty body (and the empty folders).
+    // A checker finds fault only with the empty folders.
     const std::string jar = "/usr/share/java/epubcheck.jar";
     if (!exists(jar)) {
         ADD_FAILURE() << "epubcheck is not installed";
     } else {
         const std::string report = workDir() + "/epubcheck.txt";
-        // It fails the book for those pages; what it says is checked below.
+        // It fails the book for the empty folders; what it says is checked below.
         std::system(("java -jar " + jar + " '" + target_ + "' > '" + report + "' 2>&1").c_str());
         std::istringstream lines(readFile(report));
         const std::regex complaint(R"(^(ERROR|FATAL|WARNING)\((\w+-\d+)\): [^(]*\.epub/?([^(]*))");
@@ -100,9 +99,7 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
             std::smatch match;
             if (std::regex_search(text, match, complaint)) found.insert(match[2].str() + " " + match[3].str());
         }
-        EXPECT_EQ(found, (std::set<std::string>{"PKG-014 ", "RSC-005 OEBPS/Text/Part.xhtml",
-                                                "RSC-005 OEBPS/Text/Part00002.xhtml",
-                                                "RSC-016 OEBPS/Text/Part00002.xhtml"}))
+        EXPECT_EQ(found, (std::set<std::string>{"PKG-014 "}))
             << readFile(report);
     }
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});

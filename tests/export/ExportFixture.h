@@ -29,6 +29,15 @@ void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_
 // The identifiers of the book's resources: their named locks live under these names.
 std::vector<std::string> resourceIdentifiers(const epub::epubBook& book);
 
+struct CommandResult {
+    int status;
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a shell command; status -1 when it could not be run or did not exit.
+CommandResult runCommand(const std::string& command);
+bool haveCommand(const std::string& check);
+
 // Base for the export tests: nothing may be left in the temporary directory, and none of the
 // given resources' locks in /dev/shm.
 class ExportTest : public testsupport::PrivateTempTest {

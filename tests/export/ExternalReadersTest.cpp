@@ -9,24 +9,10 @@
 
 namespace {
 
-struct CommandResult {
-    int status;
-    std::string output;  // standard output and standard error together
-};
+using exporttest::CommandResult;
+using exporttest::haveCommand;
 
-CommandResult run(const std::string& command) {
-    CommandResult result{-1, {}};
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), &::pclose);
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) result.output.append(buffer, n);
-    const int status = ::pclose(pipe.release());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool haveCommand(const std::string& check) { return run(check + " >/dev/null").status == 0; }
+CommandResult run(const std::string& command) { return exporttest::runCommand(command); }
 
 // Other programs that read EPUB files must accept the book and find its title, its pages and
 // its table of contents.

@@ -1,6 +1,7 @@
-// A page as the import takes it in and the export writes it out: cleaned, parsed, saved. What
-// is saved must be a well-formed XHTML file that an XML parser reads without the clean-up and
-// without the DTD's entities, and that keeps to the table of what a page may hold.
+// A page as the import takes it in and the export writes it out: decoded from its encoding, read
+// as XML when it is XHTML, cleaned, parsed, saved. The decoded text must be UTF-8 that XML can
+// hold, and what is saved a well-formed XHTML file that an XML parser reads without the clean-up
+// and without the DTD's entities, and that keeps to the table of what a page may hold.
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -14,8 +15,11 @@
 
 #include "FuzzSupport.h"
 #include "markup/XhtmlEntities.h"
+#include "markup/PageDecoding.h"
 #include "markup/XhtmlParsing.h"
 #include "markup/XhtmlValidity.h"
+#include "markup/XmlPageReading.h"
+#include "markup/XmlTextFilter.h"
 #include "book/epubHtmlResource.h"
 #include "platform/Strings.h"
 
@@ -54,7 +58,14 @@ std::string pageFault(const std::string& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const epub::DecodedPage decoded = epub::decodePage(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (decoded.outcome != epub::DecodeOutcome::Decoded) return 0;
+    if (!epub::isValidUtf8(decoded.text)) fuzzsupport::fail("decoded text is not UTF-8:\n" + decoded.text);
+    std::string filtered = decoded.text;
+    epub::dropNonXmlCharacters(filtered);
+    if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
+    std::string text = epub::rewrittenXmlPage(decoded.text);
+    if (text.empty()) text = decoded.text;
     epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
     if (!document) return 0;
     const std::string folder = fuzzsupport::scratchFolder();

@@ -126,7 +126,7 @@ def literals(path):
 
 
 def markup_seeds(src, corpus):
-    for pattern in ("tests/import/*.cpp", "tests/book/*.cpp", "tests/package/*.cpp"):
+    for pattern in ("tests/import/*.cpp", "tests/book/*.cpp", "tests/package/*.cpp", "tests/markup/*.cpp"):
         for path in sorted(glob.glob(os.path.join(src, pattern))):
             for literal in literals(path):
                 corpus.add(literal)
@@ -139,6 +139,16 @@ def markup_seeds(src, corpus):
         corpus.add(b"<html><head><title>deep</title></head><body>" + body + b"</body></html>")
     for path in sorted(glob.glob(os.path.join(src, "tests/fixtures/pages/*.html"))):
         corpus.add(read(path))
+    # The same page in the encodings and forms the decoding tells apart.
+    page = "<html><head><title>Gr\u00f6\u00dfe \u201ccaf\u00e9\u201d</title></head><body><p>\u20ac\x1b[1m</p></body></html>"
+    corpus.add(b"\xff\xfe" + page.encode("utf-16-le"))
+    corpus.add(b"\xfe\xff" + page.encode("utf-16-be"))
+    corpus.add(page.replace("<head>", "<head><meta charset=\"windows-1252\">").encode("cp1252"))
+    corpus.add(("<?xml version=\"1.0\" encoding=\"iso-8859-15\"?>" + page).encode("iso-8859-15", "replace"))
+    corpus.add(page.replace("<head>", "<head><meta charset=\"iso-2022-jp\">").replace("\u00f6", "\u3042")
+               .encode("iso-2022-jp", "replace"))
+    corpus.add(b"<x:html xmlns:x=\"http://www.w3.org/1999/xhtml\"><x:head><x:title>t</x:title></x:head>"
+               b"<x:body><x:div id=\"a\"/><x:p>x<x:br/>y</x:p></x:body></x:html>")
     pages = sorted(glob.glob(os.path.join(HANDBOOK, "*.html")), key=os.path.getsize)
     for path in pages[:HANDBOOK_PAGES]:
         corpus.add(read(path))

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "export/epubExporter.h"
 #include "book/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
+#include "import/epubResourceImportFactory.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -194,30 +196,57 @@ std::string failureOf(const std::function<void()>& run) {
     }
 }
 
-TEST_F(HtmlImportTest, FailuresKeepThePageAsPlaceholderAndTheImagesCopiedBefore) {
+// A picture that cannot be brought in costs only itself: one line names the page, the reference
+// and why; its img gives way to its alt text; the page and the other pictures are in the book.
+TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
+    const std::string jpeg = readFile(fixture("small.jpg"));
+    const std::string png = readFile(fixture("small.png"));
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>";
+    const std::string longData = "data:image/png;base64," + std::string(400, 'A') + "!";
     struct Case {
         const char* name;
         std::map<std::string, std::string> files;
         std::string body;
-        std::string failure;  // "{dir}" stands for the page's folder
+        std::vector<std::string> problems;  // "{page}" stands for the page's path
         std::vector<std::string> contents;
+        std::map<std::string, std::string> copies;  // book file -> expected bytes
+        std::string bodyText;                       // the text the body keeps
+        std::size_t images;                         // img elements left
     };
-    const std::string jpeg = readFile(fixture("small.jpg"));
+    const std::string bad = "{page}: image \"";
     const std::vector<Case> cases = {
-        // The empty reference names the page's folder itself, which has no extension.
-        {"no reference", {}, "<img alt=\"none\" />", "epubRuntimeException: Can't copy file",
-         {"Text/Part.xhtml"}},
-        {"web address", {}, "<img src=\"http://example.com/pics/a.png\" />",
-         "epubCantFindFile: {dir}/http://example.com/pics/a.png", {"Text/Part.xhtml"}},
-        {"data URI", {}, "<img src=\"data:image/png;base64,iVBORw0KGgo=\" />",
-         "epubCantFindFile: {dir}/data:image/png;base64,iVBORw0KGgo=", {"Text/Part.xhtml"}},
-        {"missing after a copied one", {{"a.jpg", jpeg}},
-         "<img src=\"z.jpg\" /><img src=\"a.jpg\" />", "epubCantFindFile: {dir}/z.jpg",
-         {"Images/secimage.jpg", "Text/Part.xhtml"}},
-        {"extension the book does not take", {{"doc.pdf", "%PDF-1.4"}}, "<img src=\"doc.pdf\" />",
-         "epubRuntimeException: Can't copy file", {"Text/Part.xhtml"}},
-        {"escaped NUL", {{"a.png", "x"}, {"a.png%00.jpg", jpeg}}, "<img src=\"a.png%00.jpg\" />",
-         "no error", {"Images/secimage.jpg", "Text/Part.xhtml"}},
+        {"no reference", {}, "<p>[<img alt=\"none\" />]</p>",
+         {bad + "\" left out: the reference is empty"}, {"Text/Part.xhtml"}, {}, "[none]", 0},
+        {"web address", {}, "<p>[<img src=\"http://example.com/pics/a.png\" alt=\"A\" />]</p>",
+         {bad + "http://example.com/pics/a.png\" left out: a remote address; nothing is fetched"},
+         {"Text/Part.xhtml"}, {}, "[A]", 0},
+        {"address without scheme", {}, "<p>[<img src=\"//example.com/a.png\" />]</p>",
+         {bad + "//example.com/a.png\" left out: a remote address; nothing is fetched"},
+         {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"missing beside a good one", {{"a.jpg", jpeg}}, "<p>[<img src=\"z.jpg\" />|<img src=\"a.jpg\" />]</p>",
+         {bad + "z.jpg\" left out: no such file"}, {"Images/secimage.jpg", "Text/Part.xhtml"},
+         {{"Images/secimage.jpg", jpeg}}, "[|]", 1},
+        {"a folder", {{"pics.jpg/inside", "x"}}, "<p>[<img src=\"pics.jpg\" alt=\"p\" />]</p>",
+         {bad + "pics.jpg\" left out: a folder"}, {"Text/Part.xhtml"}, {}, "[p]", 0},
+        {"extension the book does not take", {{"doc.pdf", "%PDF-1.4"}}, "<p>[<img src=\"doc.pdf\" />]</p>",
+         {bad + "doc.pdf\" left out: not a picture the book knows by its extension"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"BMP", {{"a.bmp", "BM"}}, "<p>[<img src=\"a.bmp\" alt=\"bmp\" />]</p>",
+         {bad + "a.bmp\" left out: an image type an EPUB 2 book cannot carry without a fallback"},
+         {"Text/Part.xhtml"}, {}, "[bmp]", 0},
+        {"base64 PNG", {}, "<p>[<img src=\"data:image/png;base64," + testsupport::base64(png) + "\" alt=\"d\" />]</p>",
+         {}, {"Images/secimage.png", "Text/Part.xhtml"}, {{"Images/secimage.png", png}}, "[]", 1},
+        {"percent-encoded SVG", {},
+         "<p>[<img src=\"data:image/svg+xml;charset=utf-8,%3Csvg%20xmlns=%22http://www.w3.org/2000/svg%22"
+         "%20width=%224%22%20height=%224%22/%3E\" alt=\"s\" />]</p>",
+         {}, {"Images/secimage.svg", "Text/Part.xhtml"}, {{"Images/secimage.svg", svg}}, "[]", 1},
+        {"data URI of a type the book cannot carry", {}, "<p>[<img src=\"data:image/bmp;base64,Qk0=\" />]</p>",
+         {bad + "data:image/bmp;base64,Qk0=\" left out: a data: URI of type \"image/bmp\", which is no image "
+                "type the book can carry"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"long malformed data URI", {}, "<p>[<img src=\"" + longData + "\" />]</p>",
+         {bad + longData.substr(0, 200) + "\xE2\x80\xA6\" left out: a malformed data: URI"},
+         {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"escaped NUL", {{"a.png", "x"}, {"a.png%00.jpg", jpeg}}, "<p><img src=\"a.png%00.jpg\" /></p>",
+         {}, {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "", 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -225,23 +254,66 @@ TEST_F(HtmlImportTest, FailuresKeepThePageAsPlaceholderAndTheImagesCopiedBefore)
         const std::string dir = workDir() + "/case" + std::to_string(&k - &cases[0]);
         for (const auto& f : k.files) writeFile(dir + "/" + f.first, f.second);
         writeFile(dir + "/page.html", pageWithBody(k.body));
-        std::string failure = k.failure;
-        if (failure.find("{dir}") != std::string::npos) failure.replace(failure.find("{dir}"), 5, dir);
-        EXPECT_EQ(failureOf([&] { importFile(book, dir + "/page.html"); }), failure);
+        epubImport::epubResourceImportFactory factory;
+        epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(dir + "/page.html"));
+        ASSERT_NO_THROW(importer->importInto(book, u""));
+        std::vector<std::string> problems;
+        for (const auto& problem : importer->problems()) problems.push_back(platform::toUtf8(problem));
+        std::vector<std::string> expected = k.problems;
+        for (auto& line : expected) line.replace(line.find("{page}"), 6, dir + "/page.html");
+        EXPECT_EQ(problems, expected);
         EXPECT_EQ(contents(*book), k.contents);
-        if (k.failure == "no error") continue;
-        EXPECT_EQ(page(*book, "Part.xhtml")->document(), nullptr);
-        book->saveResources();
-        EXPECT_EQ(readFile(contentFile(*book, "Text/Part.xhtml")), "PLACEHOLDER");
+        for (const auto& copy : k.copies) EXPECT_EQ(readFile(contentFile(*book, copy.first)), copy.second);
+        auto* document = page(*book, "Part.xhtml")->document();
+        ASSERT_TRUE(document);
+        EXPECT_EQ(elements(*document, u"img").size(), k.images);
+        if (!k.bodyText.empty()) {
+            EXPECT_EQ(text(elements(*document, u"p").at(0)), k.bodyText);
+        }
     }
 }
 
-TEST_F(HtmlImportTest, AnUnreadablePageAddsNothing) {
-    writeFile(workDir() + "/folder.html/inside", "x");
-    for (const std::string& path : {workDir() + "/missing.html", workDir() + "/folder.html"}) {
-        EXPECT_EQ(failureOf([&] { importFile(book, path); }), "epubCantReadFile: " + path);
-        EXPECT_TRUE(contents(*book).empty());
+TEST_F(HtmlImportTest, AFifoIsNotOpened) {
+    const std::string dir = workDir() + "/fifo";
+    writeFile(dir + "/page.html", pageWithBody("<p><img src=\"pipe.png\" alt=\"x\" /></p>"));
+    ASSERT_EQ(::mkfifo((dir + "/pipe.png").c_str(), 0600), 0);
+    epubImport::epubResourceImportFactory factory;
+    epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(dir + "/page.html"));
+    importer->importInto(book, u"");
+    ASSERT_EQ(importer->problems().size(), 1u);
+    EXPECT_NE(platform::toUtf8(importer->problems()[0]).find("pipe.png\" left out: not a regular file"), std::string::npos);
+    EXPECT_EQ(contents(*book), std::vector<std::string>{"Text/Part.xhtml"});
+}
+
+// A page that cannot be read as text adds nothing, and the book is the book before it: the same
+// files, and the next page gets the name the failed one had taken.
+TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
+    write({{"a.jpg", readFile(fixture("small.jpg"))}});
+    importFile(book, html("ok.html", pageWithBody("<p><img src=\"a.jpg\" /></p>")));
+    const std::vector<std::string> before = contents(*book);
+    const std::string png = readFile(fixture("small.png"));
+    struct Case {
+        std::string file;
+        std::string bytes;
+        std::string failure;  // after the path
+    };
+    const std::vector<Case> cases = {
+        {"png.html", png, ": not a text file (it holds NUL bytes)"},
+        {"nul.txt", std::string("text\0more", 9), ": not a text file (it holds NUL bytes)"},
+        {"klingon.html", "<html><head><meta charset=\"x-klingon\"></head><body><img src=\"a.jpg\"/></body></html>",
+         ": unknown encoding \"X-KLINGON\""},
+        {"option.html", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><html/>",
+         ": unknown encoding \"LATIN1//TRANSLIT\""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const std::string path = html(k.file, k.bytes);
+        EXPECT_EQ(failureOf([&] { importFile(book, path); }), "epubCantReadFile: " + path + k.failure);
+        EXPECT_EQ(contents(*book), before);
     }
+    importFile(book, html("next.html", pageWithBody("<p><img src=\"a.jpg\" /></p>")));
+    // The picture both pages show is stored once.
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.jpg", "Text/Part.xhtml", "Text/Part00002.xhtml"}));
 }
 
 TEST_F(HtmlImportTest, TextEncodingsAndEntities) {
@@ -259,13 +331,31 @@ TEST_F(HtmlImportTest, TextEncodingsAndEntities) {
          cafe, "x"},
         {"declares Latin-1", "latin.html",
          "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">"
-         "<title>" + cafe + "</title></head><body><p>" + cafe + "</p></body></html>",
-         cafe, cafe},
+         "<title>Caf\xE9</title></head><body><p>Caf\xE9 \x93quoted\x94</p></body></html>",
+         cafe, cafe + " \xE2\x80\x9Cquoted\xE2\x80\x9D"},
         {"XML declaration of another encoding", "decl.xhtml",
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
-         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + cafe +
-             "</title></head><body><p>" + cafe + "</p></body></html>",
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Caf\xE9</title></head><body><p>Caf\xE9"
+         "</p></body></html>",
          cafe, cafe},
+        {"meta charset of another encoding", "koi8.html",
+         "<html><head><meta charset='koi8-r'><title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head>"
+         "<body><p>x</p></body></html>",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        {"UTF-16 LE with byte-order mark", "le.html",
+         testsupport::utf16("\xEF\xBB\xBF<html><head><title>" + cafe + "</title></head><body><p>\xF0\x9F\x98\x80</p></body></html>", false),
+         cafe, "\xF0\x9F\x98\x80"},
+        {"UTF-16 BE with byte-order mark", "be.xhtml",
+         testsupport::utf16("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                            "<head><title>" + cafe + "</title></head><body><p>x</p></body></html>", true),
+         cafe, "x"},
+        {"undeclared and not UTF-8", "guess.html", "<html><head><title>Caf\xE9</title></head><body><p>\x80</p></body></html>",
+         cafe, "\xE2\x82\xAC"},
+        {"declared UTF-8 with a stray Windows-1252 byte", "mixed.html",
+         "<html><head><meta charset=\"utf-8\"><title>" + cafe + "</title></head><body><p>\x96 " + cafe + "</p></body></html>",
+         cafe, "\xE2\x80\x93 " + cafe},
+        {"ESC and other controls", "man.html",
+         pageWithBody("<p>\x1B[1mbold\x1B[0m \x01\x7F</p>"), "Page", "[1mbold[0m \x7F"},
         {"entities", "entities.html",
          pageWithBody("<p>caf&eacute; &copy;&nbsp;2024 &mdash; &lt;tag&gt; &amp; &#x263A;</p>"), "Page",
          "caf\xC3\xA9 \xC2\xA9\xC2\xA0" "2024 \xE2\x80\x94 <tag> & \xE2\x98\xBA"},
@@ -307,21 +397,22 @@ TEST_F(HtmlImportTest, BrokenInputImportsWhatCanBeRepairedAndTheBookStaysSaveabl
         {"only a NUL", std::string(1, '\0')},
         {"invalid UTF-8", "<p>\xC3\x28 \xFF\xFE</p>"},
     };
+    std::size_t imported = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const std::string failure = failureOf([&] { importFile(book, html("broken.html", k.bytes)); });
+        const std::string path = html("broken.html", k.bytes);
+        const std::string failure = failureOf([&] { importFile(book, path); });
         EXPECT_TRUE(failure == "no error" ||
-                    failure == "epubCantCreateEpub: Tidy html import is impossible")
+                    failure == "epubCantReadFile: " + path + ": not a text file (it holds NUL bytes)")
             << failure;
+        if (failure == "no error") ++imported;
     }
-    EXPECT_EQ(book->folder().pageCount(), cases.size());
+    EXPECT_EQ(book->folder().pageCount(), imported);
     book->saveResources();
     const auto pages = book->folder().pages(false);
-    for (const auto& p : *pages) {
-        const std::string saved = readFile(platform::toUtf8(p->fullPath()));
-        EXPECT_TRUE(saved == "PLACEHOLDER" || saved.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    for (const auto& p : *pages)
+        EXPECT_EQ(readFile(platform::toUtf8(p->fullPath())).compare(0, 3, "\xEF\xBB\xBF"), 0)
             << platform::toUtf8(p->fileName());
-    }
     const std::string target = workDir() + "/broken.epub";
     EXPECT_NO_THROW(epub::epubExporter(platform::fromUtf8(target), book).exportBook());
     EXPECT_EQ(readFile(target).compare(0, 4, "PK\x03\x04"), 0);
@@ -352,10 +443,54 @@ TEST_F(HtmlImportTest, FileBytesAreReadUnchanged) {
 TEST_F(HtmlImportTest, NothingIsLeftBehind) {
     write({{"a.jpg", readFile(fixture("small.jpg"))}});
     importFile(book, html("ok.html", pageWithBody("<img src=\"a.jpg\" />")));
-    EXPECT_THROW(importFile(book, html("bad.html", pageWithBody("<img src=\"none.jpg\" />"))),
-                 epub::epubCantFindFile);
+    importFile(book, html("lost.html", pageWithBody("<img src=\"none.jpg\" />")));
+    EXPECT_THROW(importFile(book, html("bad.html", std::string("<p>\0</p>", 8))), epub::epubCantReadFile);
     book.reset();
     EXPECT_TRUE(tempEntries().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HtmlImportTest, APageWithoutTitleTextTakesTheGivenTitle) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string given;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"no title element", "<html><head></head><body><p>x</p></body></html>", "Given", "Given"},
+        {"empty title", "<html><head><title> </title></head><body><p>x</p></body></html>", "Given", "Given"},
+        {"plain text", "just words", "Given \x1B" "x", "Given x"},
+        {"its own title stays", "<html><head><title>Own</title></head><body><p>x</p></body></html>", "Given", "Own"},
+        {"nothing given", "<html><head></head><body><p>x</p></body></html>", "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        book = std::make_shared<epub::epubBook>();
+        importFile(book, html("t.html", k.bytes), k.given);
+        EXPECT_EQ(titleOf(*page(*book, "Part.xhtml")->document()), k.title);
+    }
+}
+
+// Strict XHTML with a prefix for its namespace keeps title, headings, structure and pictures.
+TEST_F(HtmlImportTest, PrefixedXhtmlKeepsItsContent) {
+    write({{"a.png", readFile(fixture("small.png"))}});
+    importFile(book, html("strict.xhtml",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<x:html xmlns:x=\"http://www.w3.org/1999/xhtml\"><x:head><x:title>Strict</x:title></x:head>"
+                          "<x:body><x:h1>Heading</x:h1><x:div id=\"d\"/><x:p>Para <x:img src=\"a.png\" alt=\"pic\"/></x:p>"
+                          "</x:body></x:html>"));
+    auto* document = page(*book, "Part.xhtml")->document();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(titleOf(*document), "Strict");
+    EXPECT_EQ(text(elements(*document, u"h1").at(0)), "Heading");
+    EXPECT_EQ(text(elements(*document, u"p").at(0)), "Para ");
+    EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Images/secimage.png"});
+    for (auto* element : elements(*document, u"*"))
+        EXPECT_EQ(epub::utf8FromXml(element->getNamespaceURI()), "http://www.w3.org/1999/xhtml");
 }
 
 }  // namespace

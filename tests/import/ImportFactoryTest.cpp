@@ -10,7 +10,7 @@
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
 #include "import/epubHtmlResourceImport.h"
-#include "import/epubJpegResourceImport.h"
+#include "import/epubImageResourceImport.h"
 #include "import/epubResourceImportFactory.h"
 #include "support/TestSupport.h"
 
@@ -21,12 +21,14 @@ class ImportFactoryTest : public testsupport::PrivateTempTest {};
 TEST_F(ImportFactoryTest, ChoosesTheImporterByTheLastExtensionOnly) {
     struct Case {
         const char16_t* path;
-        bool jpeg;
+        bool image;
     };
     const Case cases[] = {
         {u"photo.JPG", true},         {u"photo.jpg", true},         {u"dir/photo.Jpeg", true},
         {u"archive.tar.jpg", true},   {u"page.XHTML", false},       {u"page.html", false},
-        {u"page.HTM", false},         {u"image.png", false},        {u"notes.txt", false},
+        {u"page.HTM", false},         {u"image.png", true},         {u"notes.txt", false},
+        {u"a.GIF", true},             {u"a.svg", true},             {u"scan.bmp", true},
+        {u"scan.tiff", true},
         {u"README", false},           {u"photo.jpg.html", false},   {u"photo.jpgx", false},
         {u"dir.jpg/README", false},   {u"/no/such/file.jpg", true}, {u"", false},
     };
@@ -34,9 +36,9 @@ TEST_F(ImportFactoryTest, ChoosesTheImporterByTheLastExtensionOnly) {
         epubImport::epubResourceImportFactory factory;
         epubImport::epubResourceImporter* importer = factory.createImporter(c.path);
         ASSERT_NE(importer, nullptr);
-        EXPECT_EQ(dynamic_cast<epubImport::epubJpegResourceImport*>(importer) != nullptr, c.jpeg)
+        EXPECT_EQ(dynamic_cast<epubImport::epubImageResourceImport*>(importer) != nullptr, c.image)
             << platform::toUtf8(c.path);
-        EXPECT_EQ(dynamic_cast<epubImport::epubHtmlResourceImport*>(importer) != nullptr, !c.jpeg)
+        EXPECT_EQ(dynamic_cast<epubImport::epubHtmlResourceImport*>(importer) != nullptr, !c.image)
             << platform::toUtf8(c.path);
     }
 }

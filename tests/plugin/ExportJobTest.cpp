@@ -108,6 +108,21 @@ TEST_F(ExportJobTest, ImportFailureIsReportedAndTheBookStaysOpen) {
     EXPECT_EQ(JobOutcome::Done, capture([&] { return job.InsertImage(kJpeg, ""); }).status);
 }
 
+// Each picture a page leaves out is one error line; the page itself is done.
+TEST_F(ExportJobTest, PicturesLeftOutAreReportedOneLineEach) {
+    ExportJob job;
+    capture([&] { return job.Open(workDir() + "/book.epub"); });
+    const std::string page = workDir() + "/page.html";
+    testsupport::writeFile(page, "<html><body><p>x<img src=\"gone.png\"/><img src=\"https://example.org/a.png\"/>"
+                                 "</p></body></html>");
+    const Output insert = capture([&] { return job.InsertImage(page, "t"); });
+    EXPECT_EQ(JobOutcome::Done, insert.status);
+    EXPECT_EQ("Error:" + page + ": image \"gone.png\" left out: no such file\n"
+              "Error:" + page + ": image \"https://example.org/a.png\" left out: a remote address; nothing is fetched\n",
+              insert.err);
+    EXPECT_EQ(2u, log.records().size());
+}
+
 TEST_F(ExportJobTest, OpenAgainReplacesTheBook) {
     ExportJob job;
     capture([&] { return job.Open(workDir() + "/a.epub"); });

@@ -53,8 +53,9 @@ expectPage(photos, "Text/Part00002.xhtml", "2", "../Images/secimage00002.jpg|")
 assert(entry(photos, "Images/secimage.jpg") == jpeg)
 assert(entry(photos, "Images/secimage00002.jpg") == otherJpeg)
 
--- An HTML chapter with its images, then a photo numbered 2, then imports that fail: each
--- failure gives false and keeps what the failed import had already put into the book.
+-- An HTML chapter with its images, then a photo numbered 2, then pages with pictures that cannot
+-- be brought in (each gives true and is in the book without them), then imports that fail: each
+-- gives false and adds nothing.
 local chapter = work .. "/chapter"
 sh("mkdir -p " .. quoted(chapter .. "/pics"))
 writeFile(chapter .. "/pics/a b.jpg", jpeg)
@@ -69,9 +70,10 @@ writeFile(chapter .. "/intro.html", [[
 writeFile(chapter .. "/missing.html", [[<html><head><title>M</title></head><body>
 <p><img src="c.jpg" alt=""><img src="z.jpg" alt=""></p></body></html>]])
 writeFile(chapter .. "/web.html", [[<html><head><title>W</title></head><body>
-<p><img src="http://example.com/a.png" alt=""></p></body></html>]])
-writeFile(chapter .. "/none.html", [[<html><head><title>N</title></head><body>
-<p><img alt="nothing"></p></body></html>]])
+<p>[<img src="http://example.com/a.png" alt="web">]</p></body></html>]])
+writeFile(chapter .. "/none.html", [[<html><head></head><body>
+<p>[<img alt="nothing">]</p></body></html>]])
+writeFile(chapter .. "/binary.html", "\137PNG\r\n\26\n\0\0\0\rIHDR")
 
 local mixed = work .. "/mixed.epub"
 book = MakeEPub(mixed)
@@ -79,11 +81,12 @@ expectCallbacks("MakeEPub:OK", "mixed")
 local steps = {
   { chapter .. "/intro.html", "Not used", true },
   { fixtures .. "small.jpg", "Photo", true },
-  { chapter .. "/missing.html", "x", false },  -- c.jpg copied, then z.jpg is missing
-  { chapter .. "/web.html", "x", false },
-  { chapter .. "/none.html", "x", false },
-  { chapter .. "/no such page.html", "x", false },  -- adds nothing
-  { work .. "/no such photo.jpg", "Lost", false },  -- leaves its template page
+  { chapter .. "/missing.html", "x", true },  -- c.jpg copied, z.jpg left out
+  { chapter .. "/web.html", "x", true },
+  { chapter .. "/none.html", "Given", true },  -- no title of its own: takes the given one
+  { chapter .. "/no such page.html", "x", false },
+  { work .. "/no such photo.jpg", "Lost", false },
+  { chapter .. "/binary.html", "x", false },
 }
 for i, step in ipairs(steps) do
   assert(book:InsertImage(step[1], step[2]) == step[3], "step " .. i .. ": " .. step[1])
@@ -93,8 +96,7 @@ assert(book:Close() == true)
 expectCallbacks("Close:OK", "mixed")
 
 assert(files(mixed) == "Images/secimage.jpg,Images/secimage.png,Images/secimage00002.jpg,Images/secimage00003.jpg,"
-  .. "Text/Part.xhtml,Text/Part00002.xhtml,Text/Part00003.xhtml,Text/Part00004.xhtml,Text/Part00005.xhtml,"
-  .. "Text/Part00006.xhtml", files(mixed))
+  .. "Text/Part.xhtml,Text/Part00002.xhtml,Text/Part00003.xhtml,Text/Part00004.xhtml,Text/Part00005.xhtml", files(mixed))
 local intro = expectPage(mixed, "Text/Part.xhtml", "Introduction",
   "../Images/secimage.png|second;../Images/secimage.jpg|first;../Images/secimage.jpg|again")
 assert(not intro:find("Not used", 1, true))
@@ -103,9 +105,11 @@ assert(entry(mixed, "Images/secimage.jpg") == jpeg)
 assert(entry(mixed, "Images/secimage.png") == png)
 expectPage(mixed, "Text/Part00002.xhtml", "Photo 2", "../Images/secimage00002.jpg|")
 assert(entry(mixed, "Images/secimage00002.jpg") == jpeg)
-assert(entry(mixed, "Images/secimage00003.jpg") == otherJpeg, "copied before the failure")
-for _, failed in ipairs({ "Text/Part00003.xhtml", "Text/Part00004.xhtml", "Text/Part00005.xhtml" }) do
-  assert(entry(mixed, failed) == "PLACEHOLDER", failed .. ": " .. entry(mixed, failed))
-end
-local template = expectPage(mixed, "Text/Part00006.xhtml", "image", "")
-assert(template:find("<body>%s*</body>") or template:find("<body%s*/>"), template)
+expectPage(mixed, "Text/Part00003.xhtml", "M", "../Images/secimage00003.jpg|")
+assert(entry(mixed, "Images/secimage00003.jpg") == otherJpeg)
+local web = expectPage(mixed, "Text/Part00004.xhtml", "W", "")
+assert(web:find("[web]", 1, true), web)
+local none = expectPage(mixed, "Text/Part00005.xhtml", "Given", "")
+assert(none:find("[nothing]", 1, true), none)
+local opf = entry(mixed, "content.opf")
+assert(not opf:find("Part00006", 1, true), opf)

@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/Strings.h"
+
 namespace fs = boost::filesystem;
 
 namespace testsupport {
@@ -124,6 +126,31 @@ void runOnSmallThread(std::size_t stackSize, const std::function<void()>& body) 
     pthread_attr_destroy(&attributes);
     ASSERT_EQ(created, 0);
     pthread_join(thread, nullptr);
+}
+
+std::string utf16(const std::string& utf8, bool bigEndian) {
+    std::string out;
+    for (char16_t unit : platform::fromUtf8(utf8)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
+std::string base64(const std::string& bytes) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned int group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+        out += alphabet[(group >> 18) & 63];
+        out += alphabet[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
+    }
+    return out;
 }
 
 }  // namespace testsupport

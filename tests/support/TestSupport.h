@@ -62,4 +62,9 @@ void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t se
 // and waits for it.
 void runOnSmallThread(std::size_t stackSize, const std::function<void()>& body);
 
+// UTF-8 text as UTF-16 bytes, little- or big-endian ("\xEF\xBB\xBF" becomes the byte-order mark).
+std::string utf16(const std::string& utf8, bool bigEndian);
+// Bytes as base64 text, padded.
+std::string base64(const std::string& bytes);
+
 }  // namespace testsupport

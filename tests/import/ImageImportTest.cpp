@@ -7,7 +7,7 @@
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
-#include "import/epubJpegResourceImport.h"
+#include "import/epubImageResourceImport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using namespace importtest;
 using testsupport::readFile;
 
-class JpegImportTest : public testsupport::PrivateTempTest {
+class ImageImportTest : public testsupport::PrivateTempTest {
 protected:
     std::shared_ptr<epub::epubBook> book = std::make_shared<epub::epubBook>();
 
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(JpegImportTest, PagesAreNumberedAndImagesNamedByTheBook) {
+TEST_F(ImageImportTest, PagesAreNumberedAndImagesNamedByTheBook) {
     importFile(book, photo("holiday.jpg"), "Photo");
     importFile(book, photo("second.jpg", "tiny.jpg"), "");
     importFile(book, photo("third.jpeg"), "Caf\xC3\xA9 \xE2\x80\x94 \xE6\xB5\xB7");
@@ -68,7 +68,7 @@ TEST_F(JpegImportTest, PagesAreNumberedAndImagesNamedByTheBook) {
     EXPECT_EQ(readFile(contentFile(*book, "Text/Part.xhtml")), "PLACEHOLDER");
 }
 
-TEST_F(JpegImportTest, AfterAnHtmlPageTheImagePageIsNumberedTwo) {
+TEST_F(ImageImportTest, AfterAnHtmlPageTheImagePageIsNumberedTwo) {
     const std::string html = workDir() + "/page.html";
     testsupport::writeFile(html, "<html><head><title>Intro</title></head><body><p>Hi</p></body></html>");
     importFile(book, html, "ignored");
@@ -76,8 +76,28 @@ TEST_F(JpegImportTest, AfterAnHtmlPageTheImagePageIsNumberedTwo) {
     expectImagePage("Part00002.xhtml", "Photo 2", "../Images/secimage.jpg");
 }
 
-TEST_F(JpegImportTest, AFailedCopyLeavesAnEmptyTemplatePage) {
+TEST_F(ImageImportTest, EveryImageTypeOfTheBookGetsAPage) {
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00,"
+                          "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 43);
+    testsupport::writeFile(workDir() + "/dot.gif", gif);
+    testsupport::writeFile(workDir() + "/shape.SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
+    importFile(book, photo("picture.png", "small.png"), "PNG");
+    importFile(book, workDir() + "/dot.gif", "GIF");
+    importFile(book, workDir() + "/shape.SVG", "SVG");
+    expectImagePage("Part.xhtml", "PNG 1", "../Images/secimage.png");
+    expectImagePage("Part00002.xhtml", "GIF 2", "../Images/secimage.gif");
+    expectImagePage("Part00003.xhtml", "SVG 3", "../Images/secimage.svg");
+    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), readFile(fixture("small.png")));
+    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.gif")), gif);
+}
+
+// A picture that cannot be imported adds nothing: no page, no image, and the next page takes
+// the name the failed one would have had.
+TEST_F(ImageImportTest, AFailedImportAddsNothing) {
+    importFile(book, photo("first.jpg"), "First");
+    const std::vector<std::string> before = contents(*book);
     testsupport::writeFile(workDir() + "/folder.jpg/inside.jpg", readFile(fixture("small.jpg")));
+    const std::string carried = ": an image type an EPUB 2 book cannot carry without a fallback";
     struct Case {
         std::string path;
         std::string failure;
@@ -85,34 +105,31 @@ TEST_F(JpegImportTest, AFailedCopyLeavesAnEmptyTemplatePage) {
     const Case cases[] = {
         {workDir() + "/missing.jpg", "epubCantFindFile: " + workDir() + "/missing.jpg"},
         {workDir() + "/folder.jpg", "epubRuntimeException: Can't copy file"},
+        {photo("scan.bmp"), "epubCantReadFile: " + workDir() + "/scan.bmp" + carried},
+        {photo("scan.TIF"), "epubCantReadFile: " + workDir() + "/scan.TIF" + carried},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        book = std::make_shared<epub::epubBook>();
         std::string failure = "no error";
         try {
             importFile(book, c.path, "Photo");
         } catch (const epub::epubCantFindFile& e) {
             failure = "epubCantFindFile: " + platform::toUtf8(e.message());
+        } catch (const epub::epubCantReadFile& e) {
+            failure = "epubCantReadFile: " + platform::toUtf8(e.message());
         } catch (const epub::epubRuntimeException& e) {
             failure = "epubRuntimeException: " + platform::toUtf8(e.message());
         }
         EXPECT_EQ(failure, c.failure);
-        auto p = page(*book, "Part.xhtml");
-        ASSERT_TRUE(p);
-        ASSERT_TRUE(p->document());
-        EXPECT_EQ(titleOf(*p->document()), "image");
-        auto bodies = elements(*p->document(), u"body");
-        ASSERT_EQ(bodies.size(), 1u);
-        EXPECT_TRUE(elements(*p->document(), u"img").empty());
-        EXPECT_EQ(text(bodies[0]).find_first_not_of(" \r\n\t"), std::string::npos);
-        EXPECT_EQ(contents(*book), std::vector<std::string>{"Text/Part.xhtml"});
+        EXPECT_EQ(contents(*book), before);
     }
+    importFile(book, photo("second.jpg", "tiny.jpg"), "Second");
+    expectImagePage("Part00002.xhtml", "Second 2", "../Images/secimage00002.jpg");
 }
 
 // Characters that XML cannot hold are left out of the label; with them the page could not be
 // saved and would be exported as its placeholder.
-TEST_F(JpegImportTest, TitlesKeepOnlyWhatXmlCanHold) {
+TEST_F(ImageImportTest, TitlesKeepOnlyWhatXmlCanHold) {
     struct Case {
         std::string title;
         std::string label;
@@ -135,15 +152,16 @@ TEST_F(JpegImportTest, TitlesKeepOnlyWhatXmlCanHold) {
     }
 }
 
-TEST_F(JpegImportTest, FillingAPageWithoutDocumentDoesNothing) {
+TEST_F(ImageImportTest, FillingAPageWithoutDocumentDoesNothing) {
     auto p = book->addPage();
-    epubImport::epubJpegResourceImport::fillImagePage(*p, u"../Images/x.jpg", u"T", 1);
+    epubImport::epubImageResourceImport::fillImagePage(*p, u"../Images/x.jpg", u"T", 1);
     EXPECT_EQ(p->document(), nullptr);
 }
 
-TEST_F(JpegImportTest, TheBookLeavesNothingBehind) {
+TEST_F(ImageImportTest, TheBookLeavesNothingBehind) {
     importFile(book, photo("a.jpg"), "A");
     EXPECT_THROW(importFile(book, workDir() + "/none.jpg", "B"), epub::epubCantFindFile);
+    EXPECT_THROW(importFile(book, photo("b.bmp"), "C"), epub::epubCantReadFile);
     book.reset();
     EXPECT_TRUE(tempEntries().empty());
 }

@@ -1,11 +1,14 @@
-// The importer of JPEG pictures, each shown on a page of its own.
-#include "import/epubJpegResourceImport.h"
+// The importer of pictures (JPEG, PNG, GIF, SVG), each shown on a page of its own.
+#include "import/epubImageResourceImport.h"
 
 #include <type_traits>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubBook.h"
+#include "book/epubBookAddition.h"
+#include "core/FileKinds.h"
+#include "core/epubExceptions.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "platform/Decimal.h"
@@ -46,9 +49,13 @@ xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t
 
 }  // namespace
 
-void epubJpegResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
+void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
                                         const std::u16string& title) {
     book_ = std::move(book);
+    problems_.clear();
+    if (!epub::isCoreImage(sourcePath_))
+        throw epub::epubCantReadFile(sourcePath_ + u": an image type an EPUB 2 book cannot carry without a fallback");
+    epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
     page->setDocument(epub::parseXhtml(pageTemplate));
     std::shared_ptr<epub::epubResource> image = book_->folder().addResource(sourcePath_);
@@ -57,9 +64,10 @@ void epubJpegResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     fillImagePage(*page, reference, title, book_->folder().pageCount());
     // A link to the picture from an imported page leads to the page that shows it.
     book_->folder().sources().rememberPage(sourcePath_, page);
+    addition.commit();
 }
 
-void epubJpegResourceImport::fillImagePage(epub::epubHtmlResource& page,
+void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
                                            const std::u16string& imageReference,
                                            const std::u16string& title, size_t pageNumber) {
     xercesc::DOMDocument* document = page.document();

@@ -1,5 +1,5 @@
 #pragma once
-// The importer of JPEG pictures, each shown on a page of its own.
+// The importer of pictures (JPEG, PNG, GIF, SVG), each shown on a page of its own.
 #include <string>
 
 #include "import/epubResourceImporter.h"
@@ -8,8 +8,9 @@ namespace epub { class epubHtmlResource; }
 
 namespace epubImport {
 
-// A JPEG becomes an image resource plus an XHTML page that shows it.
-class epubJpegResourceImport : public epubResourceImporter {
+// A picture becomes an image resource plus an XHTML page that shows it. Image types an EPUB 2
+// book cannot carry without a fallback (BMP, TIFF) are refused.
+class epubImageResourceImport : public epubResourceImporter {
 public:
     using epubResourceImporter::epubResourceImporter;
     void importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) override;

@@ -1,0 +1,64 @@
+// The head of an imported page: its title and what it says of its encoding.
+#include "import/PageHead.h"
+
+#include <type_traits>
+#include <vector>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+#include "markup/XmlLibrary.h"
+#include "markup/XmlTextFilter.h"
+#include "platform/Strings.h"
+
+namespace epubImport {
+
+static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
+
+namespace {
+
+const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+const char16_t kUtf8ContentType[] = u"text/html; charset=utf-8";
+
+bool isBlank(const std::u16string& text) {
+    return text.find_first_not_of(u" \t\r\n\u00A0") == std::u16string::npos;
+}
+
+xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
+    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
+    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0)) : nullptr;
+}
+
+}  // namespace
+
+void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& title) {
+    std::string kept = platform::toUtf8(title);
+    epub::dropNonXmlCharacters(kept);
+    const std::u16string text = platform::fromUtf8(kept);
+    if (isBlank(text)) return;
+    xercesc::DOMElement* element = firstElement(document, u"title");
+    if (!element) {
+        xercesc::DOMElement* head = firstElement(document, u"head");
+        if (!head) return;
+        element = document.createElementNS(kXhtmlNamespace, u"title");
+        head->insertBefore(element, head->getFirstChild());
+    }
+    if (isBlank(epub::fromXml(element->getTextContent()))) element->setTextContent(text.c_str());
+}
+
+void PageHead::declareUtf8(xercesc::DOMDocument& document) {
+    std::vector<xercesc::DOMElement*> declarations;
+    xercesc::DOMNodeList* metas = document.getElementsByTagName(u"meta");
+    const XMLSize_t count = metas ? metas->getLength() : 0;
+    for (XMLSize_t i = 0; i < count; ++i) {
+        auto* meta = static_cast<xercesc::DOMElement*>(metas->item(i));
+        const std::u16string equiv = platform::asciiLower(epub::fromXml(meta->getAttribute(u"http-equiv")));
+        if (equiv == u"content-type")
+            meta->setAttribute(u"content", kUtf8ContentType);
+        else if (meta->hasAttribute(u"charset"))
+            declarations.push_back(meta);
+    }
+    // XHTML 1.1 has no charset attribute; the XML declaration says it.
+    for (xercesc::DOMElement* meta : declarations) meta->getParentNode()->removeChild(meta);
+}
+
+}  // namespace epubImport

@@ -1,0 +1,206 @@
+// The pictures an imported page shows, brought into the book or left out with a reason.
+#include "import/PageImages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <boost/filesystem/operations.hpp>
+#include <map>
+#include <type_traits>
+#include <utility>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/dom/DOMText.hpp>
+
+#include "book/epubBook.h"
+#include "book/epubResource.h"
+#include "core/FileKinds.h"
+#include "core/epubExceptions.h"
+#include "import/DataUri.h"
+#include "markup/XmlLibrary.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PathParts.h"
+#include "platform/RelativeUrl.h"
+#include "platform/ScopedPath.h"
+#include "platform/Strings.h"
+#include "platform/TempPath.h"
+#include "platform/UrlUnescape.h"
+
+namespace fs = boost::filesystem;
+
+namespace epubImport {
+
+static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
+
+namespace {
+
+// One img element and the attribute its reference was read from.
+struct ImageUse {
+    xercesc::DOMElement* element;
+    const char16_t* attribute;
+};
+
+// Reference text -> its elements in document order; std::map orders by UTF-16 code units,
+// which fixes the numbering of the copies.
+using ReferenceTable = std::map<std::u16string, std::vector<ImageUse>>;
+
+ReferenceTable collectReferences(xercesc::DOMDocument& document) {
+    ReferenceTable references;
+    xercesc::DOMNodeList* images = document.getElementsByTagName(u"img");
+    const XMLSize_t count = images ? images->getLength() : 0;
+    for (XMLSize_t i = 0; i < count; ++i) {
+        auto* element = static_cast<xercesc::DOMElement*>(images->item(i));
+        const char16_t* attribute = element->hasAttribute(u"src") ? u"src" : u"xlink:href";
+        references[epub::fromXml(element->getAttribute(attribute))].push_back({element, attribute});
+    }
+    return references;
+}
+
+// "http:", "ftp:", "//host/…": the page points away from the files beside it.
+bool isRemote(const std::u16string& reference) {
+    if (reference.compare(0, 2, u"//") == 0) return true;
+    const auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    // One letter before a colon is a drive, not a scheme.
+    if (reference.size() < 3 || !isLetter(reference[0])) return false;
+    for (std::size_t i = 1; i < reference.size(); ++i) {
+        const char16_t c = reference[i];
+        if (c == u':') return i > 1;
+        if (!isLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+    }
+    return false;
+}
+
+std::u16string shown(const std::u16string& reference) {
+    if (reference.size() <= PageImages::kShownReferenceLength) return reference;
+    std::size_t cut = PageImages::kShownReferenceLength;
+    // A pair of surrogates stays whole.
+    if (reference[cut] >= 0xDC00 && reference[cut] <= 0xDFFF) --cut;
+    return reference.substr(0, cut) + u"\u2026";
+}
+
+// The bytes as a new file, unchanged (the text-file writer would turn LF into CR LF).
+bool writeBytes(const std::u16string& path, const std::string& bytes) {
+    platform::FileDescriptor file(::open(platform::toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    return file.valid() && platform::writeAll(file.get(), bytes.data(), bytes.size()) && file.close();
+}
+
+void replaceByAltText(xercesc::DOMDocument& document, xercesc::DOMElement& element) {
+    xercesc::DOMNode* parent = element.getParentNode();
+    if (!parent) return;
+    const XMLCh* alt = element.getAttribute(u"alt");
+    if (alt && *alt) parent->insertBefore(document.createTextNode(alt), &element);
+    parent->removeChild(&element);
+}
+
+}  // namespace
+
+PageImages::PageImages(epub::epubBook& book, const std::u16string& pagePath)
+    : book_(book), pagePath_(pagePath), folder_(platform::folderOf(pagePath)) {}
+
+std::vector<std::u16string> PageImages::bringIn(xercesc::DOMDocument& document) {
+    std::vector<std::u16string> problems;
+    const ReferenceTable references = collectReferences(document);
+    std::vector<std::pair<std::u16string, const std::vector<ImageUse>*>> rewrites;
+    rewrites.reserve(references.size());
+    for (const auto& entry : references) {
+        std::u16string reason;
+        rewrites.emplace_back(copyIn(entry.first, reason), &entry.second);
+        if (rewrites.back().first.empty())
+            problems.push_back(pagePath_ + u": image \"" + shown(entry.first) + u"\" left out: " + reason);
+    }
+    for (const auto& rewrite : rewrites)
+        for (const ImageUse& use : *rewrite.second) {
+            if (rewrite.first.empty())
+                replaceByAltText(document, *use.element);
+            else
+                use.element->setAttribute(use.attribute, rewrite.first.c_str());
+        }
+    return problems;
+}
+
+std::u16string PageImages::copyIn(const std::u16string& reference, std::u16string& reason) {
+    if (reference.empty()) {
+        reason = u"the reference is empty";
+        return {};
+    }
+    if (isDataUri(reference)) return copyInData(reference, reason);
+    if (isRemote(reference)) {
+        reason = u"a remote address; nothing is fetched";
+        return {};
+    }
+    return copyInFile(reference, reason);
+}
+
+std::u16string PageImages::copyInData(const std::u16string& reference, std::u16string& reason) {
+    const std::optional<DataUri> data = parseDataUri(reference);
+    if (!data) {
+        reason = u"a malformed data: URI";
+        return {};
+    }
+    const epub::FileType* type = epub::fileTypeOfMediaType(data->mediaType);
+    if (!type || type->kind != epub::FileKind::Image || !type->core) {
+        reason = u"a data: URI of type \"" + data->mediaType + u"\", which is no image type the book can carry";
+        return {};
+    }
+    // The bytes become a file whose extension tells the book what it is.
+    const std::u16string scratchPath = platform::tempFilePath();
+    if (!platform::createNewDirectory(scratchPath)) {
+        reason = u"no scratch folder for its bytes";
+        return {};
+    }
+    const platform::ScopedPath scratch(scratchPath);
+    const std::u16string file = scratchPath + u"/image." + platform::fromUtf8(type->extension);
+    if (!writeBytes(file, data->bytes)) {
+        reason = u"its bytes cannot be stored";
+        return {};
+    }
+    try {
+        return u"../" + platform::relativeUrl(book_.folder().addResource(file)->relativePath());
+    } catch (const epub::epubRuntimeException& e) {
+        reason = u"its bytes cannot be stored: " + std::u16string(e.message());
+        return {};
+    }
+}
+
+std::u16string PageImages::copyInFile(const std::u16string& reference, std::u16string& reason) {
+    // Only the reference is a URL; the page's own folder is a file-system path as it stands.
+    const std::u16string source = folder_ + u"/" + platform::fromUtf8(platform::urlUnescape(platform::toUtf8(reference)));
+    const std::string native = platform::toUtf8(source);
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(native, error);
+    if (!fs::exists(status)) {
+        reason = u"no such file";
+        return {};
+    }
+    if (fs::is_directory(status)) {
+        reason = u"a folder";
+        return {};
+    }
+    if (!fs::is_regular_file(status)) {
+        reason = u"not a regular file";
+        return {};
+    }
+    if (::access(native.c_str(), R_OK) != 0) {
+        reason = u"cannot be read";
+        return {};
+    }
+    const epub::FileKind kind = epub::fileKindOf(source);
+    if (kind == epub::FileKind::Image && !epub::isCoreImage(source)) {
+        reason = u"an image type an EPUB 2 book cannot carry without a fallback";
+        return {};
+    }
+    if (kind != epub::FileKind::Image && kind != epub::FileKind::Page) {
+        reason = u"not a picture the book knows by its extension";
+        return {};
+    }
+    try {
+        // A page file referenced this way keeps its own name, which may hold "%", "#" or spaces;
+        // as a URL it names the file the manifest lists.
+        return u"../" + platform::relativeUrl(book_.folder().addResource(source)->relativePath());
+    } catch (const epub::epubRuntimeException& e) {
+        reason = u"cannot be copied: " + std::u16string(e.message());
+        return {};
+    }
+}
+
+}  // namespace epubImport

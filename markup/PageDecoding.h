@@ -1,0 +1,39 @@
+#pragma once
+// Finding the character encoding of an HTML or XHTML page and turning its bytes into UTF-8.
+#include <string>
+#include <string_view>
+
+namespace epub {
+
+// Where the encoding of a page was read from.
+enum class EncodingSource { ByteOrderMark, XmlDeclaration, MetaElement, ValidUtf8, Fallback };
+
+struct PageEncoding {
+    std::string name;  // as the C library's converter knows it, or as the page declared it
+    EncodingSource source;
+    std::size_t byteOrderMark;  // bytes of it at the start, 0 when there is none
+};
+
+enum class DecodeOutcome {
+    Decoded,          // text holds the page as UTF-8
+    UnknownEncoding,  // the page declares an encoding the converter does not know
+    Binary,           // the bytes are no text: they hold NUL characters
+};
+
+struct DecodedPage {
+    DecodeOutcome outcome;
+    std::string text;  // UTF-8, without byte-order mark, XML declaration or characters XML cannot hold
+    PageEncoding encoding;
+};
+
+// In this order: a byte-order mark (UTF-8, UTF-16 or UTF-32), the XML declaration, a meta element's charset; a page that
+// declares nothing is UTF-8 when its bytes are valid UTF-8, else Windows-1252.
+PageEncoding detectPageEncoding(std::string_view bytes);
+
+// The page's text as UTF-8, ready for the markup cleaning.
+DecodedPage decodePage(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace epub
