@@ -42,6 +42,9 @@ std::u16string firstOf(const std::vector<std::u16string>& values) {
 // number it when several need it.
 const char16_t kFallbackId[] = u"item";
 
+// The title of a book whose script set none, as the table of contents names it too.
+const char16_t kUntitled[] = u"UNKNOWN";
+
 // The event of a date key: its third word when it has exactly three.
 std::u16string dateEvent(const std::u16string& key) {
     std::vector<std::u16string> words;
@@ -110,6 +113,9 @@ void epubOPFmaker::make() {
     addAttribute(u"xmlns:dc", dcNamespace);
     addAttribute(u"xmlns:opf", opfNamespace);
     writeIdentifiers();
+    // A package must have a title; a book without one is called what its table of contents
+    // calls it.
+    if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", kUntitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
     endElement();

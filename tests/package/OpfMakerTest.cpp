@@ -16,12 +16,15 @@ std::string manifestOf(const std::string& doc) {
     return doc.substr(start, doc.find("</manifest>") - start);
 }
 
+// A package must have a title: a book whose script set none is called what its table of
+// contents calls it.
 TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
     EXPECT_EQ(opf(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookID\" version=\"2.0\">\n"
               "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
               "<dc:identifier id=\"BookID\" opf:scheme=\"UUID\">urn:uuid:" + id() + "</dc:identifier>\n"
+              "<dc:title>UNKNOWN</dc:title>\n"
               "<dc:language>en</dc:language>\n"
               "<dc:publisher>Quillworks</dc:publisher>\n"
               "</metadata>\n"
