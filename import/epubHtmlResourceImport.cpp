@@ -64,17 +64,23 @@ std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path) {
     const std::string name = platform::toUtf8(path);
     // A folder would open on Linux and report a bogus length.
     boost::system::error_code error;
-    if (!boost::filesystem::is_regular_file(name, error)) throw epub::epubCantReadFile(path);
+    const boost::filesystem::file_status status = boost::filesystem::status(name, error);
+    if (!boost::filesystem::is_regular_file(status)) {
+        const char16_t* why = status.type() == boost::filesystem::file_not_found ? u": no such file"
+                              : boost::filesystem::is_directory(status)       ? u": a folder, not a file"
+                                                                               : u": not a regular file";
+        throw epub::epubCantReadFile(path + why);
+    }
     std::ifstream in(name, std::ios::binary);
-    if (!in) throw epub::epubCantReadFile(path);
+    if (!in) throw epub::epubCantReadFile(path + u": cannot be read");
     in.seekg(0, std::ios::end);
     const std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (length < 0 || !in) throw epub::epubCantReadFile(path);
+    if (length < 0 || !in) throw epub::epubCantReadFile(path + u": cannot be read");
     std::string bytes(static_cast<size_t>(length), '\0');
     in.read(&bytes[0], length);
     // A file that shrank while being read is not read as a whole.
-    if (in.gcount() != length) throw epub::epubCantReadFile(path);
+    if (in.gcount() != length) throw epub::epubCantReadFile(path + u": changed while it was read");
     return bytes;
 }
 

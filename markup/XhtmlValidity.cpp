@@ -251,6 +251,10 @@ private:
                 const XhtmlElementRule* childRule = xhtmlElementRule(name);
                 if (isScripting(name)) {
                     removeNode(child);
+                } else if (!childRule && static_cast<DOMElement*>(child)->hasAttribute(u"id")) {
+                    // An element a page may not hold (section, article, ...) that links may point
+                    // to becomes the container that may stand there, with its id.
+                    next = retag(*static_cast<DOMElement*>(child), rule);
                 } else if (!childRule || !fixAttributes(*static_cast<DOMElement*>(child), *childRule)) {
                     next = unwrap(child);
                 } else if (const auto [wrapper, placed] = placement(rule, *child); placed) {
@@ -269,6 +273,25 @@ private:
             }
             child = next;
         }
+    }
+
+    // Replaces `element` with a div, or a span where its parent may not hold a div, that carries
+    // its attributes and its children; the new element, to be put right like any other. Where
+    // neither may stand, the element gives way to its content.
+    DOMNode* retag(DOMElement& element, const XhtmlElementRule& parentRule) {
+        const char16_t* name = parentRule.allows(u"div") ? u"div" : parentRule.allows(u"span") ? u"span" : nullptr;
+        if (!name) return unwrap(&element);
+        DOMElement* box = document_.createElementNS(kXhtmlNamespace.data(), name);
+        DOMNamedNodeMap* attributes = element.getAttributes();
+        for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+            const auto* attribute = static_cast<const DOMAttr*>(attributes->item(i));
+            const XMLCh* uri = attribute->getNamespaceURI();
+            if (uri && kXmlnsNamespace == uri) continue;
+            box->setAttributeNS(uri, attribute->getName(), attribute->getValue());
+        }
+        while (DOMNode* child = element.getFirstChild()) box->appendChild(child);
+        element.getParentNode()->replaceChild(box, &element)->release();
+        return box;
     }
 
     // Wraps `first` and the siblings after it that need the same wrapper (with the white space

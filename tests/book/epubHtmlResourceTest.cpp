@@ -121,9 +121,9 @@ TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
     const std::string file = testsupport::readFile(pagePath);
     EXPECT_EQ(file.find("/></math>"), std::string::npos) << file;
     // Without the MathML namespace they are no elements a page may hold, and give way to their
-    // content (none here).
+    // content (none here); the one with an id stays as a span, for the links to it.
     EXPECT_EQ(file.find("<math"), std::string::npos) << file;
-    EXPECT_NE(file.find("<p>before  </p>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<p>before <span id=\"m\"/> </p>"), std::string::npos) << file;
 
     XercesDOMParser strict;
     strict.setLoadExternalDTD(false);

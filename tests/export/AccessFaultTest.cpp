@@ -63,7 +63,7 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
     EXPECT_EQ(faulttest::errorLines(result.err),
               (std::vector<std::string>{"Error:Can't copy file",
                                         "Error:" + visible(page) + ": image \"locked.png\" left out: cannot be read",
-                                        "Error:" + visible(lockedPage)}));
+                                        "Error:" + visible(lockedPage) + ": cannot be read"}));
     EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK");
 
     // The picture that could not be copied and the unreadable page added nothing; the page whose

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubResourceImportFactory.h"
 #include "support/TestSupport.h"
+#include "support/Throws.h"
 
 namespace {
 
@@ -428,6 +431,22 @@ TEST_F(HtmlImportTest, ALargePageImports) {
     ASSERT_TRUE(document);
     EXPECT_EQ(titleOf(*document), "Big");
     EXPECT_GT(elements(*document, u"p").size(), 100000u);
+}
+
+// A file that cannot be read as a page is refused with its path and the reason.
+TEST_F(HtmlImportTest, UnreadableSourcesSayWhy) {
+    boost::filesystem::create_directories(workDir() + "/folder.html");
+    ASSERT_EQ(::mkfifo((workDir() + "/pipe.html").c_str(), 0600), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing.html", ": no such file"},
+        {"folder.html", ": a folder, not a file"},
+        {"pipe.html", ": not a regular file"},
+    };
+    for (const auto& [name, why] : cases) {
+        const std::string path = workDir() + "/" + name;
+        EXPECT_TRUE(testsupport::throwsWith<epub::epubCantReadFile>(
+            [&] { epubImport::epubHtmlResourceImport::readFileBytes(platform::fromUtf8(path)); }, path + why));
+    }
 }
 
 TEST_F(HtmlImportTest, FileBytesAreReadUnchanged) {

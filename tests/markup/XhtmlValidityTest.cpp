@@ -96,6 +96,11 @@ TEST_F(XhtmlValidityTest, EachFaultIsRepairedWithNothingLost) {
               "<p><font color=\"red\">red</font> <bdo>no direction</bdo></p><ul></ul><table></table>"),
          {"<p>in form</p>", "<p>red no direction</p>"},
          {"<form", "<input", "<font", "<bdo", "<ul", "<table"}},
+        {"elements a page may not hold keep their ids as divs or spans, for the links to them",
+         page("<section id=\"s1\" class=\"c\"><h2>T</h2><p>x <mark id=\"m\">y</mark> <mark>z</mark></p></section>"
+              "<p><a href=\"#s1\">to s1</a> <a href=\"#m\">to m</a></p>"),
+         {"<div class=\"c\" id=\"s1\"><h2>T</h2>", "<span id=\"m\">y</span> z</p>", "href=\"#s1\"", "href=\"#m\""},
+         {"<section", "<mark"}},
         {"a body with nothing left to show keeps an empty block",
          page("<ul></ul>"),
          {"<body><div/></body>"},
