@@ -164,7 +164,7 @@ TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
     }
     EXPECT_EQ(book.folder().pageCount(), 3u);
     EXPECT_EQ(book.folder().pages(true)->front(), pages[0]);
-    EXPECT_TRUE(strayEntries(book).empty()) << "the placeholder's folder is removed";
+    EXPECT_TRUE(strayEntries(book).empty());
 }
 
 TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
