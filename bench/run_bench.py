@@ -3,8 +3,11 @@
 
     run_bench.py --build BUILD_DIR [--reps N] [--only GROUP,...] [--table-out FILE]
 
-Groups: image (image-heavy export against zip -9), text (text-heavy export against its floor,
-pandoc and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEPub against unzip).
+Groups: image (200 photos, one page each, against zip -9 of the exported tree and the in-process
+floor), text (text-heavy export against the in-process floor, the tidy command floor, pandoc,
+calibre and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEPub against unzip).
+The in-process floor (bench_export_floor) is three libtidy runs per page with the plug-in's options
+and raw level-9 deflate with CRC-32 of every distinct file the book needs.
 Each repetition runs our command and its references one after the other, in an order that turns
 round from one repetition to the next, and every ratio is taken within a repetition: other load
 on the machine moves both sides of a pair alike. Wall time is measured around the process, peak
@@ -25,7 +28,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
 TEXT_PAGES = 200
+PHOTOS = 200
+# make_corpus.py writes one JPEG per five pages: the photos come from a corpus this large.
+PHOTO_CORPUS_PAGES = PHOTOS * 5
 SCALING = (50, 200, 800, 3200)
+# Targets: the export against its in-process floor and the image-heavy one against zip -9 of its
+# tree; time per page within this share of the smallest book's; peers this many times slower.
+FLOOR_LIMIT = 1.3
+ZIP_LIMIT = 1.3
+PER_PAGE_SPREAD = 0.3
+PEER_SPEED = 5
+PANDOC_MEMORY_SHARE = 0.1
 
 
 class Run:
@@ -184,27 +197,34 @@ class Bench:
         if left:
             raise RuntimeError("the plug-in left %s in its TMPDIR" % ", ".join(left))
 
-    def image_heavy(self):
+    def floor(self, key, label, pages=(), files=(), image_pages=0):
+        """The in-process floor: bench_export_floor over these pages and files."""
+        program = os.path.join(self.build, "bench_export_floor")
+        if not os.access(program, os.X_OK):
+            sys.exit("no bench_export_floor in %s: build it first" % self.build)
+        return Command(key, label, [program, "--image-pages", str(image_pages), "--pages"] + list(pages)
+                       + ["--files"] + sorted(files))
+
+    def image_heavy(self, images):
         print("image-heavy export", file=sys.stderr, flush=True)
-        pages = self.corpus("corpus-short", TEXT_PAGES, 1, 3)
-        ours, book = self.ours_export("image", pages, TEXT_PAGES)
+        out = self.scratch_path("photos.epub")
+        ours = Command("photos", "MakeEPub ... Close, %d photos, one page each" % PHOTOS,
+                       [self.host, os.path.join(HERE, "drive.lua"), "photos", images, str(PHOTOS), out],
+                       env=self.env, before=remove(out))
         ours.run()
         ours.runs.clear()
-        floor = self.zip_floor(self.staged(book, "image-tree"), "image-zip")
-        alternate([ours, floor], self.reps)
+        floor = self.zip_floor(self.staged(out, "image-tree"), "image-zip")
+        photos = [os.path.join(images, "img%05d.jpg" % n) for n in range(1, PHOTOS + 1)]
+        inprocess = self.floor("image-floor", "in-process floor: tidy x1 per image page + deflate -9 + CRC",
+                               files=photos, image_pages=PHOTOS)
+        alternate([ours, floor, inprocess], self.reps)
         self.table.command("1 export, image-heavy", ours)
-        self.table.reference(ours, floor, "packing floor, no target")
-        self.table.size("1 size, image-heavy", "book against zip -9 of its distinct source files",
-                        os.path.getsize(book), self.sources_zip_size(pages, TEXT_PAGES), 1.05)
+        self.table.reference(ours, floor, lambda wall, peak: verdict(wall, ZIP_LIMIT, "wall <="))
+        self.table.reference(ours, inprocess, "in-process floor, no target")
+        self.table.size("1 size, image-heavy", "book against zip -9 of its photos",
+                        os.path.getsize(out), self.files_zip_size(photos), 1.05)
 
-    def sources_zip_size(self, pages, count):
-        """The size of zip -9 of the pages and of the files their img elements reference, each once."""
-        names = ["page%05d.html" % n for n in range(1, count + 1)]
-        files = {os.path.realpath(os.path.join(pages, name)) for name in names}
-        for name in names:
-            with open(os.path.join(pages, name), encoding="utf-8") as page:
-                for reference in re.findall(r'<img[^>]*\ssrc="([^"]*)"', page.read()):
-                    files.add(os.path.realpath(os.path.join(pages, reference)))
+    def files_zip_size(self, files):
         out = self.scratch_path("sources.zip")
         root = os.path.commonpath(sorted(files))
         subprocess.run(["zip", "-q", "-9", "-X", out] + sorted(os.path.relpath(f, root) for f in files),
@@ -212,6 +232,16 @@ class Bench:
         size = os.path.getsize(out)
         os.remove(out)
         return size
+
+    def distinct_sources(self, pages, count):
+        """The pages and the files their img elements reference, each once."""
+        names = ["page%05d.html" % n for n in range(1, count + 1)]
+        files = {os.path.realpath(os.path.join(pages, name)) for name in names}
+        for name in names:
+            with open(os.path.join(pages, name), encoding="utf-8") as page:
+                for reference in re.findall(r'<img[^>]*\ssrc="([^"]*)"', page.read()):
+                    files.add(os.path.realpath(os.path.join(pages, reference)))
+        return files
 
     def text_heavy(self, pages):
         print("text-heavy export", file=sys.stderr, flush=True)
@@ -232,36 +262,75 @@ class Bench:
         ebook = Command("ebooklib", "ebooklib (no cleaning)",
                         [PYTHON, os.path.join(HERE, "ebooklib_book.py"), pages, str(TEXT_PAGES), ebook_out],
                         before=remove(ebook_out))
-        alternate([ours, floor, pandoc, ebook], self.reps)
+        page_paths = [os.path.join(pages, name) for name in names]
+        inprocess = self.floor("text-floor", "in-process floor: libtidy x3 per page + deflate -9 + CRC",
+                               pages=page_paths, files=self.distinct_sources(pages, TEXT_PAGES))
+        commands = [ours, inprocess, floor, pandoc, ebook]
+        calibre = self.calibre(pages, names)
+        if calibre:
+            commands.insert(4, calibre)
+        alternate(commands, self.reps)
+        peer = lambda wall, peak: verdict(wall, 1 / PEER_SPEED, "wall <=")
         self.table.command("2 export, text-heavy", ours)
-        self.table.reference(ours, floor, lambda wall, peak: verdict(wall, 1.0, "wall <="))
+        self.table.reference(ours, inprocess, lambda wall, peak: verdict(wall, FLOOR_LIMIT, "wall <="))
+        self.table.reference(ours, floor, "command floor, no target")
         self.table.reference(ours, pandoc, lambda wall, peak: "%s, %s" % (
-            verdict(wall, 0.2, "wall <="), verdict(peak, 0.1, "peak <=")))
+            peer(wall, peak), verdict(peak, PANDOC_MEMORY_SHARE, "peak <=")))
+        if calibre:
+            memory = statistics.median(a.peak_kb / b.peak_kb for a, b in zip(ours.runs, pandoc.runs))
+            self.table.reference(ours, calibre, lambda wall, peak: "%s, %s" % (
+                peer(wall, peak), verdict(memory, PANDOC_MEMORY_SHARE, "peak / pandoc's <=")))
+        else:
+            self.table.rows.append(("", "calibre ebook-convert --epub-version 2", "unavailable", "", "", "", "",
+                                    "unavailable: calibre is not installed"))
         self.table.reference(ours, ebook, "peer, no target")
         return book
 
+    def calibre(self, pages, names):
+        """calibre's ebook-convert on an index page that links the pages in order; None without it."""
+        if not shutil.which("ebook-convert"):
+            return None
+        index = self.scratch_path("calibre-index.html")
+        with open(index, "w", encoding="utf-8") as out:
+            out.write("<html><head><title>Benchmark book</title></head><body>\n")
+            out.writelines('<p><a href="%s">%s</a></p>\n' % (os.path.join(pages, n), n) for n in names)
+            out.write("</body></html>\n")
+        book = self.scratch_path("calibre.epub")
+        # Calibre keeps its settings and runtime files under these; the run's scratch takes them.
+        env = dict(os.environ, HOME=self.scratch_path("calibre-home"), XDG_RUNTIME_DIR=self.scratch_path("calibre-run"),
+                   QT_QPA_PLATFORM="offscreen")
+        for folder in (env["HOME"], env["XDG_RUNTIME_DIR"]):
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+        return Command("calibre", "calibre ebook-convert --epub-version 2",
+                       ["ebook-convert", index, book, "--epub-version", "2"], env=env, before=remove(book))
+
     def scaling(self, pages, counts):
+        """Time per page against the smallest book's, within PER_PAGE_SPREAD either way; peak memory
+        per page no higher than the next smaller book's."""
         print("scaling", file=sys.stderr, flush=True)
         runs = [self.ours_export("scale%d" % n, pages, n)[0] for n in counts]
         alternate(runs, self.reps)
-        base = runs[counts.index(200)] if 200 in counts else runs[0]
-        base_n = counts[runs.index(base)]
+        base, base_n = runs[0], counts[0]
+        previous = None
         for n, command in zip(counts, runs):
             per_wall = [a.wall / n / (b.wall / base_n) for a, b in zip(command.runs, base.runs)]
-            per_peak = [a.peak_kb / n / (b.peak_kb / base_n) for a, b in zip(command.runs, base.runs)]
             wall_ms = statistics.median(r.wall for r in command.runs) / n * 1000
             peak_kb = statistics.median(r.peak_kb for r in command.runs) / n
             command.label += " (%.1f ms, %.0f KB per page)" % (wall_ms, peak_kb)
+            measurement = "3 scaling" if n == counts[0] else ""
             if command is base:
-                self.table.command("3 scaling" if n == counts[0] else "", command, "", "", "per page: base")
+                self.table.command(measurement, command, "", "", "per page: base")
+                previous = (n, command)
                 continue
-            target = ""
-            if n > base_n:
-                target = "%s, %s" % (verdict(statistics.median(per_wall), 1.3, "time/page <="),
-                                     verdict(statistics.median(per_peak), 1.3, "peak/page <="))
-            self.table.command("3 scaling" if n == counts[0] else "", command,
-                               "%.2f per page" % statistics.median(per_wall),
+            per_peak = [a.peak_kb / n / (b.peak_kb / previous[0]) for a, b in zip(command.runs, previous[1].runs)]
+            wall = statistics.median(per_wall)
+            flat = abs(wall - 1) <= PER_PAGE_SPREAD
+            target = "time/page within %d%% of %d pages': %s, %s" % (
+                PER_PAGE_SPREAD * 100, base_n, "met" if flat else "MISSED",
+                verdict(statistics.median(per_peak), 1.0, "peak/page vs %d pages' <=" % previous[0]))
+            self.table.command(measurement, command, "%.2f per page" % wall,
                                "%.2f per page" % statistics.median(per_peak), target)
+            previous = (n, command)
 
     def tools(self, book):
         print("CompareEPubs and FromEPub", file=sys.stderr, flush=True)
@@ -306,9 +375,11 @@ def main():
     started = time.time()
     try:
         largest = max(counts + [TEXT_PAGES]) if "scaling" in groups else TEXT_PAGES
-        text_pages = bench.corpus("corpus-text", largest, 5, 30) if groups & {"text", "scaling", "tools"} else None
         if "image" in groups:
-            bench.image_heavy()
+            largest = max(largest, PHOTO_CORPUS_PAGES)
+        text_pages = bench.corpus("corpus-text", largest, 5, 30)
+        if "image" in groups:
+            bench.image_heavy(os.path.join(os.path.dirname(text_pages), "images"))
         book = None
         if "text" in groups:
             book = bench.text_heavy(text_pages)

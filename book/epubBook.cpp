@@ -8,10 +8,7 @@
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
 #include "platform/Interruption.h"
-#include "platform/ScopedPath.h"
 #include "platform/Strings.h"
-#include "platform/TempPath.h"
-#include "core/TextFileWriter.h"
 
 namespace fs = boost::filesystem;
 
@@ -80,14 +77,7 @@ const epubResourcesFolder& epubBook::folder() const { return folder_; }
 std::u16string epubBook::workingFolderPath() const { return folder_.rootPath(); }
 
 std::shared_ptr<epubHtmlResource> epubBook::addPage() {
-    const std::u16string scratchPath = platform::tempFilePath();
-    const std::u16string placeholder = scratchPath + u"/" + folder_.uniqueName(u"Part.xhtml");
-    if (!platform::createNewDirectory(scratchPath)) throw epubCantWriteFile(placeholder);
-    // The placeholder's folder goes with its contents on every path.
-    const platform::ScopedPath scratch(scratchPath);
-    writeTextFile(placeholder, "PLACEHOLDER");
-    return std::dynamic_pointer_cast<epubHtmlResource>(
-        folder_.addResource(placeholder, epubResourcesFolder::Sharing::NewCopy));
+    return folder_.addNewPage(u"Part.xhtml", "PLACEHOLDER");
 }
 
 void epubBook::saveResources() {

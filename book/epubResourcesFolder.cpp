@@ -8,6 +8,7 @@
 
 #include "core/FileKinds.h"
 #include "core/LowerExtension.h"
+#include "core/TextFileWriter.h"
 #include "book/epubFileResource.h"
 #include "book/epubImageResource.h"
 #include "core/epubExceptions.h"
@@ -118,6 +119,25 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
         if (resource->kind() == ResourceKind::Page) ++pageCount_;
     }
     if (sharing == Sharing::OneCopyPerFile) sources_.rememberResource(sourcePath, resource);
+    return resource;
+}
+
+std::shared_ptr<epubHtmlResource> epubResourcesFolder::addNewPage(const std::u16string& name,
+                                                                   const std::string& content) {
+    if (!tryLock()) throw epubRuntimeException(u"Can't get lock on epub");
+    platform::ScopedUnlock<epubResourcesFolder> holder(*this);
+    // Named as a copy of a file so named would be: the names and their counters stay as they were
+    // when a page began as a file of its own.
+    const std::u16string target = textPath_ + uniqueName(uniqueName(name));
+    auto resource = std::make_shared<epubHtmlResource>(contentPath_, target);
+    boost::system::error_code error;
+    fs::remove(nativePath(target), error);
+    writeTextFile(target, content);
+    if (resources_.emplace(target, resource).second) {
+        fileNames_.insert(resource->fileName());
+        additions_.push_back(target);
+        ++pageCount_;
+    }
     return resource;
 }
 

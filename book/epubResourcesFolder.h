@@ -41,6 +41,9 @@ public:
 
     std::shared_ptr<epubResource> addResource(const std::u16string& sourcePath,
                                               Sharing sharing = Sharing::OneCopyPerFile);
+    // A new page in the text folder named after `name` (made unique), its file holding `content`,
+    // written in place: no source file to copy. Raises epubCantWriteFile.
+    std::shared_ptr<epubHtmlResource> addNewPage(const std::u16string& name, const std::string& content);
     std::u16string uniqueName(const std::u16string& name);
 
     std::shared_ptr<std::set<std::u16string>> resourceNames() const;

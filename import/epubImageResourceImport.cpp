@@ -1,6 +1,7 @@
 // The importer of pictures (JPEG, PNG, GIF, SVG), each shown on a page of its own.
 #include "import/epubImageResourceImport.h"
 
+#include <string>
 #include <type_traits>
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
@@ -21,7 +22,7 @@ static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to 
 
 namespace {
 
-const char pageTemplate[] =
+const char templateText[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>image</title></head>"
     "<body></body></html>";
@@ -49,6 +50,8 @@ xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t
 
 }  // namespace
 
+const char* const epubImageResourceImport::pageTemplate = templateText;
+
 void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
                                         const std::u16string& title) {
     book_ = std::move(book);
@@ -57,7 +60,9 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
         throw epub::epubCantReadFile(sourcePath_ + u": an image type an EPUB 2 book cannot carry without a fallback");
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
-    page->setDocument(epub::parseXhtml(pageTemplate));
+    // The template is the same for every picture: cleaned once, parsed for each.
+    static const std::string cleanedTemplate = epub::cleanMarkup(pageTemplate);
+    page->setDocument(epub::parseCleanedPage(cleanedTemplate));
     std::shared_ptr<epub::epubResource> image = book_->folder().addResource(sourcePath_);
     const std::u16string reference = u"../" + image->relativePath();
     // The page and its image are both in the book now, so this page is the last one counted.

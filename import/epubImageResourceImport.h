@@ -15,6 +15,9 @@ public:
     using epubResourceImporter::epubResourceImporter;
     void importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) override;
 
+    // The page every picture starts from, before it is cleaned.
+    static const char* const pageTemplate;
+
     static void fillImagePage(epub::epubHtmlResource& page, const std::u16string& imageReference,
                               const std::u16string& title, size_t pageNumber);
 };

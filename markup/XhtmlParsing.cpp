@@ -2,6 +2,7 @@
 #include "markup/XhtmlParsing.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -23,10 +24,47 @@ namespace {
 // The key of the cached entity grammar; cleanMarkup gives every page this document type.
 const char16_t xhtml11SystemId[] = u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd";
 
+void setParserOptions(XercesDOMParser& parser) {
+    parser.useScanner(XMLUni::fgDGXMLScanner);
+    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    parser.useCachedGrammarInParse(true);
+    parser.setDoNamespaces(true);
+    parser.setLoadExternalDTD(false);
+}
+
+// The entity declarations, parsed once per process: parsing them took a good part of every
+// page's parse. A locked pool is only read, so parsers on several threads share it.
+class EntityGrammar {
+public:
+    EntityGrammar() : pool_(std::make_unique<XMLGrammarPoolImpl>(XMLPlatformUtils::fgMemoryManager)) {
+        XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, pool_.get());
+        setParserOptions(parser);
+        MemBufInputSource entities(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
+                                   xhtmlEntityDeclarationsSize, xhtml11SystemId, false);
+        parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
+        pool_->lockPool();
+    }
+    EntityGrammar(const EntityGrammar&) = delete;
+    EntityGrammar& operator=(const EntityGrammar&) = delete;
+
+    XMLGrammarPool* pool() const { return pool_.get(); }
+
+private:
+    std::unique_ptr<XMLGrammarPoolImpl> pool_;
+};
+
+// Made on first use, after the XML library has started, and so gone before it stops.
+XMLGrammarPool* entityGrammarPool() {
+    static const EntityGrammar grammar;
+    return grammar.pool();
+}
+
 }  // namespace
 
-DocumentPtr parseXhtml(const std::string& text) {
-    DocumentPtr document = parseCleanedXhtml(cleanMarkup(text));
+DocumentPtr parseXhtml(const std::string& text) { return parseCleanedPage(cleanMarkup(text)); }
+
+DocumentPtr parseCleanedPage(const std::string& cleaned) {
+    DocumentPtr document = parseCleanedXhtml(cleaned);
     try {
         // Links into the page, the table of contents' among them, are made to its ids as they
         // stand now; the ids are made valid before anything links to them.
@@ -41,17 +79,10 @@ DocumentPtr parseXhtml(const std::string& text) {
 DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
     try {
         requireXmlLibrary();
-        const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
+        const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager,
+                                                             entityGrammarPool());
         XercesDOMParser& parser = *owned;
-        parser.useScanner(XMLUni::fgDGXMLScanner);
-        parser.setValidationScheme(XercesDOMParser::Val_Never);
-        parser.useCachedGrammarInParse(true);
-        parser.setDoNamespaces(true);
-        parser.setLoadExternalDTD(false);
-
-        MemBufInputSource entities(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
-                                   xhtmlEntityDeclarationsSize, xhtml11SystemId, false);
-        parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
+        setParserOptions(parser);
 
         MemBufInputSource page(reinterpret_cast<const XMLByte*>(cleaned.data()), cleaned.size(),
                                u"empty", false);

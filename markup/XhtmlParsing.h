@@ -14,6 +14,8 @@ using DocumentPtr = XmlReleased<xercesc::DOMDocument>;
 
 // cleanMarkup, then parseCleanedXhtml; the page's ids are made unique and valid (makeIdsUnique).
 DocumentPtr parseXhtml(const std::string& text);
+// parseCleanedXhtml, then makeIdsUnique: parseXhtml for text that cleanMarkup has written.
+DocumentPtr parseCleanedPage(const std::string& cleaned);
 // Parses what cleanMarkup wrote, with the XHTML entities declared from memory. No document
 // (null) when parsing fails; failures are reported on standard output.
 DocumentPtr parseCleanedXhtml(const std::string& cleaned);

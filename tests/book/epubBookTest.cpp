@@ -164,7 +164,7 @@ TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
     }
     EXPECT_EQ(book.folder().pageCount(), 3u);
     EXPECT_EQ(book.folder().pages(true)->front(), pages[0]);
-    EXPECT_TRUE(strayEntries(book).empty()) << "the placeholder's folder is removed";
+    EXPECT_TRUE(strayEntries(book).empty());
 }
 
 TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
@@ -279,20 +279,20 @@ TEST_F(Book, UnusableTemporaryDirectoryGivesNoBook) {
 TEST_F(Book, FailedPagesAddNothingAndLeaveNothing) {
     epub::epubBook book;
 
-    // The temporary directory becomes unusable after the book was made.
-    const std::string plain = workDir() + "/plain";
-    testsupport::writeFile(plain, "x");
-    setenv("TMPDIR", plain.c_str(), 1);
+    // The text folder cannot take a file: a plain file stands in its place.
+    std::string text = u8(book.folder().textPath());
+    if (!text.empty() && text.back() == '/') text.pop_back();
+    boost::filesystem::remove_all(text);
+    testsupport::writeFile(text, "x");
     try {
         book.addPage();
         ADD_FAILURE() << "no exception";
     } catch (const epub::epubCantWriteFile& e) {
-        EXPECT_TRUE(std::regex_match(u8(e.message()),
-                                     std::regex(plain + "/epubConverter_[0-9a-f]{8}\\.tmp/Part\\.xhtml")))
-            << u8(e.message());
+        EXPECT_EQ(u8(e.message()), text + "/Part.xhtml");
     }
-    EXPECT_EQ(testsupport::readFile(plain), "x");
-    setenv("TMPDIR", tempDir().c_str(), 1);
+    EXPECT_EQ(testsupport::readFile(text), "x");
+    boost::filesystem::remove(text);
+    boost::filesystem::create_directory(text);
 
     // The folder is busy.
     book.folder().setLockTimeout(std::chrono::milliseconds(50));
@@ -306,7 +306,7 @@ TEST_F(Book, FailedPagesAddNothingAndLeaveNothing) {
         } catch (const epub::epubRuntimeException& e) {
             EXPECT_EQ(std::u16string(e.message()), u"Can't get lock on epub");
         }
-        EXPECT_TRUE(strayEntries(book).empty()) << "the placeholder's folder is removed";
+        EXPECT_TRUE(strayEntries(book).empty());
     }
 
     EXPECT_EQ(book.folder().pageCount(), 0u);
