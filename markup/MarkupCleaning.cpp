@@ -192,6 +192,7 @@ std::string cleanMarkup(const std::string& text) {
     useXhtml11Doctype(cleaned);
     reopenEmptyMathElements(cleaned);
     escapeStrayAmpersands(cleaned);
+    escapeServerSections(cleaned);
     return cleaned;
 }
 

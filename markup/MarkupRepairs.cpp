@@ -124,4 +124,23 @@ void escapeStrayAmpersands(std::string& markup) {
     markup.swap(out);
 }
 
+void escapeServerSections(std::string& markup) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    while ((pos = markup.find('<', pos)) != std::string::npos) {
+        const char next = pos + 1 < markup.size() ? markup[pos + 1] : '\0';
+        if (next != '%' && next != '#') {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        out.append(markup, copied, pos - copied);
+        out.append("&lt;");
+        copied = ++pos;
+    }
+    if (copied == 0) return;
+    out.append(markup, copied, std::string::npos);
+    markup.swap(out);
+}
+
 }  // namespace epub

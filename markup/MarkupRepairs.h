@@ -14,5 +14,8 @@ void useXhtml11Doctype(std::string& markup);
 void reopenEmptyMathElements(std::string& markup);
 // Ampersands that start no known reference are escaped.
 void escapeStrayAmpersands(std::string& markup);
+// Server-side sections ("<%= x %>", "<# x #>"), which Tidy passes on as they stand and no XML
+// parser reads, become the text that browsers show for them.
+void escapeServerSections(std::string& markup);
 
 }  // namespace epub

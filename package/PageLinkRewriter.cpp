@@ -47,6 +47,13 @@ void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page
         if (!element->hasAttribute(u"href") || linksStyleSheet(*element)) continue;
         const platform::LocalReference target =
             platform::resolveLocalReference(element->getAttribute(u"href"), folder);
+        if (target.kind == platform::LocalReference::Kind::SameDocument) {
+            // A fragment the page itself does not hold leads nowhere, in a book as on the web.
+            const auto& ids = idsOf(page);
+            if (!target.fragment.empty() && !ids.count(target.fragment) && !ids.count(decoded(target.fragment)))
+                element->removeAttribute(u"href");
+            continue;
+        }
         if (target.kind != platform::LocalReference::Kind::File) continue;
         const std::shared_ptr<epubHtmlResource> targetPage = pageAt(target.path);
         if (!targetPage) {

@@ -228,6 +228,28 @@ TEST_F(XhtmlParsingTest, MarkedSectionsLeaveTheirContent) {
     }
 }
 
+// Template and server-side sections in a page's text, as documentation of template languages
+// shows them, are the text browsers show: Tidy passed them on as they stand, and the page failed.
+TEST_F(XhtmlParsingTest, ServerSectionsAreText) {
+    const struct {
+        const char* body;
+        const char16_t* text;
+    } cases[] = {
+        {"<pre>_.template(\"<%= data.answer %>\")</pre><p>x</p>", u"x"},
+        {"<p>a <%= b %> c</p>", u"a <%= b %> c"},
+        {"<p>a <# b #> c</p>", u"a <# b #> c"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = std::string("<html><head><title>t</title></head><body>") + c.body +
+                                 "<h1>After</h1></body></html>";
+        std::string output;
+        epub::DocumentPtr document = parseQuietly(page, output);
+        ASSERT_TRUE(document) << c.body << "\n" << output;
+        EXPECT_EQ(textOf(*document, u"p"), c.text) << c.body;
+        EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
+    }
+}
+
 // An XML declaration cut off by the end of the page: Tidy kept its attributes and never freed
 // them (the sanitizer build's leak check shows it); the text before it still parses.
 TEST_F(XhtmlParsingTest, CutOffXmlDeclarationsAreFreed) {

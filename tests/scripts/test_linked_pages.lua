@@ -95,6 +95,7 @@ expectLinks("Part.xhtml", "Part00002.xhtml Part00002.xhtml#install Part00002.xht
 expectLinks("Part00002.xhtml", "Part.xhtml#top Part.xhtml mailto:someone@example.org")
 expectLinks("Part00003.xhtml", "Part.xhtml#top Part00002.xhtml#install Part00003.xhtml#top")
 assert(texts["Part.xhtml"]:find("<a>a page left out</a>", 1, true), "the link to a page left out keeps its text")
+assert(texts["Part.xhtml"]:find("<a>nowhere on this page</a>", 1, true), "a fragment the page does not hold leaves its text")
 assert(texts["Part.xhtml"]:find('<link href="Part00002.xhtml" rel="next"', 1, true), texts["Part.xhtml"])
 for name, text in pairs(texts) do
   assert(text:find('href="../Styles/main.css"', 1, true), name .. " does not link the style sheet")
