@@ -144,7 +144,11 @@ std::u16string written(const DOMElement* root) {
             case DOMNode::TEXT_NODE:
             case DOMNode::CDATA_SECTION_NODE: {
                 const DOMNode* parent = node->getParentNode();
-                if (parent && inXhtml(parent) && kRawTextElements.count(fromXml(parent->getLocalName())))
+                // Publishing tools write style elements with an empty xmlns, which the cleaning
+                // drops: their text is the style sheet all the same.
+                const bool xhtmlOrNone = parent && (inXhtml(parent) || !parent->getNamespaceURI() ||
+                                                    !*parent->getNamespaceURI());
+                if (xhtmlOrNone && kRawTextElements.count(fromXml(parent->getLocalName())))
                     out += fromXml(node->getNodeValue());
                 else
                     appendEscaped(out, node->getNodeValue(), false);
