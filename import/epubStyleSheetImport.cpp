@@ -8,6 +8,7 @@
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
+#include "markup/CssRuleFilter.h"
 #include "markup/DocumentElements.h"
 #include "import/epubHtmlResourceImport.h"
 #include "platform/FileIdentity.h"
@@ -72,7 +73,7 @@ void epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document,
             const std::u16string text = content ? content : u"";
             if (!mentionsUrl(text) && text.find(u'@') == std::u16string::npos) continue;
             const std::string css = platform::toUtf8(text);
-            const std::string rewritten = rewriteStyle(css, folder);
+            const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(css, folder));
             if (rewritten != css) element->setTextContent(platform::fromUtf8(rewritten).c_str());
         }
         if (element->hasAttribute(u"style")) {
@@ -142,7 +143,7 @@ void epubStyleSheetImport::finishStyleSheets() {
     while (!pending_.empty()) {
         PendingSheet sheet = std::move(pending_.front());
         pending_.pop_front();
-        const std::string rewritten = rewriteStyle(sheet.text, sheet.folder);
+        const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(sheet.text, sheet.folder));
         if (rewritten != sheet.text) writeBytes(sheet.resource->fullPath(), rewritten);
     }
 }

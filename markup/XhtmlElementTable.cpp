@@ -906,7 +906,7 @@ const XhtmlElementRule elementRules[] = {
     {u"bdo", true, true, bdo_children, bdo_attributes, std::size(bdo_attributes)},
     {u"big", true, true, big_children, big_attributes, std::size(big_attributes)},
     {u"blockquote", false, false, blockquote_children, blockquote_attributes, std::size(blockquote_attributes)},
-    {u"body", false, true, body_children, body_attributes, std::size(body_attributes)},
+    {u"body", false, false, body_children, body_attributes, std::size(body_attributes)},
     {u"br", false, true, br_children, br_attributes, std::size(br_attributes)},
     {u"caption", true, true, caption_children, caption_attributes, std::size(caption_attributes)},
     {u"cite", true, true, cite_children, cite_attributes, std::size(cite_attributes)},

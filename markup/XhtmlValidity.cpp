@@ -201,11 +201,14 @@ public:
     }
 
 private:
-    // An element whose content model needs an element, without one: the head gets its title;
-    // any other holds nothing but white space and goes. The root stays.
+    // An element whose content model needs an element, without one: the head gets its title,
+    // the body an empty div; any other holds nothing but white space and goes. The root stays.
     void emptied(DOMElement& element) {
         if (localName(element) == u"head") {
             element.appendChild(document_.createElementNS(kXhtmlNamespace.data(), u"title"));
+        } else if (localName(element) == u"body") {
+            // A page left with nothing to show (its one picture left out) is still a page.
+            element.appendChild(document_.createElementNS(kXhtmlNamespace.data(), u"div"));
         } else if (&element != document_.getDocumentElement()) {
             removeNode(&element);
         }

@@ -10,8 +10,8 @@ catalog. Left out of the table, and so out of every page:
   - #FIXED attributes (namespace declarations, xml:space, version), which the serializer writes
     or which mean nothing an author chose, and prefixed attributes other than xml:lang;
   - the attributes and children listed in NOT_IN_EPUB2, which the 2010 edition of the DTD added
-    and the schema of EPUB 2 pages does not have; that schema also wants a blockquote to hold
-    an element (NOT_EMPTY_IN_EPUB2), and lets ins and del hold only what a span holds
+    and the schema of EPUB 2 pages does not have; that schema also wants a blockquote and the
+    body to hold an element (NOT_EMPTY_IN_EPUB2), and lets ins and del hold only what a span holds
     (INLINE_IN_EPUB2).
 
 Run from this folder: /usr/bin/python3 make_xhtml_table.py [path of xhtml11.dtd]
@@ -27,7 +27,7 @@ OUTSIDE_VOCABULARY = {
     "legend", "ruby", "rb", "rbc", "rp", "rt", "rtc", "script", "noscript",
 }
 NOT_IN_EPUB2 = {("img", "name"), ("map", "style"), ("head", "object")}
-NOT_EMPTY_IN_EPUB2 = {"blockquote"}
+NOT_EMPTY_IN_EPUB2 = {"blockquote", "body"}
 INLINE_IN_EPUB2 = {"ins", "del"}
 KINDS = {"id": "Id", "idref": "IdRef", "idrefs": "IdRefs", "nmtoken": "NameToken", "nmtokens": "NameTokens"}
 # The DTD gives these as text; the schema of EPUB 2 pages holds them to RFC 3066 language tags.

@@ -3,6 +3,7 @@
 
 #include "book/epubHtmlResource.h"
 #include "package/epubOPFmaker.h"
+#include "platform/Decimal.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 
@@ -11,8 +12,6 @@ namespace epub {
 namespace {
 
 const std::u16string ncxNamespace = u"http://www.daisy.org/z3986/2005/ncx/";
-
-std::u16string decimal(unsigned long number) { return platform::fromUtf8(std::to_string(number)); }
 
 std::u16string titleText(const epubBook& book) {
     auto title = book.metadata().find(u"Title");
@@ -98,7 +97,7 @@ void epubNCXmaker::writePoint(const std::u16string& number, const std::u16string
 }
 
 void epubNCXmaker::writeNavPoint(const HtmlHeadings::htmlHead& heading, unsigned long& playOrder) {
-    writePoint(decimal(playOrder++), heading.text, linkOf(heading));
+    writePoint(platform::wideDecimal(playOrder++), heading.text, linkOf(heading));
     for (const auto& child : heading.children) writeNavPoint(child, playOrder);
     endElement();
 }

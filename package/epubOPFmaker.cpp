@@ -1,13 +1,9 @@
 // The OPF 2.0 package document: metadata, manifest and spine.
 #include "package/epubOPFmaker.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <vector>
 
-#include "core/IdentifierGenerator.h"
 #include "core/FileKinds.h"
 #include "book/epubHtmlResource.h"
 #include "markup/XmlNameChars.h"
@@ -42,28 +38,12 @@ std::u16string firstOf(const std::vector<std::u16string>& values) {
     return values.empty() ? std::u16string() : values.front();
 }
 
-// The character classes of a Unicode locale, held for the life of the process.
-struct UnicodeCtype {
-    UnicodeCtype() : locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr))) {}
-    ~UnicodeCtype() {
-        if (locale) freelocale(locale);
-    }
-    UnicodeCtype(const UnicodeCtype&) = delete;
-    UnicodeCtype& operator=(const UnicodeCtype&) = delete;
-    locale_t locale;
-};
+// The base of an id for a file name with nothing an id can start from; the ids of the manifest
+// number it when several need it.
+const char16_t kFallbackId[] = u"item";
 
-// Letters and digits as a Unicode-aware classification judges them; the plain "C" locale here
-// knows only ASCII.
-bool isLetterOrDigit(char16_t c) {
-    static const UnicodeCtype unicode;
-    if (unicode.locale) return iswalnum_l(static_cast<wint_t>(c), unicode.locale) != 0;
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-}
-
-bool isIdChar(char16_t c) {
-    return isLetterOrDigit(c) || c == u'-' || c == u'.' || c == u':' || c == u'=' || c == u'_';
-}
+// The title of a book whose script set none, as the table of contents names it too.
+const char16_t kUntitled[] = u"UNKNOWN";
 
 // The event of a date key: its third word when it has exactly three.
 std::u16string dateEvent(const std::u16string& key) {
@@ -99,9 +79,10 @@ std::u16string epubOPFmaker::uniqueIdentifier(const epubBook& book) {
 
 std::u16string epubOPFmaker::xmlId(const std::u16string& fileName) {
     size_t kept = 0;
-    while (kept < fileName.size() && isIdChar(fileName[kept])) ++kept;
-    std::u16string id = kept ? fileName.substr(0, kept) : newIdentifier();
-    if (id.front() == u'-' || id.front() == u'.') id.insert(id.begin(), u'x');
+    while (kept < fileName.size() && isPortableNameChar(fileName[kept])) ++kept;
+    std::u16string id = kept ? fileName.substr(0, kept) : kFallbackId;
+    // An id is an XML name: one that would start with a digit, "-" or "." gets a letter before it.
+    if (!isPortableNameStartChar(id.front())) id.insert(id.begin(), u'x');
     return id;
 }
 
@@ -132,6 +113,9 @@ void epubOPFmaker::make() {
     addAttribute(u"xmlns:dc", dcNamespace);
     addAttribute(u"xmlns:opf", opfNamespace);
     writeIdentifiers();
+    // A package must have a title; a book without one is called what its table of contents
+    // calls it.
+    if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", kUntitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
     endElement();

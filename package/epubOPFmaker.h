@@ -19,8 +19,9 @@ public:
     // the book has one, else "urn:uuid:" + the book's identifier. The NCX names the book by it.
     static std::u16string uniqueIdentifier(const epubBook& book);
 
-    // The manifest id of a file name: cut at the first character an id cannot hold, a new
-    // identifier when nothing is left, "x" in front of a leading "-" or ".".
+    // The manifest id of a file name, an XML name without a colon: the name cut at the first
+    // character such a name cannot hold, "item" when nothing is left, "x" in front of a first
+    // character a name cannot start with (a digit, "-", "."). The same for the same file name.
     static std::u16string xmlId(const std::u16string& fileName);
 
     // Whether `name` can be written as an element name in the "dc" namespace: an XML name

@@ -16,12 +16,15 @@ std::string manifestOf(const std::string& doc) {
     return doc.substr(start, doc.find("</manifest>") - start);
 }
 
+// A package must have a title: a book whose script set none is called what its table of
+// contents calls it.
 TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
     EXPECT_EQ(opf(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookID\" version=\"2.0\">\n"
               "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
               "<dc:identifier id=\"BookID\" opf:scheme=\"UUID\">urn:uuid:" + id() + "</dc:identifier>\n"
+              "<dc:title>UNKNOWN</dc:title>\n"
               "<dc:language>en</dc:language>\n"
               "<dc:publisher>Quillworks</dc:publisher>\n"
               "</metadata>\n"
@@ -119,25 +122,22 @@ TEST_F(OpfMakerTest, XmlIdOfAFileName) {
         {u"secimage.jpg", u"secimage.jpg"},
         {u"my page.xhtml", u"my"},
         {u"a+b=c_d:e.html", u"a"},
-        {u"a=b_c:d-e.html", u"a=b_c:d-e.html"},
+        {u"a_b-c.d:e.html", u"a_b-c.d"},
+        {u"a=b.html", u"a"},
         {u"-notes.html", u"x-notes.html"},
         {u".hidden.html", u"x.hidden.html"},
+        {u"960.css", u"x960.css"},
         {u"caf\u00E9 2.html", u"caf\u00E9"},
+        {u"(draft).html", u"item"},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(epub::epubOPFmaker::xmlId(name), expected) << platform::toUtf8(name);
-
-    // Nothing usable at the start: a fresh identifier each time.
-    const std::u16string first = epub::epubOPFmaker::xmlId(u"(draft).html");
-    EXPECT_EQ(first.size(), 36u);
-    EXPECT_EQ(first.find_first_not_of(u"0123456789abcdef-"), std::u16string::npos);
-    EXPECT_NE(epub::epubOPFmaker::xmlId(u"(draft).html"), first);
 }
 
 TEST_F(OpfMakerTest, PageWithAGeneratedIdIsFoundByItsSpineEntry) {
     book->folder().addResource(sourceFile("(draft).html"));
     const std::string doc = opf();
-    const std::string generated = doc.substr(doc.find("\" href=\"Text/") - 36, 36);
+    const std::string generated = "item";
     EXPECT_NE(doc.find("<item id=\"" + generated + "\" href=\"Text/%28draft%29.html\" "
                        "media-type=\"application/xhtml+xml\"/>"),
               std::string::npos)

@@ -95,11 +95,12 @@ end
 assert(#listed > 0 and table.concat(imported, "\n") == table.concat(listed, "\n"),
   "reading order misses pages: imported " .. #imported .. " of " .. #listed)
 
--- What epubcheck may report: the one rule of the package's common.css that CSS cannot parse
--- (the selector "ol.1", a class name cannot start with a digit), copied as it is. The links
--- between the pages and to their style sheets lead into the book, and the pages themselves are
--- valid: no RSC-005, no SCP message.
-local expected = { links = 0, styles = 0, styleSyntax = 1, emptyFolders = 2 }
+-- What epubcheck may report: nothing but the empty folders. The links between the pages and to
+-- their style sheets lead into the book, the pages themselves are valid (no RSC-005, no SCP
+-- message), and the one rule of the package's common.css that CSS cannot parse (the selector
+-- "ol.1": a class name cannot start with a digit) is left out of the book's copy, as browsers
+-- leave it out.
+local expected = { links = 0, styles = 0, styleSyntax = 0, emptyFolders = 2 }
 
 local _, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book))
 assert(report:find("EPUBCheck completed", 1, true), "epubcheck did not run:\n" .. report)
