@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -84,13 +85,41 @@ private:
     int waiting_;
 };
 
+// Holds the books at the start of Close until the test opens the gate, so that it can look at
+// what they hold before any of them goes on.
+class StartingGate {
+public:
+    explicit StartingGate(int count) : waiting_(count) {}
+    void arrive() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        --waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void waitForAll() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_ <= 0; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_;
+    bool open_ = false;
+};
+
 struct BookRun {
     std::string target;
     std::string title;
     std::string html;
     std::string large;
     std::string missing;  // none when empty
-    StartingLine* line = nullptr;
+    StartingGate* gate = nullptr;
     bool arrived = false;
 
     std::string error;  // empty when the script ran to its end
@@ -101,7 +130,7 @@ struct BookRun {
 int readyToClose(lua_State* L) {
     auto* run = static_cast<BookRun*>(lua_touserdata(L, lua_upvalueindex(1)));
     run->arrived = true;
-    if (run->line) run->line->arrive();
+    if (run->gate) run->gate->arrive();
     return 0;
 }
 
@@ -158,18 +187,26 @@ void runBook(BookRun& run) {
         run.results = stringArray(L, "results");
     }
     // A book that failed before its start must not hold up the others.
-    if (!run.arrived && run.line) run.line->arrive();
+    if (!run.arrived && run.gate) run.gate->arrive();
     lua_close(L);
 }
 
 // Names in `folder` of the archives the zip library is writing: beside the final file, with
-// ".tmp." in the name.
-std::size_t archivesBeingWritten(const std::string& folder) {
-    std::size_t count = 0;
+// ".tmp." in the name. Each export makes one such file, under a name of its own, when zip_close
+// starts writing, and renames it at the end of zip_close; the export looks at the cancellation
+// event once more after that. So an export whose file is there has a poll of the event ahead.
+std::set<std::string> archivesBeingWritten(const std::string& folder) {
+    std::set<std::string> names;
     boost::system::error_code error;
-    for (boost::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->path().filename().string().find(".tmp.") != std::string::npos) ++count;
-    return count;
+    for (boost::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.find(".tmp.") != std::string::npos) names.insert(name);
+    }
+    return names;
+}
+
+bool includes(const std::set<std::string>& whole, const std::set<std::string>& part) {
+    return std::includes(whole.begin(), whole.end(), part.begin(), part.end());
 }
 
 // The named locks of resources in /dev/shm: files named after a random identifier. They are
@@ -183,14 +220,21 @@ std::set<std::string> resourceLocks() {
     return paths;
 }
 
-bool sameArchive(lua_State* L, const std::string& first, const std::string& second) {
+struct Comparison {
+    bool same = false;
+    std::string report;  // what CompareEPubs printed: the first difference, when there is one
+};
+
+Comparison compareArchives(lua_State* L, const std::string& first, const std::string& second) {
+    Comparison comparison;
+    testing::internal::CaptureStdout();
     lua_getglobal(L, "CompareEPubs");
     lua_pushstring(L, first.c_str());
     lua_pushstring(L, second.c_str());
-    if (lua_pcall(L, 2, 1, 0) != 0) return false;
-    const bool same = lua_toboolean(L, -1) != 0;
+    if (lua_pcall(L, 2, 1, 0) == 0) comparison.same = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
-    return same;
+    comparison.report = testing::internal::GetCapturedStdout();
+    return comparison;
 }
 
 // The process's cancellation event, created and removed as the host does.
@@ -206,6 +250,16 @@ private:
     bool created_;
 };
 
+// The books exported at once, with the signal given when all of them are seen zipping.
+struct Round {
+    std::vector<BookRun> runs;
+    std::set<std::string> locksInUse;  // made since the round began, seen while the books were held
+    bool allZipping = false;           // every book's archive was seen being written, none finished
+    bool signalled = false;
+    bool signalledWhileAllZipping = false;  // and each of those archives still was, after the signal
+    std::vector<plugintest::LogRecord> records;
+};
+
 class ConcurrentExportTest : public testsupport::PrivateTempTest {
 protected:
     BookRun book(int number, const std::string& target) const {
@@ -216,6 +270,52 @@ protected:
         run.html = workDir() + "/page" + n + ".html";
         run.large = workDir() + "/large" + n + ".jpg";
         return run;
+    }
+
+    Round exportAtOnce() const {
+        Round round;
+        plugintest::LogCapture log;
+        StartingGate gate(kBooks);
+        for (int i = 0; i < kBooks; ++i) {
+            round.runs.push_back(book(i, workDir() + "/book" + std::to_string(i) + ".epub"));
+            round.runs.back().gate = &gate;
+            // Each also reports an error on the way, through the same logger and streams at once.
+            round.runs.back().missing = workDir() + "/missing" + std::to_string(i) + ".html";
+        }
+        const std::set<std::string> locksBefore = resourceLocks();
+        std::atomic<int> finished{0};
+        std::vector<std::thread> threads;
+        for (auto& run : round.runs)
+            threads.emplace_back([&run, &finished] {
+                runBook(run);
+                ++finished;
+            });
+
+        // The locks of the resources are there from their making until the book goes; listing
+        // them takes long when /dev/shm is full, so it is done while the books wait.
+        gate.waitForAll();
+        for (const auto& path : resourceLocks())
+            if (!locksBefore.count(path)) round.locksInUse.insert(path);
+        gate.open();
+
+        // Seeing the archives and signalling are two steps: a book can finish in between when this
+        // thread is held up. Only when all are still being written after the signal has each of
+        // them had to look at the event after it was given.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::set<std::string> zipping;
+        while (finished.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+            zipping = archivesBeingWritten(tempDir());
+            if (zipping.size() == static_cast<std::size_t>(kBooks) && finished.load() == 0) {
+                round.allZipping = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        round.signalled = round.allZipping && platform::signalCancelEvent(::getpid());
+        round.signalledWhileAllZipping = round.signalled && includes(archivesBeingWritten(tempDir()), zipping);
+        for (auto& thread : threads) thread.join();
+        round.records = log.records();
+        return round;
     }
 };
 
@@ -244,44 +344,23 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
         ASSERT_TRUE(alone.closed);
     }
 
-    plugintest::LogCapture log;
-    StartingLine line(kBooks);
-    std::vector<BookRun> runs;
-    for (int i = 0; i < kBooks; ++i) {
-        runs.push_back(book(i, workDir() + "/book" + std::to_string(i) + ".epub"));
-        runs.back().line = &line;
-        // Each also reports an error on the way, through the same logger and streams at once.
-        runs.back().missing = workDir() + "/missing" + std::to_string(i) + ".html";
+    // A round whose signal came when a book had already finished says nothing of what it is
+    // given to prove; it is made again, with the signal taken back and its books removed.
+    constexpr int kRounds = 5;
+    Round round;
+    for (int attempt = 0; attempt < kRounds; ++attempt) {
+        round = exportAtOnce();
+        if (!round.signalled || round.signalledWhileAllZipping) break;
+        platform::consumeCancelEvent(::getpid());
+        for (const auto& run : round.runs) boost::filesystem::remove(run.target);
     }
-    const std::set<std::string> locksBefore = resourceLocks();
-    std::atomic<int> finished{0};
-    std::vector<std::thread> threads;
-    for (auto& run : runs)
-        threads.emplace_back([&run, &finished] {
-            runBook(run);
-            ++finished;
-        });
-
-    // The signal goes out once every export's archive is being written and none has ended.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool allZipping = false;
-    while (finished.load() == 0 && std::chrono::steady_clock::now() < deadline) {
-        if (archivesBeingWritten(tempDir()) == static_cast<std::size_t>(kBooks)) {
-            allZipping = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    std::set<std::string> locksInUse;
-    for (const auto& path : resourceLocks())
-        if (!locksBefore.count(path)) locksInUse.insert(path);
-    const bool signalled = allZipping && platform::signalCancelEvent(::getpid());
-    for (auto& thread : threads) thread.join();
-    ASSERT_TRUE(allZipping) << "the exports were never all seen zipping at once";
-    ASSERT_TRUE(signalled);
+    ASSERT_TRUE(round.allZipping) << "the exports were never all seen zipping at once";
+    ASSERT_TRUE(round.signalled);
+    ASSERT_TRUE(round.signalledWhileAllZipping)
+        << "in " << kRounds << " rounds a book always finished before the signal was out";
 
     int cancelled = 0;
-    for (const auto& run : runs) {
+    for (const auto& run : round.runs) {
         SCOPED_TRACE(run.title);
         EXPECT_EQ(run.error, "");
         if (run.closed) {
@@ -297,7 +376,7 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
     EXPECT_EQ(platform::cancelEventCount(::getpid()), 0) << "the signal was not used up";
     int cancelRecords = 0;
     int errorRecords = 0;
-    for (const auto& record : log.records()) {
+    for (const auto& record : round.records) {
         if (record.message == "Canceled() :" + platform::cancelEventName(::getpid())) ++cancelRecords;
         if (record.level == log4cplus::ERROR_LOG_LEVEL && record.message.rfind("Error:", 0) == 0) ++errorRecords;
     }
@@ -309,24 +388,27 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
         luaL_openlibs(L);
         ASSERT_EQ(registerInEngine()(L), 0);
         for (int i = 0; i < kBooks; ++i) {
-            if (!runs[i].closed) continue;
+            if (!round.runs[i].closed) continue;
             const std::string alone = workDir() + "/alone" + std::to_string(i) + ".epub";
-            EXPECT_TRUE(sameArchive(L, alone, runs[i].target)) << runs[i].target;
+            const Comparison comparison = compareArchives(L, alone, round.runs[i].target);
+            EXPECT_TRUE(comparison.same) << round.runs[i].target << ": " << comparison.report;
         }
-        // The comparison tells the books apart: each has pages of its own.
-        EXPECT_FALSE(sameArchive(L, workDir() + "/alone0.epub", workDir() + "/alone1.epub"));
+        // The comparison tells the books apart: each has a title and pages of its own.
+        const Comparison different = compareArchives(L, workDir() + "/alone0.epub", workDir() + "/alone1.epub");
+        EXPECT_FALSE(different.same);
+        EXPECT_EQ(different.report.rfind("Files not equal: ", 0), 0u) << different.report;
         lua_close(L);
     }
 
     // Nothing of any export is left: no working folder or temporary file, and none of the
-    // named locks that were open while they zipped; only the finished books beside the sources.
+    // named locks that were open while they were made; only the finished books beside the sources.
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
     // Other programs may have made locks meanwhile, and may keep theirs.
     const std::size_t ours = static_cast<std::size_t>(kBooks * kResourcesPerBook);
-    EXPECT_GE(locksInUse.size(), ours);
+    EXPECT_GE(round.locksInUse.size(), ours);
     std::size_t left = 0;
-    for (const auto& path : locksInUse) left += exists(path);
-    EXPECT_LE(left, locksInUse.size() - std::min(locksInUse.size(), ours)) << "locks left behind";
+    for (const auto& path : round.locksInUse) left += exists(path);
+    EXPECT_LE(left, round.locksInUse.size() - std::min(round.locksInUse.size(), ours)) << "locks left behind";
     for (const auto& entry : boost::filesystem::directory_iterator(workDir())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "fixtures" || name.find(".html") != std::string::npos ||
