@@ -1,3 +1,4 @@
+// An addition to the book that is not committed is taken back whole: files, names, source records.
 #include "book/epubBookAddition.h"
 
 #include <gtest/gtest.h>

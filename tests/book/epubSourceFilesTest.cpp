@@ -1,3 +1,4 @@
+// The registry of source files: one file, however its path is spelled, is one resource or page.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Book and resource identifiers: random version-4 UUIDs, and version-5 UUIDs named by a CustomID.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,3 +1,4 @@
+// Pages with their style sheets and what those reach: each file copied once, loops and unreadable files ended.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

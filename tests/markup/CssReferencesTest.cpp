@@ -1,3 +1,4 @@
+// The references of a style sheet, found and replaced without touching the rest of its text.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// A page's encoding and its text as UTF-8, the characters XML cannot hold, and XHTML pages read as XML.
 #include "markup/PageDecoding.h"
 
 #include <gtest/gtest.h>

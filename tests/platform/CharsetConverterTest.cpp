@@ -1,3 +1,4 @@
+// The iconv converter and the base64 decoder.
 #include "platform/CharsetConverter.h"
 
 #include <gtest/gtest.h>

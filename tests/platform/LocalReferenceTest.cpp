@@ -1,3 +1,4 @@
+// What a relative URL in a file names: another place on the net, the same document, or a local file.
 #include <gtest/gtest.h>
 
 #include "platform/LocalReference.h"

@@ -1,3 +1,4 @@
+// SOURCE_DATE_EPOCH: digits are the seconds of every entry time, anything else is refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
