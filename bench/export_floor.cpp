@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "markup/MarkupCleaning.h"
+
 namespace {
 
 // The level and window the archive writes its entries with: raw deflate, no zlib header.
@@ -43,28 +45,9 @@ std::string readFile(const char* path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The same options as the plug-in's cleaning (markup/MarkupCleaning.cpp).
-void setOptions(TidyDoc doc) {
-    tidyOptSetBool(doc, TidyXhtmlOut, yes);
-    tidyOptSetBool(doc, TidyXmlDecl, yes);
-    tidyOptSetBool(doc, TidyPreserveEntities, yes);
-    tidyOptSetBool(doc, TidyAnchorAsName, no);
-    tidyOptSetValue(doc, TidyAltText, "");
-    tidyOptSetBool(doc, TidyMakeClean, yes);
-    tidyOptSetValue(doc, TidyCSSPrefix, "sec");
-    tidyOptSetValue(doc, TidyDoctype, "strict");
-    tidyOptSetBool(doc, TidyEncloseBodyText, yes);
-    tidyOptSetInt(doc, TidyWrapLen, 0);
-    tidyOptSetValue(doc, TidyNewline, "LF");
-    tidyOptSetInt(doc, TidyIndentContent, TidyAutoState);
-    tidyOptSetBool(doc, TidyMark, no);
-    tidySetCharEncoding(doc, "utf8");
-    tidyOptSetBool(doc, TidyForceOutput, yes);
-}
-
 std::string tidyOnce(const std::string& text) {
     TidyDoc doc = tidyCreate();
-    setOptions(doc);
+    epub::setTidyOptions(doc);
     TidyBuffer errors, output;
     tidyBufInit(&errors);
     tidyBufInit(&output);

@@ -7,6 +7,7 @@
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "platform/NamedLock.h"
+#include "platform/PathParts.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -42,8 +43,7 @@ std::u16string epubResource::identifier() const { return identifier_; }
 std::u16string epubResource::fullPath() const { return path_; }
 
 std::u16string epubResource::fileName() const {
-    const size_t slash = path_.find_last_of(u'/');
-    return slash == std::u16string::npos ? path_ : path_.substr(slash + 1);
+    return platform::fileNameOf(path_);
 }
 
 std::u16string epubResource::relativePath() const {

@@ -47,23 +47,6 @@ struct TidyOutput {
 constexpr std::size_t kTidyStackBase = 16u << 20;
 constexpr std::size_t kTidyStackPerByte = 256;
 
-void setTidyOptions(TidyDoc doc) {
-    tidyOptSetBool(doc, TidyXhtmlOut, yes);
-    tidyOptSetBool(doc, TidyXmlDecl, yes);
-    tidyOptSetBool(doc, TidyPreserveEntities, yes);
-    tidyOptSetBool(doc, TidyAnchorAsName, no);
-    tidyOptSetValue(doc, TidyAltText, "");
-    tidyOptSetBool(doc, TidyMakeClean, yes);
-    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(std::u16string(tidyClassPrefix)).c_str());
-    tidyOptSetValue(doc, TidyDoctype, "strict");
-    tidyOptSetBool(doc, TidyEncloseBodyText, yes);
-    tidyOptSetInt(doc, TidyWrapLen, 0);
-    tidyOptSetValue(doc, TidyNewline, "LF");
-    tidyOptSetInt(doc, TidyIndentContent, TidyAutoState);
-    tidyOptSetBool(doc, TidyMark, no);
-    tidySetCharEncoding(doc, "utf8");
-    tidyOptSetBool(doc, TidyForceOutput, yes);
-}
 
 // An empty xmlns, which publishing tools write on anchors and meta elements, means nothing in
 // HTML; passed on into the XHTML it takes the element out of the XHTML namespace, so it is dropped.
@@ -167,6 +150,24 @@ bool indentationOutweighs(TidyDoc doc, std::size_t pageBytes) {
 }
 
 }  // namespace
+
+void setTidyOptions(TidyDoc doc) {
+    tidyOptSetBool(doc, TidyXhtmlOut, yes);
+    tidyOptSetBool(doc, TidyXmlDecl, yes);
+    tidyOptSetBool(doc, TidyPreserveEntities, yes);
+    tidyOptSetBool(doc, TidyAnchorAsName, no);
+    tidyOptSetValue(doc, TidyAltText, "");
+    tidyOptSetBool(doc, TidyMakeClean, yes);
+    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(std::u16string(tidyClassPrefix)).c_str());
+    tidyOptSetValue(doc, TidyDoctype, "strict");
+    tidyOptSetBool(doc, TidyEncloseBodyText, yes);
+    tidyOptSetInt(doc, TidyWrapLen, 0);
+    tidyOptSetValue(doc, TidyNewline, "LF");
+    tidyOptSetInt(doc, TidyIndentContent, TidyAutoState);
+    tidyOptSetBool(doc, TidyMark, no);
+    tidySetCharEncoding(doc, "utf8");
+    tidyOptSetBool(doc, TidyForceOutput, yes);
+}
 
 std::string cleanMarkup(const std::string& text) {
     TidyDocument tidy;

@@ -2,11 +2,15 @@
 // Markup cleaning with HTML Tidy: any HTML in, XHTML out.
 #include <string>
 #include <string_view>
+#include <tidy/tidy.h>
 
 namespace epub {
 
 // What the names of the classes begin with that the cleaning makes from style attributes.
 extern const std::u16string_view tidyClassPrefix;
+
+// Gives a Tidy document the fixed options of the cleaning.
+void setTidyOptions(TidyDoc doc);
 
 // One Tidy run with the fixed options; UTF-8 in, XHTML (UTF-8) out. Never raises for bad markup.
 std::string cleanMarkup(const std::string& text);

@@ -15,7 +15,7 @@ const std::u16string ncxNamespace = u"http://www.daisy.org/z3986/2005/ncx/";
 
 std::u16string titleText(const epubBook& book) {
     auto title = book.metadata().find(u"Title");
-    if (title == book.metadata().end()) return u"UNKNOWN";
+    if (title == book.metadata().end()) return epubOPFmaker::untitled;
     std::u16string text;
     for (const auto& value : title->second) {
         text += value;

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/FileKinds.h"
 #include "book/epubHtmlResource.h"
+#include "core/FileKinds.h"
 #include "markup/XmlNameChars.h"
+#include "platform/Decimal.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
@@ -41,9 +42,6 @@ std::u16string firstOf(const std::vector<std::u16string>& values) {
 // The base of an id for a file name with nothing an id can start from; the ids of the manifest
 // number it when several need it.
 const char16_t kFallbackId[] = u"item";
-
-// The title of a book whose script set none, as the table of contents names it too.
-const char16_t kUntitled[] = u"UNKNOWN";
 
 // The event of a date key: its third word when it has exactly three.
 std::u16string dateEvent(const std::u16string& key) {
@@ -97,7 +95,7 @@ const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
     const std::u16string base = xmlId(fileName);
     std::u16string id = base;
     for (unsigned number = 2; usedIds_.count(id); ++number)
-        id = base + u"-" + platform::fromUtf8(std::to_string(number));
+        id = base + u"-" + platform::wideDecimal(number);
     usedIds_.insert(id);
     return ids_.emplace(fileName, id).first->second;
 }
@@ -115,7 +113,7 @@ void epubOPFmaker::make() {
     writeIdentifiers();
     // A package must have a title; a book without one is called what its table of contents
     // calls it.
-    if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", kUntitled);
+    if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
     endElement();

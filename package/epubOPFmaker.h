@@ -15,6 +15,9 @@ public:
     epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string& path);
     void make() override;
 
+    // The title of a book whose script set none, in the package and in the table of contents.
+    static constexpr const char16_t* untitled = u"UNKNOWN";
+
     // The text of the dc:identifier that carries id "BookID": the first custom identifier when
     // the book has one, else "urn:uuid:" + the book's identifier. The NCX names the book by it.
     static std::u16string uniqueIdentifier(const epubBook& book);

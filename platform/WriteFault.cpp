@@ -7,6 +7,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "platform/Decimal.h"
+
 namespace platform {
 
 namespace {
@@ -24,7 +26,7 @@ Fault fault;
 // The path the descriptor was opened under, as the kernel names it; "" when unknown.
 std::string pathOf(int fd) {
     char path[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const std::string link = "/proc/self/fd/" + decimal(static_cast<unsigned long long>(fd));
     const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
     return length > 0 && static_cast<std::size_t>(length) < sizeof path ? std::string(path, length) : std::string();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Decimal.h"
 #include "tools/CCompareException.h"
 
 void CBinaryComparator::Compare(const std::vector<unsigned char>& first,
@@ -15,7 +16,7 @@ void CBinaryComparator::Compare(const std::vector<unsigned char>& first,
     const auto difference = std::mismatch(first.begin(), first.end(), second.begin());
     if (difference.first != first.end()) {
         const std::string message =
-            "Difference in byte " + std::to_string(difference.first - first.begin());
+            "Difference in byte " + platform::decimal(static_cast<unsigned long long>(difference.first - first.begin()));
         throw CCompareException(message.c_str());
     }
 }

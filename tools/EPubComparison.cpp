@@ -6,7 +6,9 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/Decimal.h"
 #include "platform/Interruption.h"
+#include "platform/PathParts.h"
 #include "platform/Strings.h"
 #include "tools/CCompareException.h"
 #include "tools/CEPubCompareException.h"
@@ -22,10 +24,11 @@ namespace {
 // Ordinary entries are compared in pieces of this size from each book.
 constexpr std::size_t kComparePiece = 256 << 10;
 
+// The file name of an entry inside a folder; an entry at the top of the archive has none here,
+// so that only a package document where a book keeps it is compared as XML.
 std::string fileNameOf(std::string name) {
     std::replace(name.begin(), name.end(), '\\', '/');
-    const std::size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string() : name.substr(slash + 1);
+    return name.find('/') == std::string::npos ? std::string() : platform::fileNameOf(name);
 }
 
 const CComparator& comparatorFor(const std::string& name, const CComparatorSet& comparators) {
@@ -84,7 +87,7 @@ bool streamsEqual(const std::string& name, int i, int j, const Books& books, std
         const std::size_t common = std::min(a, b);
         if (std::memcmp(one.data(), two.data(), common) != 0) {
             const auto at = std::mismatch(one.begin(), one.begin() + common, two.begin());
-            reason = "Difference in byte " + std::to_string(offset + (at.first - one.begin()));
+            reason = "Difference in byte " + platform::decimal(offset + static_cast<std::uint64_t>(at.first - one.begin()));
             return false;
         }
         if (a != b) {
@@ -121,7 +124,7 @@ void comparePackageDocuments(const std::string& name, int i, int j, const Books&
     if (streamsEqual(name, i, j, books, reason)) return;
     const CZipReader& large = one == DocumentRead::TooLarge ? books.first : books.second;
     throw CEPubCompareFailure("Can't compare " + name + " as XML: larger than " +
-                              std::to_string(kPackageDocumentLimit >> 20) + " MB in " +
+                              platform::decimal(kPackageDocumentLimit >> 20) + " MB in " +
                               platform::toUtf8(large.SourcePath()) + ", and the bytes differ");
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Decimal.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Interruption.h"
 #include "platform/PathParts.h"
@@ -54,7 +55,7 @@ std::string ImageOutput::uniqueName(const std::string& fileName) {
     const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
     const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
     for (unsigned number = 2;; ++number) {
-        const std::string candidate = stem + "-" + std::to_string(number) + extension;
+        const std::string candidate = stem + "-" + platform::decimal(number) + extension;
         if (names_.insert(candidate).second) return candidate;
     }
 }
@@ -73,7 +74,7 @@ void ImageOutput::Add(const CZipReader& reader, int index) {
     if (!entry->valid()) throw CEPubExtractException(where + ": the entry cannot be read");
     if (entry->size() > kImageSizeLimit)
         throw CEPubExtractException(where + ": the image is larger than " +
-                                    std::to_string(kImageSizeLimit >> 20) + " MB");
+                                    platform::decimal(kImageSizeLimit >> 20) + " MB");
 
     Image image;
     image.path = folder_ + "/" + uniqueName(fileName);

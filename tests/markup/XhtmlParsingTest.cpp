@@ -46,7 +46,25 @@ epub::DocumentPtr parseQuietly(const std::string& text, std::string& output) {
     return document;
 }
 
-class XhtmlParsingTest : public testsupport::PrivateTempTest {};
+class XhtmlParsingTest : public testsupport::PrivateTempTest {
+protected:
+    struct BodyCase {
+        const char* body;
+        const char16_t* text;  // of the page's p element
+    };
+    // Each body, followed by a heading, parses with the paragraph text given and the heading kept.
+    void expectParagraphTexts(const std::vector<BodyCase>& cases) {
+        for (const auto& c : cases) {
+            const std::string page = std::string("<html><head><title>t</title></head><body>") + c.body +
+                                     "<h1>After</h1></body></html>";
+            std::string output;
+            epub::DocumentPtr document = parseQuietly(page, output);
+            ASSERT_TRUE(document) << c.body << "\n" << output;
+            EXPECT_EQ(textOf(*document, u"p"), c.text) << c.body;
+            EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
+        }
+    }
+};
 
 TEST_F(XhtmlParsingTest, EntityDeclarationsAreTheThreeXhtmlSetsWithCrLf) {
     const std::string text(epub::xhtmlEntityDeclarations, epub::xhtmlEntityDeclarationsSize);
@@ -208,46 +226,22 @@ TEST_F(XhtmlParsingTest, SelfClosedMathElementsComeOutWellFormed) {
 // Word's HTML wraps list numbers and images in marked sections; the page parses, with what lies
 // between the markers, and a CDATA section stays.
 TEST_F(XhtmlParsingTest, MarkedSectionsLeaveTheirContent) {
-    const struct {
-        const char* body;
-        const char16_t* text;
-    } cases[] = {
+    expectParagraphTexts({
         {"<p><![if !supportLists]><span>1.</span><![endif]>Item</p>", u"1.Item"},
         {"<p>a<![if !vml]><img src=\"a.png\" alt=\"\"/><![endif]>b</p>", u"ab"},
         {"<p><![endif]>x<![if y]></p>", u"x"},
         {"<p>c<![CDATA[d]]></p>", u"c\nd\n"},
-    };
-    for (const auto& c : cases) {
-        const std::string page = std::string("<html><head><title>t</title></head><body>") + c.body +
-                                 "<h1>After</h1></body></html>";
-        std::string output;
-        epub::DocumentPtr document = parseQuietly(page, output);
-        ASSERT_TRUE(document) << c.body << "\n" << output;
-        EXPECT_EQ(textOf(*document, u"p"), c.text) << c.body;
-        EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
-    }
+    });
 }
 
 // Template and server-side sections in a page's text, as documentation of template languages
 // shows them, are the text browsers show: Tidy passed them on as they stand, and the page failed.
 TEST_F(XhtmlParsingTest, ServerSectionsAreText) {
-    const struct {
-        const char* body;
-        const char16_t* text;
-    } cases[] = {
+    expectParagraphTexts({
         {"<pre>_.template(\"<%= data.answer %>\")</pre><p>x</p>", u"x"},
         {"<p>a <%= b %> c</p>", u"a <%= b %> c"},
         {"<p>a <# b #> c</p>", u"a <# b #> c"},
-    };
-    for (const auto& c : cases) {
-        const std::string page = std::string("<html><head><title>t</title></head><body>") + c.body +
-                                 "<h1>After</h1></body></html>";
-        std::string output;
-        epub::DocumentPtr document = parseQuietly(page, output);
-        ASSERT_TRUE(document) << c.body << "\n" << output;
-        EXPECT_EQ(textOf(*document, u"p"), c.text) << c.body;
-        EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
-    }
+    });
 }
 
 // An XML declaration cut off by the end of the page: Tidy kept its attributes and never freed
