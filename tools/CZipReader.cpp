@@ -82,6 +82,9 @@ void CZipReader::Open() {
         throw CZipException(message.c_str());
     }
     archive_.reset(archive);
+    boost::system::error_code ignored;
+    archiveBytes_ = fs::file_size(fs::path(copyPath), ignored);
+    if (ignored) archiveBytes_ = 0;
     try {
         RefuseOverlappingEntries();
     } catch (...) {
