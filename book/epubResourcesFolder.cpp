@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
 #include "core/FileKinds.h"
 #include "core/LowerExtension.h"
+#include "core/PictureSignature.h"
+#include "core/SizeLimits.h"
 #include "core/TextFileWriter.h"
 #include "book/epubFileResource.h"
 #include "book/epubImageResource.h"
@@ -108,10 +111,31 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     const fs::path destination = nativePath(target);
     fs::remove(destination, error);
+    // Nothing goes in that the book's own reader would refuse, and no picture whose bytes are
+    // not of its type; both are seen before anything is copied.
+    platform::CopyOptions options;
+    options.maxBytes = kCopiedFileLimit;
+    std::u16string mismatch;
+    if (kind == FileKind::Image)
+        options.acceptHead = [&](std::string_view head) {
+            mismatch = pictureMismatch(extension, head);
+            return mismatch.empty();
+        };
     // Sources are often on another file system than the temporary directory. The copy removes
     // what it wrote when it breaks off part way, so nothing half-copied stays in the book.
-    if (platform::copyFile(source.string(), destination.string(), 0666) != 0)
-        throw epubRuntimeException(u"Can't copy file");
+    switch (platform::copyFile(source.string(), destination.string(), options)) {
+        case 0:
+            break;
+        case EFBIG:
+            throw epubRefusedFile(sourcePath, u"larger than " + platform::wideDecimal(megabytes(kCopiedFileLimit)) +
+                                                  u" MB, the most a file of a book may be");
+        case EILSEQ:
+            throw epubRefusedFile(sourcePath, mismatch);
+        case EINTR:
+            throw epubCancel();
+        default:
+            throw epubRuntimeException(u"Can't copy file");
+    }
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());

@@ -15,10 +15,13 @@
 #include "book/epubBook.h"
 #include "book/epubResource.h"
 #include "core/FileKinds.h"
+#include "core/PictureSignature.h"
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
 #include "markup/XmlLibrary.h"
+#include "platform/FileCopy.h"
 #include "platform/FileDescriptor.h"
+#include "platform/Interruption.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/ScopedPath.h"
@@ -78,10 +81,25 @@ std::u16string shown(const std::u16string& reference) {
     return reference.substr(0, cut) + u"\u2026";
 }
 
-// The bytes as a new file, unchanged (the text-file writer would turn LF into CR LF).
+// The bytes as a new file of the owner's only, unchanged (the text-file writer would turn LF
+// into CR LF).
 bool writeBytes(const std::u16string& path, const std::string& bytes) {
-    platform::FileDescriptor file(::open(platform::toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    platform::FileDescriptor file(::open(platform::toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     return file.valid() && platform::writeAll(file.get(), bytes.data(), bytes.size()) && file.close();
+}
+
+// What an addition that failed says in a line about the picture; an interruption is no such
+// failure and goes on up.
+std::u16string refusalOf(const char16_t* failed) {
+    try {
+        throw;
+    } catch (const epub::epubCancel&) {
+        throw;
+    } catch (const epub::epubRefusedFile& e) {
+        return e.reason();
+    } catch (const epub::epubRuntimeException& e) {
+        return failed + std::u16string(e.message());
+    }
 }
 
 void replaceByAltText(xercesc::DOMDocument& document, xercesc::DOMElement& element) {
@@ -103,6 +121,8 @@ std::vector<std::u16string> PageImages::bringIn(xercesc::DOMDocument& document) 
     std::vector<std::pair<std::u16string, const std::vector<ImageUse>*>> rewrites;
     rewrites.reserve(references.size());
     for (const auto& entry : references) {
+        // A page of many pictures is left at once: the unwinding takes back what came in.
+        if (platform::interrupted()) throw epub::epubCancel();
         std::u16string reason;
         rewrites.emplace_back(copyIn(entry.first, reason), &entry.second);
         if (rewrites.back().first.empty())
@@ -142,6 +162,8 @@ std::u16string PageImages::copyInData(const std::u16string& reference, std::u16s
         reason = u"a data: URI of type \"" + data->mediaType + u"\", which is no image type the book can carry";
         return {};
     }
+    reason = epub::pictureMismatch(type->extension, std::string_view(data->bytes).substr(0, platform::kCopyHeadBytes));
+    if (!reason.empty()) return {};
     // The bytes become a file whose extension tells the book what it is.
     const std::u16string scratchPath = platform::tempFilePath();
     if (!platform::createNewDirectory(scratchPath)) {
@@ -156,8 +178,8 @@ std::u16string PageImages::copyInData(const std::u16string& reference, std::u16s
     }
     try {
         return u"../" + platform::relativeUrl(book_.folder().addResource(file)->relativePath());
-    } catch (const epub::epubRuntimeException& e) {
-        reason = u"its bytes cannot be stored: " + std::u16string(e.message());
+    } catch (const epub::epubRuntimeException&) {
+        reason = refusalOf(u"its bytes cannot be stored: ");
         return {};
     }
 }
@@ -189,16 +211,19 @@ std::u16string PageImages::copyInFile(const std::u16string& reference, std::u16s
         reason = u"an image type an EPUB 2 book cannot carry without a fallback";
         return {};
     }
-    if (kind != epub::FileKind::Image && kind != epub::FileKind::Page) {
+    // A page shown as a picture would go into the book's text raw, uncleaned.
+    if (kind == epub::FileKind::Page) {
+        reason = u"a page, not a picture";
+        return {};
+    }
+    if (kind != epub::FileKind::Image) {
         reason = u"not a picture the book knows by its extension";
         return {};
     }
     try {
-        // A page file referenced this way keeps its own name, which may hold "%", "#" or spaces;
-        // as a URL it names the file the manifest lists.
         return u"../" + platform::relativeUrl(book_.folder().addResource(source)->relativePath());
-    } catch (const epub::epubRuntimeException& e) {
-        reason = u"cannot be copied: " + std::u16string(e.message());
+    } catch (const epub::epubRuntimeException&) {
+        reason = refusalOf(u"cannot be copied: ");
         return {};
     }
 }

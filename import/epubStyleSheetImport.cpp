@@ -120,7 +120,7 @@ std::shared_ptr<epub::epubResource> epubStyleSheetImport::styleSheet(const std::
     if (auto existing = folder_.sources().resourceFor(path)) return existing;
     std::string text;
     try {
-        text = epubHtmlResourceImport::readFileBytes(path);
+        text = epubHtmlResourceImport::readFileBytes(path, epub::kStyleSheetSizeLimit);
     } catch (const epub::epubCantReadFile&) {
         return nullptr;
     }

@@ -20,10 +20,11 @@ namespace fs = boost::filesystem;
 
 class Folder : public testsupport::PrivateTempTest {
 protected:
-    // A source file of the test's own, with its name as content.
+    // A source file of the test's own, with its name as content (a picture's behind its
+    // signature).
     std::u16string source(const std::string& relative) const {
         const std::string path = workDir() + "/" + relative;
-        testsupport::writeFile(path, relative);
+        testsupport::writeFile(path, testsupport::namedContent(relative));
         return u16(path);
     }
     static std::vector<std::string> entriesUnder(const std::u16string& dir) {
@@ -89,7 +90,7 @@ TEST_F(Folder, FilesGoByExtensionUnderUniqueNames) {
         EXPECT_EQ(u8(resource->relativePath()), c.stored) << c.source;
         EXPECT_EQ(resource->kind(), c.kind) << c.source;
         EXPECT_EQ(u8(resource->fullPath()), u8(folder.contentPath()) + "/" + c.stored);
-        EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), c.source) << "copied as it is";
+        EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), testsupport::namedContent(c.source)) << "copied as it is";
         EXPECT_TRUE(testsupport::exists(workDir() + "/" + c.source)) << "the source stays";
         if (c.kind == epub::ResourceKind::Page) {
             EXPECT_TRUE(std::dynamic_pointer_cast<epub::epubHtmlResource>(resource));
@@ -342,7 +343,7 @@ TEST_F(Folder, CopiesFromAnotherFileSystem) {
     // The temporary directory on a file system of its own, the sources where the test keeps them.
     const std::string other = workDir() + "/other";
     fs::create_directories(other);
-    const std::string photo(300000, 'j');
+    const std::string photo = testsupport::kJpegStart + std::string(300000, 'j');
     const std::string page = "<html><body><p>x</p></body></html>";
     testsupport::writeFile(workDir() + "/photo.jpg", photo);
     testsupport::writeFile(workDir() + "/page.html", page);

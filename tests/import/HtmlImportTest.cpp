@@ -86,10 +86,6 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
         {"parent folder", {{"../shared/a.jpg", a}}, "<img src=\"../shared/a.jpg\" />",
          {"../Images/secimage.jpg"}, {{"Images/secimage.jpg", a}}},
         {"no images", {}, "<p>Text only</p>", {}, {}},
-        // A page file named like the book's own pages keeps its bytes under a name of its own.
-        {"page file as an image", {{"Part.xhtml", "<p>copied as it is</p>"}},
-         "<img src=\"Part.xhtml\" />", {"../Text/Part00002.xhtml"},
-         {{"Text/Part00002.xhtml", "<p>copied as it is</p>"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -108,27 +104,19 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
     }
 }
 
-TEST_F(HtmlImportTest, APageFileReferencedAsAnImageKeepsItsBytesAndCountsAsAPage) {
-    write({{"notes.xhtml", "<p>not cleaned</p>"}, {"p.jpg", readFile(fixture("small.jpg"))}});
-    importFile(book, html("page.html", pageWithBody("<img src=\"notes.xhtml\" />")));
-    importFile(book, workDir() + "/p.jpg", "Photo");
-    EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Text/notes.xhtml"});
-    EXPECT_EQ(page(*book, "notes.xhtml")->document(), nullptr);
-    EXPECT_EQ(titleOf(*page(*book, "Part00002.xhtml")->document()), "Photo 3");
-    book->saveResources();
-    EXPECT_EQ(readFile(contentFile(*book, "Text/notes.xhtml")), "<p>not cleaned</p>");
-}
-
-// The new reference is a URL: a file name with "%", "#" or a space is escaped as in the
-// manifest, so the reference names the file copied in and no other.
-TEST_F(HtmlImportTest, AReferenceToAPageFileWithAnOddNameIsAUrl) {
-    write({{"100%.html", "a"}, {"a#b c.xhtml", "b"}, {"caf\xC3\xA9.htm", "c"}});
-    importFile(book, html("page.html", pageWithBody("<p><img src=\"100%25.html\" alt=\"\" />"
-                                                    "<img src=\"a%23b%20c.xhtml\" alt=\"\" />"
-                                                    "<img src=\"caf\xC3\xA9.htm\" alt=\"\" /></p>")));
-    EXPECT_EQ(imageReferences(), (std::vector<std::string>{"../Text/100%25.html", "../Text/a%23b%20c.xhtml",
-                                                           "../Text/caf%C3%A9.htm"}));
-    EXPECT_EQ(readFile(contentFile(*book, "Text/a#b c.xhtml")), "b");
+// The new reference to a file that keeps its name is a URL: a name with "%", "#" or a space is
+// escaped as in the manifest, so the reference names the file copied in and no other.
+TEST_F(HtmlImportTest, AReferenceToAFileWithAnOddNameIsAUrl) {
+    write({{"100%.css", "p{}"}, {"a#b c.css", "q{}"}, {"caf\xC3\xA9.css", "r{}"}});
+    importFile(book, html("page.html", "<html><head><title>Page</title>"
+                                       "<link rel=\"stylesheet\" href=\"100%25.css\" />"
+                                       "<link rel=\"stylesheet\" href=\"a%23b%20c.css\" />"
+                                       "<link rel=\"stylesheet\" href=\"caf\xC3\xA9.css\" />"
+                                       "</head><body><p>x</p></body></html>"));
+    std::vector<std::string> hrefs;
+    for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"link")) hrefs.push_back(attribute(link, u"href"));
+    EXPECT_EQ(hrefs, (std::vector<std::string>{"../Styles/100%25.css", "../Styles/a%23b%20c.css", "../Styles/caf%C3%A9.css"}));
+    EXPECT_EQ(readFile(contentFile(*book, "Styles/a#b c.css")), "q{}");
 }
 
 TEST_F(HtmlImportTest, OtherAttributesAndTheHtmlTitleStay) {
@@ -250,6 +238,24 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
          {"Text/Part.xhtml"}, {}, "[]", 0},
         {"escaped NUL", {{"a.png", "x"}, {"a.png%00.jpg", jpeg}}, "<p><img src=\"a.png%00.jpg\" /></p>",
          {}, {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "", 1},
+        // Pages and XML files would go into the book's text raw; pictures are what their bytes say.
+        {"a page", {{"notes.html", "<p>notes</p>"}}, "<p>[<img src=\"notes.html\" alt=\"n\" />]</p>",
+         {bad + "notes.html\" left out: a page, not a picture"}, {"Text/Part.xhtml"}, {}, "[n]", 0},
+        {"an XML file", {{"data.xml", "<data/>"}}, "<p>[<img src=\"data.xml\" />]</p>",
+         {bad + "data.xml\" left out: a page, not a picture"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"text named as a JPEG", {{"fake.jpg", "just text"}, {"a.jpg", jpeg}},
+         "<p>[<img src=\"fake.jpg\" alt=\"f\" />|<img src=\"a.jpg\" />]</p>",
+         {bad + "fake.jpg\" left out: its bytes are not those of a JPEG picture"},
+         {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "[f|]", 1},
+        {"a JPEG named as a PNG", {{"photo.png", jpeg}}, "<p>[<img src=\"photo.png\" />]</p>",
+         {bad + "photo.png\" left out: its bytes are not those of a PNG picture"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"binary named as SVG", {{"d.svg", png}}, "<p>[<img src=\"d.svg\" />]</p>",
+         {bad + "d.svg\" left out: its bytes are not the XML text of an SVG picture"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"an empty GIF", {{"e.gif", ""}}, "<p>[<img src=\"e.gif\" />]</p>",
+         {bad + "e.gif\" left out: its bytes are not those of a GIF picture"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"data URI whose bytes are no PNG", {}, "<p>[<img src=\"data:image/png;base64,aGVsbG8=\" />]</p>",
+         {bad + "data:image/png;base64,aGVsbG8=\" left out: its bytes are not those of a PNG picture"},
+         {"Text/Part.xhtml"}, {}, "[]", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

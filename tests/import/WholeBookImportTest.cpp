@@ -55,7 +55,7 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
                       "t{background:url(../../../../../../../../etc/nothing-here.png)}\n"
                       "u{background:url(\"http://example.org/remote.png\")}"},
         {"css/x.cur", "cursor"},
-        {"pics/p.png", "png bytes"},
+        {"pics/p.png", testsupport::namedContent("p.png")},
     });
     importFile(book, page);
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
@@ -100,7 +100,7 @@ TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
                           "body{background:url(p.png)}</style></head>"
                           "<body><p style=\"background: url(p.png)\">x</p><img src=\"p.png\" alt=\"\" /></body></html>"},
         {"set/s.css", "@font-face{src:url(f.woff) format('woff'), url(f.otf)}"},
-        {"set/p.png", "png"},
+        {"set/p.png", testsupport::namedContent("p.png")},
         {"set/f.woff", "woff"},
         {"set/f.otf", "otf"},
     });

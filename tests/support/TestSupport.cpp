@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,19 @@ std::vector<std::string> PrivateTempTest::newShmEntries() const {
     return out;
 }
 
+std::string namedContent(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "jpg" || extension == "jpeg") return kJpegStart + fileName;
+    if (extension == "png") return "\x89PNG\r\n\x1A\n" + fileName;
+    if (extension == "gif") return "GIF89a" + fileName;
+    if (extension == "bmp") return "BM" + fileName;
+    if (extension == "tif" || extension == "tiff") return std::string("II*\0", 4) + fileName;
+    if (extension == "svg") return "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- " + fileName + " --></svg>";
+    return fileName;
+}
+
 void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed) {
     std::string noise(bytes, '\0');
     std::mt19937_64 generator(seed);
@@ -78,6 +92,7 @@ void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t se
         const std::uint64_t value = generator();
         std::memcpy(&noise[i], &value, 8);
     }
+    noise.replace(0, std::min(bytes, kJpegStart.size()), kJpegStart.substr(0, bytes));
     writeFile(path, noise);
 }
 
