@@ -11,8 +11,8 @@ import re
 import sys
 import tempfile
 
-# Each folder and the folders it may include from, itself included. The order is the README's
-# diagram: a folder may use only what lies below it.
+# Each folder and the folders it may include from, itself included. The order is the diagram of
+# docs/internals.md: a folder may use only what lies below it.
 # markup/ is split by subject, and its sub-folders are layers of their own, in this order.
 MARKUP = ["markup/text", "markup/xml", "markup/html", "markup/css", "markup/xhtml"]
 BELOW = {
