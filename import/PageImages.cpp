@@ -18,7 +18,7 @@
 #include "core/PictureSignature.h"
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
-#include "markup/XmlLibrary.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Interruption.h"
