@@ -47,7 +47,11 @@ def line_starting(process, prefix):
 
 
 def zipping(temp):
-    return any(".tmp." in name for name in os.listdir(temp))
+    """The zip library writes the archive beside its name in the book's working folder."""
+    for root, _, files in os.walk(temp):
+        if any(name.startswith("archive.epub.") for name in files):
+            return True
+    return False
 
 
 def copying_image(temp):

@@ -59,11 +59,12 @@ epubResourcesFolder::epubResourcesFolder()
     fontsPath_ = base + u"OEBPS/Fonts/";
     const std::u16string tree[] = {metaInfPath_, contentPath_, fontsPath_, imagesPath_,
                                    textPath_, stylesPath_, base + u"OEBPS/Misc/"};
-    boost::system::error_code error;
+    // Every folder is the owner's only: in a shared temporary directory no other user reads the
+    // copies of a book while it is open.
     for (const auto& directory : tree) {
-        fs::create_directories(nativePath(directory), error);
-        if (error || !fs::is_directory(nativePath(directory), error)) {
+        if (!platform::createNewDirectory(directory)) {
             // The destructor does not run for a half-made folder: take the root away here.
+            boost::system::error_code error;
             fs::remove_all(nativePath(rootPath_), error);
             throw epubCantCreateEpub("Can't create folder under user tmp");
         }

@@ -6,6 +6,8 @@
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <memory>
 #include <ctime>
 #include <fstream>
 #include <pthread.h>
@@ -70,6 +72,21 @@ std::vector<std::string> PrivateTempTest::newShmEntries() const {
     for (const auto& name : listShm())
         if (!shmAtStart_.count(name)) out.push_back(name);
     return out;
+}
+
+std::vector<std::string> archivesBeingWritten(const std::string& folder) {
+    std::vector<std::string> found;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::unique_ptr<DIR, int (*)(DIR*)> inside(::opendir((folder + "/" + name).c_str()), &::closedir);
+        if (!inside) continue;
+        while (const dirent* file = ::readdir(inside.get()))
+            if (std::string(file->d_name).rfind(kArchiveBeingWritten, 0) == 0) found.push_back(name + "/" + file->d_name);
+    }
+    return found;
 }
 
 std::string namedContent(const std::string& fileName) {

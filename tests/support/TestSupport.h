@@ -57,6 +57,12 @@ std::vector<std::string> namesIn(const std::string& folder);
 std::set<std::string> listShm();
 // The first bytes of a JPEG file, which a picture named .jpg must start with to be taken in.
 inline const std::string kJpegStart("\xFF\xD8\xFF\xE0", 4);
+// The start of the name of the file the zip library writes an archive to: beside the archive's
+// final name, which is in the working folder of its book.
+inline constexpr char kArchiveBeingWritten[] = "archive.epub.";
+// The archives being written in the working folders in `folder`, as "folder/file" names.
+std::vector<std::string> archivesBeingWritten(const std::string& folder);
+
 // What a small test file named `fileName` holds: its name, behind the first bytes of a picture
 // of its type when the name is a picture's, so that it is taken in as one.
 std::string namedContent(const std::string& fileName);
