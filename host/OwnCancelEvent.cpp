@@ -36,15 +36,16 @@ void report(const std::string& problem) {
 OwnCancelEvent::OwnCancelEvent() {
     const pid_t pid = ::getpid();
     const std::string name = platform::cancelEventName(pid);
-    switch (platform::createOwnCancelEvent(pid)) {
+    std::string made;
+    switch (platform::createOwnCancelEvent(pid, &made)) {
+        case platform::OwnEventCreation::Aside:
+            report("the cancellation event " + name + " belongs to another user; it is ignored and this host uses " +
+                   made + ", which epubhost --cancel " + std::to_string(pid) + " finds");
+            [[fallthrough]];
         case platform::OwnEventCreation::Created:
             made_ = true;
             ownerPid.store(pid);
             std::atexit(removeAtExit);
-            break;
-        case platform::OwnEventCreation::Foreign:
-            report("the cancellation event " + name +
-                   " belongs to another user; it is ignored and this host runs without one");
             break;
         case platform::OwnEventCreation::Failed:
             report("cannot create the cancellation event " + name + ": " + std::strerror(errno));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
     }
     // Everything the run made is gone by now: the status says that it was interrupted.
     if (const int signalNumber = InterruptSignals::caught()) {
+        // Standard error may be the pipe whose reader has gone: the line is lost then, not the status.
+        std::signal(SIGPIPE, SIG_IGN);
         std::cerr << "epubhost: interrupted by " << strsignal(signalNumber) << '\n';
         return InterruptSignals::kInterruptedBase + signalNumber;
     }

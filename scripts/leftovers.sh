@@ -15,7 +15,7 @@ ours=(
   'epubConverter_[^/]*'                                   # working folders and export files
   '[0-9a-f]{4}(-[0-9a-f]{4}){3}'                       # the zip reader's copies of archives
   '\.text[0-9a-f]{8}\.part'                            # text files being written
-  'sem\.Local\\PIXMERGE_CANCELED_EVENT_[0-9]+'         # cancellation events
+  'sem\.Local\\PIXMERGE_CANCELED_EVENT_[0-9]+(\.[0-9]+(\.[0-9a-f]{8})?)?'  # cancellation events
   'sem\.[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}'     # the locks of resources
   'sem\.[A-Za-z0-9]{6}'                                # a lock being made
   'sem\.namedlock-test-[0-9]+'                         # the tests' own: lock tests,

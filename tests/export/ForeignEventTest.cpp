@@ -98,4 +98,45 @@ TEST_F(ForeignEventTest, AnotherUsersEventIsIgnoredAndReportedOnce) {
     }
 }
 
+// With its name taken, the host makes its event under a name of its own, and a cancel still
+// finds it: the script's SignalCancel() (as epubhost --cancel PID does, by the process id)
+// cancels the export, while the other user's event is never touched.
+TEST_F(ForeignEventTest, AHostWhoseNameIsTakenCanStillBeCancelled) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const std::string script = workDir() + "/cancel.lua";
+    writeFile(script, R"(
+local book = MakeEPub(arg[1])
+book:InsertImage(arg[2], "Page")
+io.write("signalled ", tostring(SignalCancel()), "\n")
+io.write("closed ", tostring(book:Close()), "\n")
+)");
+    const std::string image = workDir() + "/small.jpg";
+    writeFile(image, readFile(exporttest::fixture("small.jpg")));
+    for (const bool hostUnprivileged : {true, false}) {
+        SCOPED_TRACE(hostUnprivileged ? "host as nobody" : "host as root");
+        std::string name;
+        beforeStart_ = [&](pid_t pid) {
+            name = platform::cancelEventName(pid);
+            ASSERT_EQ(platform::SemaphoreFile::create(name, 1), platform::SemaphoreCreation::Created);
+            const std::string path = platform::SemaphoreFile::path(name);
+            ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+            if (!hostUnprivileged) {
+                ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            }
+        };
+        const auto result = finishHost(startScript(script, {target_, image}, hostUnprivileged));
+        beforeStart_ = nullptr;
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "signalled"), "signalled true") << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "closed"), "closed false") << result.err;
+        EXPECT_NE(result.err.find("this host uses " + name + "."), std::string::npos) << result.err;
+        EXPECT_FALSE(exists(target_));
+        EXPECT_EQ(countOf(name), 1);
+        platform::SemaphoreFile::remove(name);
+        EXPECT_EQ(shmEntries(), std::vector<std::string>{}) << "the host's own event stayed";
+        EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    }
+}
+
 }  // namespace
