@@ -211,10 +211,13 @@ std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
     int& counter = nameCounters_[name];
     std::u16string candidate;
     // A numbered name can already be taken by a file that was added under that very name;
-    // reusing it would overwrite that file.
+    // reusing it would overwrite that file. A stem too long for the number loses its end, so
+    // that the name still fits the file system.
     do {
         ++counter;
-        candidate = stem + platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix;
+        candidate = platform::fromUtf8(platform::fittedFileName(
+            platform::toUtf8(stem),
+            platform::toUtf8(platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix)));
     } while (fileNames_.count(candidate));
     return candidate;
 }

@@ -125,6 +125,18 @@ TEST_F(Folder, UniqueNameNumbersTakenNames) {
     EXPECT_EQ(folder.uniqueName(u"secimage.gif"), u"secimage100000.gif");
 }
 
+// A name as long as a file system takes has no room for a number: its stem loses its end, and
+// the copy is made under a name that fits.
+TEST_F(Folder, NumberedNamesFitTheFileSystem) {
+    epub::epubResourcesFolder folder;
+    const std::string stem(249, 's');
+    const auto first = folder.addResource(source("a/" + stem + ".xhtml"));
+    const auto second = folder.addResource(source("b/" + stem + ".xhtml"));
+    EXPECT_EQ(u8(first->fileName()), stem + ".xhtml");
+    EXPECT_EQ(u8(second->fileName()), std::string(244, 's') + "00002.xhtml");
+    EXPECT_EQ(testsupport::readFile(u8(second->fullPath())), "b/" + stem + ".xhtml");
+}
+
 TEST_F(Folder, NumberedNameAlreadyTakenIsSkipped) {
     epub::epubResourcesFolder folder;
     const auto early = folder.addResource(source("a/Part00002.xhtml"));
