@@ -148,6 +148,30 @@ TEST_F(ExportJobTest, InterruptAfterTheTargetIsReplacedLeavesTheCloseDone) {
     EXPECT_TRUE(tempEntries().empty());
 }
 
+// An interrupt while a page's picture is being copied stops the page: it is no picture left out,
+// so there is no error line and no pause, and the book keeps nothing of the page.
+TEST_F(ExportJobTest, AnInterruptDuringAPictureCopyStopsThePageSilently) {
+    static std::string images;
+    ExportJob job;
+    capture([&] { return job.Open(workDir() + "/book.epub"); });
+    const std::string page = workDir() + "/page.html";
+    testsupport::writeNoiseFile(workDir() + "/large.jpg", 4 << 20);
+    testsupport::writeFile(page, "<html><body><p>x<img src=\"large.jpg\"/></p></body></html>");
+    images = tempEntries().front() + "/OEBPS/Images";
+    images = tempDir() + "/" + images;
+    const std::size_t pauses = errorPauses();
+    // Interrupted once the copy has made its file, and from then on, as a process is.
+    static bool interrupted;
+    interrupted = false;
+    platform::setInterruptionCheck([]() noexcept { return interrupted = interrupted || !testsupport::namesIn(images).empty(); });
+    const Output insert = capture([&] { return job.InsertImage(page, "t"); });
+    platform::setInterruptionCheck(nullptr);
+    EXPECT_EQ(JobOutcome::Failed, insert.status);
+    EXPECT_EQ("", insert.err);
+    EXPECT_EQ(pauses, errorPauses());
+    EXPECT_EQ(testsupport::namesIn(images), std::vector<std::string>{});
+}
+
 TEST_F(ExportJobTest, OpenAgainReplacesTheBook) {
     ExportJob job;
     capture([&] { return job.Open(workDir() + "/a.epub"); });
