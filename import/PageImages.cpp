@@ -15,11 +15,9 @@
 #include "book/epubBook.h"
 #include "book/epubResource.h"
 #include "core/FileKinds.h"
-#include "core/PictureSignature.h"
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
 #include "markup/xml/XmlLibrary.h"
-#include "platform/FileCopy.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Interruption.h"
 #include "platform/PathParts.h"
@@ -162,8 +160,6 @@ std::u16string PageImages::copyInData(const std::u16string& reference, std::u16s
         reason = u"a data: URI of type \"" + data->mediaType + u"\", which is no image type the book can carry";
         return {};
     }
-    reason = epub::pictureMismatch(type->extension, std::string_view(data->bytes).substr(0, platform::kCopyHeadBytes));
-    if (!reason.empty()) return {};
     // The bytes become a file whose extension tells the book what it is.
     const std::u16string scratchPath = platform::tempFilePath();
     if (!platform::createNewDirectory(scratchPath)) {
