@@ -13,6 +13,7 @@
 #include "import/PageHead.h"
 #include "import/PageImages.h"
 #include "import/epubStyleSheetImport.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "markup/xhtml/XmlPageReading.h"

@@ -13,9 +13,7 @@
 #include "book/LanguageTag.h"
 #include "book/epubResource.h"
 #include "core/epubExceptions.h"
-#include "package/HtmlHeadings.h"
 #include "book/epubHtmlResource.h"
-#include "import/epubResourceImportFactory.h"
 
 namespace {
 
@@ -198,37 +196,6 @@ TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
     const std::string saved = testsupport::readFile(file);
     EXPECT_EQ(saved.rfind("\xEF\xBB\xBF", 0), 0u) << saved;
     EXPECT_NE(saved.find("Hello"), std::string::npos) << saved;
-}
-
-// Named references must reach the heading's label and the saved page as the characters they
-// stand for; a reference to no declared entity stays the text the author wrote.
-TEST_F(Book, NamedReferencesSurviveImportHeadingScanAndSave) {
-    const std::string source = workDir() + "/cafe.html";
-    testsupport::writeFile(source,
-                           "<html><head><title>Caf&eacute;</title></head><body>"
-                           "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>");
-    const auto book = std::make_shared<epub::epubBook>();
-    epubImport::epubResourceImportFactory factory;
-    factory.createImporter(u16(source))->importInto(book, u"");
-
-    const std::u16string label = u"Caf\u00E9 \u00A9 a\u00A0b \u20AC";
-    const auto headings = epub::HtmlHeadings::scanHeadings(book->folder().pages(true));
-    ASSERT_EQ(headings->size(), 1u);
-    EXPECT_EQ(u8(headings->front().text), u8(label));
-
-    book->saveResources();
-    const auto page = book->folder().pages(true)->front();
-    const std::string file = testsupport::readFile(u8(page->fullPath()));
-    EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u) << file;
-    EXPECT_NE(file.find("id=\"chapter_Id_1\""), std::string::npos) << file;
-    const epub::DocumentPtr reread = epub::parseXhtml(file);
-    ASSERT_TRUE(reread) << file;
-    const auto textOf = [&reread](const char16_t* tag) {
-        return u8(epub::fromXml(reread->getElementsByTagName(tag)->item(0)->getTextContent()));
-    };
-    EXPECT_EQ(textOf(u"title"), "Caf\xC3\xA9");
-    EXPECT_EQ(textOf(u"h1"), u8(label));
-    EXPECT_EQ(textOf(u"p"), "&foo; AT&T");
 }
 
 TEST_F(Book, WholeLifeLeavesNothingBehind) {

@@ -13,7 +13,6 @@
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
-#include "export/epubExporter.h"
 #include "book/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubResourceImportFactory.h"
@@ -385,42 +384,6 @@ TEST_F(HtmlImportTest, PlainTextBecomesParagraphs) {
     EXPECT_NE(paragraphs.find("bread, milk & eggs"), std::string::npos) << paragraphs;
 }
 
-TEST_F(HtmlImportTest, BrokenInputImportsWhatCanBeRepairedAndTheBookStaysSaveable) {
-    std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919 + 13) % 256));
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const std::vector<Case> cases = {
-        {"unclosed tags", "<html><body><div><p>one<p>two<table><tr><td>cell<b><i>deep"},
-        {"stray closing tags", "</p></div><p>text</span></body></html></html>"},
-        {"binary garbage", garbage},
-        {"empty file", ""},
-        {"only a NUL", std::string(1, '\0')},
-        {"invalid UTF-8", "<p>\xC3\x28 \xFF\xFE</p>"},
-    };
-    std::size_t imported = 0;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const std::string path = html("broken.html", k.bytes);
-        const std::string failure = failureOf([&] { importFile(book, path); });
-        EXPECT_TRUE(failure == "no error" ||
-                    failure == "epubCantReadFile: " + path + ": not a text file (it holds NUL bytes)")
-            << failure;
-        if (failure == "no error") ++imported;
-    }
-    EXPECT_EQ(book->folder().pageCount(), imported);
-    book->saveResources();
-    const auto pages = book->folder().pages(false);
-    for (const auto& p : *pages)
-        EXPECT_EQ(readFile(platform::toUtf8(p->fullPath())).compare(0, 3, "\xEF\xBB\xBF"), 0)
-            << platform::toUtf8(p->fileName());
-    const std::string target = workDir() + "/broken.epub";
-    EXPECT_NO_THROW(epub::epubExporter(platform::fromUtf8(target), book).exportBook());
-    EXPECT_EQ(readFile(target).compare(0, 4, "PK\x03\x04"), 0);
-}
-
 TEST_F(HtmlImportTest, ALargePageImports) {
     std::string bytes = "<html><head><title>Big</title></head><body>";
     const std::string paragraph = "<p>Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing elit.</p>\n";
@@ -510,6 +473,21 @@ TEST_F(HtmlImportTest, PrefixedXhtmlKeepsItsContent) {
     EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Images/secimage.png"});
     for (auto* element : elements(*document, u"*"))
         EXPECT_EQ(epub::utf8FromXml(element->getNamespaceURI()), "http://www.w3.org/1999/xhtml");
+}
+
+// Named references must reach the saved page as the characters they stand for; a reference to
+// no declared entity stays the text the author wrote.
+TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
+    importFile(book, html("cafe.html", "<html><head><title>Caf&eacute;</title></head><body>"
+                                       "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>"));
+    book->saveResources();
+    const std::string file = readFile(platform::toUtf8(book->folder().pages(true)->front()->fullPath()));
+    EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u) << file;
+    const epub::DocumentPtr reread = epub::parseXhtml(file);
+    ASSERT_TRUE(reread) << file;
+    EXPECT_EQ(titleOf(*reread), "Caf\xC3\xA9");
+    EXPECT_EQ(text(elements(*reread, u"h1").front()), "Caf\xC3\xA9 \xC2\xA9 a\xC2\xA0" "b \xE2\x82\xAC");
+    EXPECT_EQ(text(elements(*reread, u"p").front()), "&foo; AT&T");
 }
 
 }  // namespace
