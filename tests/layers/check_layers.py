@@ -18,8 +18,8 @@ import tempfile
 # markup/ is split by subject, and its sub-folders are layers of their own, in this order.
 MARKUP = ["markup/text", "markup/xml", "markup/html", "markup/css", "markup/xhtml"]
 
-# Each folder and the folders it may include from, itself included. The order is the README's
-# diagram: a folder may use only what lies below it.
+# Each folder and the folders it may include from, itself included. The order is the diagram of
+# docs/internals.md: a folder may use only what lies below it.
 BELOW = {
     "platform": [],
     "core": ["platform"],
