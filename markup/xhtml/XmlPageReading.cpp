@@ -20,6 +20,7 @@
 #include <set>
 #include <string_view>
 
+#include "markup/html/ElementKinds.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
@@ -37,11 +38,11 @@ const char16_t kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
 // Entities that expand to more entities could make a small page huge; real pages use a few.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
-// HTML elements that have no end tag; the cleaning reads "<br></br>" as two line breaks.
-const std::set<std::u16string> kVoidElements = {u"area", u"base", u"br", u"col", u"hr", u"img",
-                                                u"input", u"link", u"meta", u"param"};
-// Elements whose text the cleaning takes as it stands, references and all.
-const std::set<std::u16string> kRawTextElements = {u"script", u"style"};
+// Void elements have no end tag: the cleaning reads "<br></br>" as two line breaks. The text of
+// raw-text elements the cleaning takes as it stands, references and all.
+bool isOfKind(const XMLCh* localName, ElementKind kind) {
+    return localName && isElementOfKind(utf8FromXml(localName), kind);
+}
 
 // Any external entity is the XHTML entity set, so that a document type's named entities are
 // known; nothing is fetched. As a general entity it makes the page not well-formed, and the
@@ -132,7 +133,7 @@ std::u16string written(const DOMElement* root) {
             case DOMNode::ELEMENT_NODE: {
                 const auto* element = static_cast<const DOMElement*>(node);
                 writeStartTag(out, element);
-                if (!node->getFirstChild() && inXhtml(node) && kVoidElements.count(fromXml(node->getLocalName()))) {
+                if (!node->getFirstChild() && inXhtml(node) && isOfKind(node->getLocalName(), ElementKind::Void)) {
                     out += u" />";
                 } else {
                     out += u">";
@@ -148,7 +149,7 @@ std::u16string written(const DOMElement* root) {
                 // drops: their text is the style sheet all the same.
                 const bool xhtmlOrNone = parent && (inXhtml(parent) || !parent->getNamespaceURI() ||
                                                     !*parent->getNamespaceURI());
-                if (xhtmlOrNone && kRawTextElements.count(fromXml(parent->getLocalName())))
+                if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText))
                     out += fromXml(node->getNodeValue());
                 else
                     appendEscaped(out, node->getNodeValue(), false);

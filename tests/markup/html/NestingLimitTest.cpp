@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "markup/html/MarkupCleaning.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-std::string repeated(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
+using testsupport::repeated;
 
 std::string page(const std::string& body) {
     return "<html><head><title>t</title></head><body>" + body + "</body></html>";
