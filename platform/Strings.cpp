@@ -49,7 +49,7 @@ std::u16string fromUtf8(const std::string& text) {
     return out;
 }
 
-std::string toUtf8(const std::u16string& text) {
+std::string toUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     const size_t n = text.size();
