@@ -45,8 +45,10 @@ protected:
 };
 
 // @import loops, a sheet importing itself, and references to files that cannot be read or that
-// the book cannot hold: every sheet is in the book once, and only readable files are copied.
+// the book cannot hold: every sheet is in the book once, and only readable files are copied. The
+// sheets sit beside the page's folder, which the script names as a resource root.
 TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
+    book->addMetadata(u"ResourceRoot", platform::fromUtf8(workDir()));
     const std::string page = write({
         {"set/page.html", pageLinking("../css/a.css")},
         {"css/a.css", "@import \"b.css\";\n@import url(a.css);\np{background:url(../pics/p.png)}"},
