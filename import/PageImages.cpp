@@ -16,7 +16,7 @@
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
 #include "import/PageReach.h"
-#include "markup/XmlLibrary.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
