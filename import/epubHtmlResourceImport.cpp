@@ -27,6 +27,9 @@ namespace {
 std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& decoded) {
     if (decoded.outcome == epub::DecodeOutcome::UnknownEncoding)
         return path + u": unknown encoding \"" + platform::fromUtf8(decoded.encoding.name) + u"\"";
+    if (decoded.outcome == epub::DecodeOutcome::RefusedEncoding)
+        return path + u": the encoding \"" + platform::fromUtf8(decoded.encoding.name) +
+               u"\" is refused, as browsers refuse it: its shifted bytes can hide markup";
     return path + u": not a text file (it holds NUL bytes)";
 }
 

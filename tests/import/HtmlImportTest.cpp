@@ -303,6 +303,8 @@ TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
          ": unknown encoding \"X-KLINGON\""},
         {"option.html", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><html/>",
          ": unknown encoding \"LATIN1//TRANSLIT\""},
+        {"hz.html", "<html><head><meta charset=\"hz-gb-2312\"></head><body>~{<script>~}</body></html>",
+         ": the encoding \"HZ-GB-2312\" is refused, as browsers refuse it: its shifted bytes can hide markup"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
