@@ -27,9 +27,8 @@ namespace {
 
 using epub::CssRewrite;
 
-bool mentionsUrl(const std::u16string& text) {
-    return platform::asciiLower(text).find(u"url(") != std::u16string::npos;
-}
+// A url() needs its "(", however its name is spelled ("URL(", "\\75rl(").
+bool mentionsUrl(const std::u16string& text) { return text.find(u'(') != std::u16string::npos; }
 
 // The reference to a resource from a file one folder below the content folder (a page in the
 // text folder, a style sheet in the styles folder).

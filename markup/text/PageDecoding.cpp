@@ -239,10 +239,7 @@ std::string userDefinedText(std::string_view bytes) {
             out.push_back(c);
             continue;
         }
-        const char32_t code = kUserDefinedBase + byte;  // three UTF-8 bytes: U+F780-U+F7FF
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        platform::appendUtf8(out, kUserDefinedBase + byte);
     }
     return out;
 }

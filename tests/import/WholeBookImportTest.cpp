@@ -117,6 +117,25 @@ TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
     EXPECT_EQ(styleOf("s.css"), "@font-face{src:url(\"../Fonts/f.woff\") format('woff'), url(\"../Fonts/f.otf\")}");
 }
 
+// References are read as CSS reads them: escapes decoded in every form of url(), strings and
+// comments passed over.
+TEST_F(WholeBookImportTest, EscapedReferencesBringTheirFiles) {
+    const std::string source = write({
+        {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">"
+                          "p{background:url(\"\\61 .png\")} q{background:url(\\62 .png)} "
+                          "r{content:\"url(c.png)\"} /* url(c.png) */</style></head><body><p>x</p></body></html>"},
+        {"set/a.png", "a"},
+        {"set/b.png", "b"},
+        {"set/c.png", "c"},
+    });
+    importFile(book, source);
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Images/secimage00002.png", "Text/Part.xhtml"}));
+    const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
+    EXPECT_NE(style.find("p{background:url(\"../Images/secimage.png\")} q{background:url(\"../Images/secimage00002.png\")}"),
+              std::string::npos) << style;
+    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), "a");
+}
+
 // A page of 100 000 links, to itself, to another page, to nothing and to the net: the export
 // rewrites them all and leaves nothing behind.
 TEST_F(WholeBookImportTest, HundredThousandLinksAreRewritten) {
