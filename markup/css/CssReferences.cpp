@@ -37,6 +37,11 @@ bool referenceAt(const std::vector<CssToken>& tokens, std::size_t i, bool bareSt
     return true;
 }
 
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
 }  // namespace
 
 std::string rewriteCssReferences(
@@ -59,9 +64,13 @@ std::string rewriteCssReferences(
         const CssRewrite answer = rewrite(url, isImport);
         const std::size_t begin = tokens[first].begin, end = tokens[last].end;
         if (answer.action == CssRewrite::Action::Replace) {
-            replace(begin, end, "url(" + cssStringToken(answer.url) + ")");
+            // @import"a.css" is one: its url() must not grow into the rule's name.
+            const char* space = isImport && first == i + 1 ? " " : "";
+            replace(begin, end, space + ("url(" + cssStringToken(answer.url) + ")"));
         } else if (answer.action == CssRewrite::Action::Drop && !isImport) {
-            replace(begin, end, "none");
+            // url(a)b is two tokens: "none" must not grow into the next one.
+            const bool joins = end < css.size() && (isNameByte(css[end]) || css[end] == '\\');
+            replace(begin, end, joins ? "none " : "none");
         } else if (answer.action == CssRewrite::Action::Drop) {
             // The rule goes whole: its media queries up to its ";".
             std::size_t semicolon = last + 1;

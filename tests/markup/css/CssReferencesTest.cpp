@@ -49,6 +49,8 @@ TEST(CssReferences, FindsAndReplacesOnlyReferences) {
         {"p{content:'url(x.png)' url(y.png)}", "p{content:'url(x.png)' url(\"new/y.png\")}"},
         {"p{content:'it\\'s /*' url(y.png)}", "p{content:'it\\'s /*' url(\"new/y.png\")}"},
         {"@import url('a.css') print;", "@import url(\"new/a.css\") print;"},
+        {"@import\"a.css\";", "@import url(\"new/a.css\");"},
+        {"a{b:url(drop.png)c}", "a{b:none c}"},
         {"@import 'drop.css' print, \"x;y\";p{}", "p{}"},
         // Unclosed tokens and comments stay as they are, and so does the rest.
         {"a{b:url(x.png", "a{b:url(x.png"},
