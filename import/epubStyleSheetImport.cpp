@@ -116,7 +116,9 @@ CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, c
     std::u16string why;
     std::shared_ptr<epub::epubResource> resource;
     const epub::FileKind kind = epub::fileKindOf(platform::fromUtf8(target.path));
-    if (isImport || kind == epub::FileKind::Style) {
+    if (target.kind == platform::ResolvedReference::Kind::Unusable) {
+        reach_.file(target, why);  // says why no file has that path
+    } else if (isImport || kind == epub::FileKind::Style) {
         resource = styleSheet(url, folder, why);
     } else if (kind == epub::FileKind::Image || kind == epub::FileKind::Font) {
         const std::u16string path = reach_.file(target, why);

@@ -84,6 +84,8 @@ TEST_F(DisclosureTest, NoVectorBringsAnOutsideFileIn) {
         {"img, escaped dots", "", inBody("<p><img src=\"%2e%2e/secret/s.png\" alt=\"\" /></p>"), "%2e%2e/secret/s.png", outside},
         {"img, escaped slash", "", inBody("<p><img src=\"..%2Fsecret%2Fs.png\" alt=\"\" /></p>"), "..%2Fsecret%2Fs.png",
          "an escaped \"/\" inside a file name"},
+        {"url(), escaped slash", "", inBody("<p style=\"background:url(..%2Fsecret%2Fs.png)\">x</p>"),
+         "..%2Fsecret%2Fs.png", "an escaped \"/\" inside a file name"},
         {"img, xlink:href", "", inBody("<p><img xlink:href=\"../secret/s.png\" alt=\"\" /></p>"), "../secret/s.png", outside},
         {"style sheet link", "<link rel=\"stylesheet\" href=\"../secret/s.css\" />", inBody("<p>x</p>"), "../secret/s.css",
          outside},
