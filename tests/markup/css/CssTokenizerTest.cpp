@@ -31,11 +31,17 @@ std::string shown(const std::string& css) {
     return out;
 }
 
+struct Case {
+    const char* css;
+    const char* tokens;
+};
+
+void expectTokens(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(shown(c.css), c.tokens) << c.css;
+}
+
 TEST(CssTokenizer, Escapes) {
-    const struct {
-        const char* css;
-        const char* tokens;
-    } cases[] = {
+    expectTokens({
         {"\\61 b", "ident:ab"},                  // one white space after hex digits belongs to the escape
         {"\\61  b", "ident:a ident:b"},
         {"\\000061b", "ident:ab"},               // at most six hex digits
@@ -54,15 +60,11 @@ TEST(CssTokenizer, Escapes) {
         {".\\31 x", "delim:. ident:1x"},
         {".1x", "dim:x"},
         {"@\\69mport", "at:import"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.css), c.tokens) << c.css;
+    });
 }
 
 TEST(CssTokenizer, StringsAndComments) {
-    const struct {
-        const char* css;
-        const char* tokens;
-    } cases[] = {
+    expectTokens({
         {"\"a'b\" 'c\"d'", "str:a'b str:c\"d"},
         {"\"a\\\"b\"", "str:a\"b"},
         {"\"a\\\nb\"", "str:ab"},                // an escaped line break continues the string
@@ -75,15 +77,11 @@ TEST(CssTokenizer, StringsAndComments) {
         {"\"/* no comment */\"", "str:/* no comment */"},
         {"/**/x/*/y*/", "comment ident:x comment"},
         {"<!-- p -->", "cdo ident:p cdc"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.css), c.tokens) << c.css;
+    });
 }
 
 TEST(CssTokenizer, UrlForms) {
-    const struct {
-        const char* css;
-        const char* tokens;
-    } cases[] = {
+    expectTokens({
         {"url(a.png)", "url:a.png"},
         {"URL(  a.png  )", "url:a.png"},
         {"url(\\61 .png)", "url:a.png"},
@@ -98,8 +96,7 @@ TEST(CssTokenizer, UrlForms) {
         {"myurl(x)", "fn:myurl ident:x )"},
         {"url (x)", "ident:url ( ident:x )"},
         {"image(url(x))", "fn:image url:x )"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.css), c.tokens) << c.css;
+    });
 }
 
 TEST(CssTokenizer, NumbersAndPunctuation) {
