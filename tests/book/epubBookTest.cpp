@@ -112,6 +112,27 @@ TEST_F(Book, LanguageTakesWellFormedTagsOnly) {
     EXPECT_EQ((std::vector<std::u16string>{u"de"}), book.metadata().at(u"Language"));
 }
 
+// A resource root is no metadata: the book keeps the folder with its links resolved, and a
+// value that names no folder is refused with an error naming it.
+TEST_F(Book, ResourceRootsAreFoldersNotMetadata) {
+    epub::epubBook book;
+    const epub::epubBook::MetadataMap before = book.metadata();
+    fs::create_directories(workDir() + "/real/sub");
+    fs::create_symlink(workDir() + "/real", workDir() + "/alias");
+    testsupport::writeFile(workDir() + "/file", "");
+    book.addMetadata(u"RESOURCEROOT", u16(workDir() + "/alias/sub/.."));
+    for (const std::string& bad : {std::string(), workDir() + "/missing", workDir() + "/file"}) {
+        try {
+            book.addMetadata(u"ResourceRoot", u16(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const epub::epubRuntimeException& e) {
+            EXPECT_EQ(u"Not a folder: \"" + u16(bad) + u"\"", e.message());
+        }
+    }
+    EXPECT_EQ(book.resourceRoots(), Values{u16(fs::canonical(workDir() + "/real").string())});
+    EXPECT_EQ(book.metadata(), before);
+}
+
 TEST(LanguageTag, FollowsTheSyntaxOfBcp47) {
     for (const char16_t* tag :
          {u"en", u"de-DE", u"pt-BR", u"EN-us", u"zh-Hant-TW", u"sr-Latn-RS", u"es-419", u"de-CH-1901",

@@ -82,13 +82,11 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
          "<img src=\"a.jpg\" /><img src=\"other/a.jpg\" /><img src=\"other/../a.jpg\" />",
          {"../Images/secimage.jpg", "../Images/secimage00002.jpg", "../Images/secimage.jpg"},
          {{"Images/secimage.jpg", a}, {"Images/secimage00002.jpg", c}}},
-        {"parent folder", {{"../shared/a.jpg", a}}, "<img src=\"../shared/a.jpg\" />",
+        {"query and fragment", {{"a.jpg", a}}, "<img src=\"a.jpg?v=2\" /><img src=\"a.jpg#x\" />",
+         {"../Images/secimage.jpg", "../Images/secimage.jpg"}, {{"Images/secimage.jpg", a}}},
+        {"backslashes", {{"pics/a.jpg", a}}, "<img src=\"pics\\a.jpg\" />",
          {"../Images/secimage.jpg"}, {{"Images/secimage.jpg", a}}},
         {"no images", {}, "<p>Text only</p>", {}, {}},
-        // A page file named like the book's own pages keeps its bytes under a name of its own.
-        {"page file as an image", {{"Part.xhtml", "<p>copied as it is</p>"}},
-         "<img src=\"Part.xhtml\" />", {"../Text/Part00002.xhtml"},
-         {{"Text/Part00002.xhtml", "<p>copied as it is</p>"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -107,27 +105,18 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
     }
 }
 
-TEST_F(HtmlImportTest, APageFileReferencedAsAnImageKeepsItsBytesAndCountsAsAPage) {
-    write({{"notes.xhtml", "<p>not cleaned</p>"}, {"p.jpg", readFile(fixture("small.jpg"))}});
-    importFile(book, html("page.html", pageWithBody("<img src=\"notes.xhtml\" />")));
-    importFile(book, workDir() + "/p.jpg", "Photo");
-    EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Text/notes.xhtml"});
-    EXPECT_EQ(page(*book, "notes.xhtml")->document(), nullptr);
-    EXPECT_EQ(titleOf(*page(*book, "Part00002.xhtml")->document()), "Photo 3");
-    book->saveResources();
-    EXPECT_EQ(readFile(contentFile(*book, "Text/notes.xhtml")), "<p>not cleaned</p>");
-}
-
-// The new reference is a URL: a file name with "%", "#" or a space is escaped as in the
-// manifest, so the reference names the file copied in and no other.
-TEST_F(HtmlImportTest, AReferenceToAPageFileWithAnOddNameIsAUrl) {
-    write({{"100%.html", "a"}, {"a#b c.xhtml", "b"}, {"caf\xC3\xA9.htm", "c"}});
-    importFile(book, html("page.html", pageWithBody("<p><img src=\"100%25.html\" alt=\"\" />"
-                                                    "<img src=\"a%23b%20c.xhtml\" alt=\"\" />"
-                                                    "<img src=\"caf\xC3\xA9.htm\" alt=\"\" /></p>")));
-    EXPECT_EQ(imageReferences(), (std::vector<std::string>{"../Text/100%25.html", "../Text/a%23b%20c.xhtml",
-                                                           "../Text/caf%C3%A9.htm"}));
-    EXPECT_EQ(readFile(contentFile(*book, "Text/a#b c.xhtml")), "b");
+// The new reference is a URL: a style sheet whose name holds "%", "#" or a space keeps that
+// name, escaped as in the manifest, so the reference names the file copied in and no other.
+TEST_F(HtmlImportTest, AReferenceToAStyleSheetWithAnOddNameIsAUrl) {
+    write({{"100%.css", "a"}, {"a#b c.css", "b"}, {"caf\xC3\xA9.css", "c"}});
+    importFile(book, html("page.html", "<html><head><title>T</title>"
+                                       "<link rel=\"stylesheet\" href=\"100%25.css\" />"
+                                       "<link rel=\"stylesheet\" href=\"a%23b%20c.css\" />"
+                                       "<link rel=\"stylesheet\" href=\"caf\xC3\xA9.css\" /></head><body/></html>"));
+    std::vector<std::string> hrefs;
+    for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"link")) hrefs.push_back(attribute(link, u"href"));
+    EXPECT_EQ(hrefs, (std::vector<std::string>{"../Styles/100%25.css", "../Styles/a%23b%20c.css", "../Styles/caf%C3%A9.css"}));
+    EXPECT_EQ(readFile(contentFile(*book, "Styles/a#b c.css")), "b");
 }
 
 TEST_F(HtmlImportTest, OtherAttributesAndTheHtmlTitleStay) {
@@ -248,7 +237,14 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
          {bad + longData.substr(0, 200) + "\xE2\x80\xA6\" left out: a malformed data: URI"},
          {"Text/Part.xhtml"}, {}, "[]", 0},
         {"escaped NUL", {{"a.png", "x"}, {"a.png%00.jpg", jpeg}}, "<p><img src=\"a.png%00.jpg\" /></p>",
-         {}, {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "", 1},
+         {bad + "a.png%00.jpg\" left out: an escaped NUL character, which no file name holds"},
+         {"Text/Part.xhtml"}, {}, "", 0},
+        {"a page is no picture", {{"notes.xhtml", "<p>notes</p>"}}, "<p>[<img src=\"notes.xhtml\" alt=\"n\" />]</p>",
+         {bad + "notes.xhtml\" left out: not a picture the book knows by its extension"}, {"Text/Part.xhtml"}, {}, "[n]", 0},
+        {"only a fragment", {}, "<p>[<img src=\"#top\" />]</p>",
+         {bad + "#top\" left out: names no file, only a place in the page"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"a Windows drive", {}, "<p>[<img src=\"C:\\pics\\a.jpg\" />]</p>",
+         {bad + "C:/pics/a.jpg\" left out: a Windows drive path, which names no file here"}, {"Text/Part.xhtml"}, {}, "[]", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -306,6 +302,8 @@ TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
          ": unknown encoding \"X-KLINGON\""},
         {"option.html", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><html/>",
          ": unknown encoding \"LATIN1//TRANSLIT\""},
+        {"hz.html", "<html><head><meta charset=\"hz-gb-2312\"></head><body>~{<script>~}</body></html>",
+         ": the encoding \"HZ-GB-2312\" is refused, as browsers refuse it: its shifted bytes can hide markup"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);

@@ -44,8 +44,10 @@ protected:
 };
 
 // @import loops, a sheet importing itself, and references to files that cannot be read or that
-// the book cannot hold: every sheet is in the book once, and only readable files are copied.
+// the book cannot hold: every sheet is in the book once, and only readable files are copied. The
+// sheets sit beside the page's folder, which the script names as a resource root.
 TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
+    book->addMetadata(u"ResourceRoot", platform::fromUtf8(workDir()));
     const std::string page = write({
         {"set/page.html", pageLinking("../css/a.css")},
         {"css/a.css", "@import \"b.css\";\n@import url(a.css);\np{background:url(../pics/p.png)}"},
@@ -112,6 +114,25 @@ TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
     EXPECT_NE(style.find("body{background:url(\"../Images/secimage.png\")}"), std::string::npos) << style;
     EXPECT_EQ(style.find("p.png"), std::string::npos) << "cleaning keeps the style attribute's rule here: " << style;
     EXPECT_EQ(styleOf("s.css"), "@font-face{src:url(\"../Fonts/f.woff\") format('woff'), url(\"../Fonts/f.otf\")}");
+}
+
+// References are read as CSS reads them: escapes decoded in every form of url(), strings and
+// comments passed over.
+TEST_F(WholeBookImportTest, EscapedReferencesBringTheirFiles) {
+    const std::string source = write({
+        {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">"
+                          "p{background:url(\"\\61 .png\")} q{background:url(\\62 .png)} "
+                          "r{content:\"url(c.png)\"} /* url(c.png) */</style></head><body><p>x</p></body></html>"},
+        {"set/a.png", "a"},
+        {"set/b.png", "b"},
+        {"set/c.png", "c"},
+    });
+    importFile(book, source);
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Images/secimage00002.png", "Text/Part.xhtml"}));
+    const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
+    EXPECT_NE(style.find("p{background:url(\"../Images/secimage.png\")} q{background:url(\"../Images/secimage00002.png\")}"),
+              std::string::npos) << style;
+    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), "a");
 }
 
 }  // namespace
