@@ -23,7 +23,8 @@ public:
     static constexpr std::size_t kHeadBytes = 64 * 1024;
 
     // The whole file as bytes, read only when it is a regular file of at most `limit` bytes whose
-    // first bytes `refuseHead` does not refuse. Raises epubCantReadFile with the path and why.
+    // first bytes `refuseHead` does not refuse. Raises epubCantReadFile with the path and why
+    // (epubRefusedFile for a file refused for its size or its first bytes).
     static std::string readFileBytes(const std::u16string& path, std::uint64_t limit = epub::kPageSizeLimit,
                                      const HeadCheck& refuseHead = {});
     // Percent escapes decoded.

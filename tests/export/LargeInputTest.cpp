@@ -64,6 +64,8 @@ TEST_F(LargeInputTest, PagesStyleSheetsAndPicturesAreSizedBeforeTheyAreRead) {
         if (!c.error.empty()) errors.push_back("Error:" + dir + "/" + c.file + c.error);
     }
     writeSparse(dir + "/big.css", "p{color:red}", 2ll << 30);
+    errors.push_back("Error:" + dir + "/sheet.html: style sheet \"big.css\" left out: larger than 16 MB, the most that "
+                     "is read of such a file");
 
     const faulttest::HostResult result = runHost(args);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -71,7 +73,6 @@ TEST_F(LargeInputTest, PagesStyleSheetsAndPicturesAreSizedBeforeTheyAreRead) {
     ASSERT_EQ(inserted.size(), std::size(cases)) << result.out;
     for (std::size_t i = 0; i < inserted.size(); ++i) EXPECT_EQ(inserted[i], cases[i].inserted) << cases[i].file;
     EXPECT_EQ(faulttest::errorLines(result.err), errors) << result.err;
-    EXPECT_NE(result.out.find("Can't read file: " + dir + "/big.css"), std::string::npos) << result.out;
     EXPECT_EQ(faulttest::line(result.out, "close"), "close true Close:OK") << result.err;
     EXPECT_LT(result.peakKilobytes, kPeakLimitKilobytes);
     EXPECT_TRUE(exists(target_));
