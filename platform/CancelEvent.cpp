@@ -127,25 +127,18 @@ OwnEventCreation createOwnCancelEvent(pid_t pid, std::string* name) {
     const std::string primary = cancelEventName(pid);
     const OwnEventCreation first = createFresh(primary);
     if (first != OwnEventCreation::Aside) return made(first, primary);
-    // Stale events of this user under the other names would be found first: they go.
+    // Stale events of this user under the other names would be found first: they go. Then the
+    // name with the user's id, and random ones after it should that be taken too.
     const std::string second = userName(pid);
     for (const std::string& stale : ownRandomNames(pid)) SemaphoreFile::remove(stale);
-    switch (createFresh(second)) {
-        case OwnEventCreation::Created:
-            return made(OwnEventCreation::Aside, second);
-        case OwnEventCreation::Failed:
-            return OwnEventCreation::Failed;
-        case OwnEventCreation::Aside:
-            break;
-    }
-    for (int attempt = 0; attempt < kCreationAttempts; ++attempt) {
-        const std::string random = second + "." + toUtf8(randomName(u"%%%%%%%%"));
-        switch (SemaphoreFile::create(random, 0)) {
-            case SemaphoreCreation::Created:
-                return made(OwnEventCreation::Aside, random);
-            case SemaphoreCreation::Failed:
+    for (int attempt = 0; attempt <= kCreationAttempts; ++attempt) {
+        const std::string candidate = attempt == 0 ? second : second + "." + toUtf8(randomName(u"%%%%%%%%"));
+        switch (createFresh(candidate)) {
+            case OwnEventCreation::Created:
+                return made(OwnEventCreation::Aside, candidate);
+            case OwnEventCreation::Failed:
                 return OwnEventCreation::Failed;
-            case SemaphoreCreation::Exists:
+            case OwnEventCreation::Aside:
                 break;
         }
     }

@@ -78,29 +78,16 @@ TEST_F(CancelEvent, OwnEventIsMadeFreshAndAnotherUsersIsLeftAlone) {
     EXPECT_EQ(platform::cancelEventCount(pid_), 0) << "the stale signal went with the stale event";
     platform::removeCancelEvent(pid_);
 
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the account nobody to make an event of another user";
-    const auto plant = [&](const std::string& name) {
-        const std::string path = platform::SemaphoreFile::path(name);
-        ASSERT_EQ(platform::SemaphoreFile::create(name, 1), platform::SemaphoreCreation::Created);
-        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    };
-    const auto countOf = [](const std::string& name) {
-        sem_t* sem = ::sem_open(("/" + name).c_str(), 0);
-        if (sem == SEM_FAILED) return -1;
-        int value = -1;
-        ::sem_getvalue(sem, &value);
-        ::sem_close(sem);
-        return value;
-    };
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and the account nobody to make an event of another user";
     const std::string name = platform::cancelEventName(pid_);
     const std::string second = name + "." + std::to_string(::geteuid());
-    plant(name);
+    ASSERT_TRUE(testsupport::plantForeignSemaphore(name, 1));
     EXPECT_FALSE(platform::createCancelEvent(pid_));
     for (const bool secondTaken : {false, true}) {
         SCOPED_TRACE(secondTaken ? "the second name taken too" : "the first name taken");
-        if (secondTaken) plant(second);
+        if (secondTaken) {
+            ASSERT_TRUE(testsupport::plantForeignSemaphore(second, 1));
+        }
         std::string made;
         EXPECT_EQ(platform::createOwnCancelEvent(pid_, &made), platform::OwnEventCreation::Aside);
         if (secondTaken) {
@@ -126,7 +113,7 @@ TEST_F(CancelEvent, OwnEventIsMadeFreshAndAnotherUsersIsLeftAlone) {
     }
     for (const std::string& planted : {name, second}) {
         EXPECT_TRUE(testsupport::exists(platform::SemaphoreFile::path(planted))) << "not this user's to remove";
-        EXPECT_EQ(countOf(planted), 1) << "its signal was left as it was";
+        EXPECT_EQ(testsupport::semaphoreCount(planted), 1) << "its signal was left as it was";
         platform::SemaphoreFile::remove(planted);
     }
 }

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <pwd.h>
+#include <semaphore.h>
+#include <sys/stat.h>
 #include <memory>
 #include <ctime>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/SemaphoreFile.h"
 #include "platform/Strings.h"
 
 namespace fs = boost::filesystem;
@@ -87,6 +91,22 @@ std::vector<std::string> archivesBeingWritten(const std::string& folder) {
             if (std::string(file->d_name).rfind(kArchiveBeingWritten, 0) == 0) found.push_back(name + "/" + file->d_name);
     }
     return found;
+}
+
+int semaphoreCount(const std::string& name) {
+    sem_t* sem = ::sem_open(("/" + name).c_str(), 0);
+    if (sem == SEM_FAILED) return -1;
+    int value = -1;
+    ::sem_getvalue(sem, &value);
+    ::sem_close(sem);
+    return value;
+}
+
+bool plantForeignSemaphore(const std::string& name, unsigned count) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const std::string path = platform::SemaphoreFile::path(name);
+    return nobody && platform::SemaphoreFile::create(name, count) == platform::SemaphoreCreation::Created &&
+           ::chmod(path.c_str(), 0666) == 0 && ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
 std::string namedContent(const std::string& fileName) {

@@ -57,6 +57,14 @@ std::vector<std::string> namesIn(const std::string& folder);
 std::set<std::string> listShm();
 // The first bytes of a JPEG file, which a picture named .jpg must start with to be taken in.
 inline const std::string kJpegStart("\xFF\xD8\xFF\xE0", 4);
+// The count of the named semaphore `name` (sem_open's name without the slash), of any owner as
+// root sees it; -1 when there is none.
+int semaphoreCount(const std::string& name);
+// Makes the semaphore `name` with `count`, open to all and owned by the account nobody, as
+// another user who wants to disturb this one's would leave it. False when there is no such
+// account or it cannot be made.
+bool plantForeignSemaphore(const std::string& name, unsigned count);
+
 // The start of the name of the file the zip library writes an archive to: beside the archive's
 // final name, which is in the working folder of its book.
 inline constexpr char kArchiveBeingWritten[] = "archive.epub.";
