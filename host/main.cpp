@@ -18,8 +18,6 @@
 #include "host/OwnCancelEvent.h"
 #include "host/PluginLibrary.h"
 #include "hostapi/HostServices.h"
-#include "hostapi/RecordAppender.h"
-#include "platform/CancelEvent.h"
 
 namespace {
 
@@ -29,7 +27,7 @@ int cancelOther(const std::string& pidText) {
     const long pid = std::strtol(pidText.c_str(), &end, 10);
     if (errno != 0 || end == pidText.c_str() || *end != '\0' || pid <= 0)
         HostOptions::usageError("bad process id " + pidText);
-    if (!platform::signalCancelEvent(static_cast<pid_t>(pid))) {
+    if (epub_cancel_event_signal(static_cast<pid_t>(pid)) == 0) {
         std::cerr << "epubhost: no cancellation event for process " << pid << '\n';
         return HostOptions::kScriptFailed;
     }
@@ -54,17 +52,14 @@ std::string defaultPlugin() {
 }
 
 void configureLogger(const HostOptions& options) {
-    if (options.logFile.empty()) {
-        useLogAppender(log4cplus::SharedAppenderPtr(new RecordAppender(STDERR_FILENO, false)));
-    } else {
+    if (!options.logFile.empty()) {
         const int fd = ::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        if (fd < 0 || epub_host_log_to_fd(fd, 1) != 0) {
             std::cerr << "epubhost: cannot open log file " << options.logFile << '\n';
             std::exit(HostOptions::kUsageError);
         }
-        useLogAppender(log4cplus::SharedAppenderPtr(new RecordAppender(fd, true)));
     }
-    CommonLogger().setLogLevel(options.logLevel);
+    epub_host_set_log_level(options.logLevel);
 }
 
 int run(int argc, char** argv) {

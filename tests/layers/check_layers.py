@@ -22,7 +22,7 @@ BELOW = {
     "package": ["book", "markup", "core", "platform"],
     "export": ["package", "book", "markup", "core", "platform"],
     "tools": ["core", "platform"],
-    "hostapi": [],
+    "hostapi": ["platform"],
     "plugin": ["export", "import", "package", "book", "markup", "core", "platform", "tools",
                "hostapi"],
     "host": ["hostapi", "platform"],

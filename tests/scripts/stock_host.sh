@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Lua script in a stock Lua 5.1 interpreter (lua5.1, luajit) that loads the plug-in
-# with package.loadlib first, as any Lua host can:
+# with package.loadlib first, as any Lua host can, or that finds it as the module epub.so:
 #   stock_host.sh INTERPRETER PLUGIN SCRIPT [ARG...]
+#   stock_host.sh --require INTERPRETER MODULE_DIR SCRIPT [ARG...]   the script requires "epub"
 set -euo pipefail
-interpreter=$1 plugin=$2
-shift 2
+load=()
+if [ "$1" = --require ]; then
+  interpreter=$2 plugin=$3/epub.so
+  export LUA_CPATH="$3/?.so"
+  shift 3
+else
+  interpreter=$1 plugin=$2
+  load=(-e "package.loadlib('$plugin', 'register_in_engine')()")
+  shift 2
+fi
 
 # A plug-in built with AddressSanitizer needs its runtime loaded before anything else, and
 # libstdc++ with it so that the runtime finds the C++ functions it wraps; the interpreter has
@@ -17,4 +26,4 @@ if [ -n "$runtime" ]; then
   launcher=("$loader" --preload "$runtime $(ldd "$plugin" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')")
   export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(cd "$(dirname "$0")" && pwd)/loader.supp"
 fi
-exec "${launcher[@]}" "$(command -v "$interpreter")" -e "package.loadlib('$plugin', 'register_in_engine')()" "$@"
+exec "${launcher[@]}" "$(command -v "$interpreter")" "${load[@]}" "$@"
