@@ -15,6 +15,7 @@ packages=(
   epubcheck default-jre-headless pandoc python3 python3-ebooklib python3-lxml w3c-sgml-lib zip unzip
   groff-base
   clang libclang-rt-14-dev debian-handbook
+  debhelper lintian
 )
 
 scripts/install-packages.sh "${packages[@]}"
