@@ -18,6 +18,11 @@ for tool in dpkg-buildpackage dh lintian; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/setup.sh installs it)"; exit 77; }
 done
 
+# Every file that debian/copyright names by path is still there (a moved file loses its notice).
+while read -r pattern; do
+  [ "$pattern" = '*' ] || [ -e "$source_dir/$pattern" ] || fail "debian/copyright names $pattern, which is gone"
+done < <(sed -n 's/^Files: *//p' "$source_dir/debian/copyright")
+
 root=$(mktemp -d "${TMPDIR:-/tmp}/epubinstall.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 mkdir "$root/src" "$root/tmp"
