@@ -2,7 +2,6 @@
 // wants to cancel every export of others would leave it: the host ignores it, says so once,
 // and its exports go on.
 #include <pwd.h>
-#include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,16 +18,6 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-// The count of a semaphore of any owner, as root sees it; -1 when there is none.
-int countOf(const std::string& name) {
-    sem_t* sem = ::sem_open(("/" + name).c_str(), 0);
-    if (sem == SEM_FAILED) return -1;
-    int value = -1;
-    ::sem_getvalue(sem, &value);
-    ::sem_close(sem);
-    return value;
-}
 
 size_t linesContaining(const std::string& text, const std::string& part) {
     std::istringstream lines(text);
@@ -91,7 +80,7 @@ TEST_F(ForeignEventTest, AnotherUsersEventIsIgnoredAndReportedOnce) {
         EXPECT_EQ(linesContaining(result.err, pluginLine), 2u) << result.err;
 
         // Neither used up nor removed: it was never touched.
-        EXPECT_EQ(countOf(name), 1);
+        EXPECT_EQ(testsupport::semaphoreCount(name), 1);
         platform::SemaphoreFile::remove(name);
         EXPECT_EQ(shmEntries(), std::vector<std::string>{});
         EXPECT_EQ(tempEntries(), std::vector<std::string>{});

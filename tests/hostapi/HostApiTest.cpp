@@ -2,7 +2,6 @@
 // event through plain POSIX semaphore calls, its name in a caller's buffer.
 #include <gtest/gtest.h>
 
-#include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,14 +21,7 @@ protected:
         epub_cancel_event_remove(pid_);
         PrivateTempTest::TearDown();
     }
-    int count() const {
-        sem_t* sem = ::sem_open(("/" + name_).c_str(), 0);
-        if (sem == SEM_FAILED) return -1;
-        int value = -1;
-        ::sem_getvalue(sem, &value);
-        ::sem_close(sem);
-        return value;
-    }
+    int count() const { return testsupport::semaphoreCount(name_); }
     const pid_t pid_ = ::getpid();
     const std::string name_ = "Local\\PIXMERGE_CANCELED_EVENT_" + std::to_string(pid_);
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <random>
+#include <semaphore.h>
 #include <sstream>
 
 #include "platform/Strings.h"
@@ -79,6 +80,15 @@ void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t se
         std::memcpy(&noise[i], &value, 8);
     }
     writeFile(path, noise);
+}
+
+int semaphoreCount(const std::string& name) {
+    sem_t* sem = ::sem_open(("/" + name).c_str(), 0);
+    if (sem == SEM_FAILED) return -1;
+    int value = -1;
+    ::sem_getvalue(sem, &value);
+    ::sem_close(sem);
+    return value;
 }
 
 std::set<std::string> listShm() {

@@ -55,6 +55,9 @@ bool exists(const std::string& path);
 // The names directly in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> namesIn(const std::string& folder);
 std::set<std::string> listShm();
+// The count of the named semaphore `name` (sem_open's name without the leading slash) as plain
+// sem_open sees it, whoever owns it; -1 when there is none.
+int semaphoreCount(const std::string& name);
 // Writes `bytes` bytes of seeded noise, which deflate cannot shrink and takes its time over.
 void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed = 42);
 
