@@ -17,7 +17,6 @@ include(GNUInstallDirs)
 set(EPUB_PLUGIN_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/epubplugin")
 set(EPUB_LUA_MODULE_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/lua/5.1")
 set(EPUB_HEADER_INSTALL_DIR "${CMAKE_INSTALL_INCLUDEDIR}/epubplugin")
-file(RELATIVE_PATH epub_bin_to_plugin_dir "/${CMAKE_INSTALL_BINDIR}" "/${EPUB_PLUGIN_INSTALL_DIR}")
 file(RELATIVE_PATH epub_bin_to_lib_dir "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
 file(RELATIVE_PATH epub_plugin_to_lib_dir "/${EPUB_PLUGIN_INSTALL_DIR}" "/${CMAKE_INSTALL_LIBDIR}")
 file(RELATIVE_PATH epub_module_to_lib_dir "/${EPUB_LUA_MODULE_INSTALL_DIR}" "/${CMAKE_INSTALL_LIBDIR}")
@@ -29,9 +28,6 @@ set_target_properties(epubhost PROPERTIES INSTALL_RPATH "$ORIGIN/${epub_bin_to_l
 # entry serves the plug-in loaded as lua/5.1/epub.so.
 set_target_properties(epubplugin PROPERTIES
   INSTALL_RPATH "$ORIGIN/${epub_plugin_to_lib_dir};$ORIGIN/${epub_module_to_lib_dir}")
-# Where the installed epubhost finds the plug-in when it is not beside it (as in the build tree).
-target_compile_definitions(epubhost PRIVATE
-  EPUB_INSTALLED_PLUGIN="${epub_bin_to_plugin_dir}/libepubplugin.so")
 
 install(TARGETS epub_hostapi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS epubplugin LIBRARY DESTINATION ${EPUB_PLUGIN_INSTALL_DIR})

@@ -39,7 +39,8 @@ deb() { echo "$root/${1}_${version}_${arch}.deb"; }
 for package in "${packages[@]}"; do [ -f "$(deb "$package")" ] || fail "no package $package: $(ls "$root")"; done
 
 echo "lintian:"
-lintian --fail-on error,warning --tag-display-limit 0 "$root/epubplugin_${version}_${arch}.changes" ||
+# It leaves files of its own in TMPDIR.
+TMPDIR=$root/tmp lintian --fail-on error,warning --tag-display-limit 0 "$root/epubplugin_${version}_${arch}.changes" ||
   fail "lintian reports errors or warnings"
 
 # Contents and control data.
@@ -96,13 +97,15 @@ unshare -m --propagation private /bin/bash -euo pipefail -c '
   mount -t proc proc "$root/system/proc"
   mkdir -m 1777 "$root/system/epubcheck"
   mount --bind "$root/src" "$root/system/epubcheck"
-  chroot "$root/system" /bin/bash -euo pipefail -c "
+  # The TMPDIR of this side is not there, and the /tmp there is the system'"'"'s, seen through the overlay.
+  TMPDIR=/tmp/epubcheck.tmp chroot "$root/system" /bin/bash -euo pipefail -c "
+    mkdir \$TMPDIR
     cd /epubcheck
     dpkg -i ./*.deb >/epubcheck/dpkg.log 2>&1 || { cat /epubcheck/dpkg.log; exit 1; }
     mkdir /tmp/epubcheck.hosts /tmp/epubcheck.work
     tests/scripts/check_example_hosts.sh /epubcheck /tmp/epubcheck.hosts
     cd /tmp/epubcheck.work
-    TMPDIR=/tmp/epubcheck.work SOURCE_DATE_EPOCH=1700000000 epubhost /epubcheck/tests/scripts/reproducible_export.lua /epubcheck book.epub ID-1
+    SOURCE_DATE_EPOCH=1700000000 epubhost /epubcheck/tests/scripts/reproducible_export.lua /epubcheck book.epub ID-1
     unzip -tq book.epub
     for interpreter in lua5.1 luajit; do
       /epubcheck/tests/scripts/check_plugin_module.sh module - \$interpreter /epubcheck/tests/scripts/require_epub.lua /epubcheck /epubcheck
