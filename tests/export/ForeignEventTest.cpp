@@ -1,6 +1,7 @@
 // A cancellation event that another user made under the host's name, signalled, as someone who
 // wants to cancel every export of others would leave it: the host ignores it, says so once,
 // and its exports go on.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

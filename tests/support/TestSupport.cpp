@@ -15,6 +15,7 @@
 #include <fstream>
 #include <pthread.h>
 #include <random>
+#include <semaphore.h>
 #include <sstream>
 
 #include "platform/SemaphoreFile.h"
