@@ -111,13 +111,8 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         return;
     }
     const auto result = exporttest::runCommand("java -jar " + jar + " '" + target + "'");
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("PKG-014") != std::string::npos) continue;  // the empty folders of every book
-        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
-        EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
-        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
-    }
+    EXPECT_NE(result.output.find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos"), std::string::npos)
+        << result.output;
 }
 
 }  // namespace
