@@ -1,8 +1,6 @@
 // Extraction of a book's images, as a whole or not at all.
 #include "tools/EPubExtraction.h"
 
-#include <cstdint>
-
 #include "platform/Interruption.h"
 #include "platform/Strings.h"
 #include "tools/CEPubExtractException.h"
@@ -17,9 +15,8 @@ std::vector<std::string> ExtractImages(const std::string& outdir, const CZipRead
     ImageOutput output(outdir);
     for (const int index : ImageEntries(reader)) {
         if (platform::interrupted()) throw CEPubExtractException("interrupted");
-        std::uint64_t size = 0;
-        // Folder entries and empty files are no images.
-        if (reader.EntrySize(index, size) && size == 0) continue;
+        // An image of no bytes is written too, as an empty file; folder entries are never
+        // image entries.
         output.Add(reader, index);
     }
     return output.Commit();
