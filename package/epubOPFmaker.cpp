@@ -1,11 +1,11 @@
 // The OPF 2.0 package document: metadata, manifest and spine.
 #include "package/epubOPFmaker.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "book/epubHtmlResource.h"
 #include "core/FileKinds.h"
+#include "package/DublinCoreElements.h"
 #include "markup/xml/XmlNameChars.h"
 #include "platform/Decimal.h"
 #include "platform/PathParts.h"
@@ -82,11 +82,6 @@ std::u16string epubOPFmaker::xmlId(const std::u16string& fileName) {
     // An id is an XML name: one that would start with a digit, "-" or "." gets a letter before it.
     if (!isPortableNameStartChar(id.front())) id.insert(id.begin(), u'x');
     return id;
-}
-
-bool epubOPFmaker::isXmlNameWithoutColon(const std::u16string& name) {
-    if (name.empty() || !isPortableNameStartChar(name.front())) return false;
-    return std::all_of(name.begin() + 1, name.end(), isPortableNameChar);
 }
 
 const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
@@ -166,10 +161,10 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
         return;
     } else if (key.find(u"Date") != std::u16string::npos) {
         writeTextElement(u"dc", u"date", u"opf:event", dateEvent(key), value);
-    } else if (isXmlNameWithoutColon(key)) {
+    } else if (isDublinCoreElement(name)) {
         writeTextElement(u"dc", name, u"", u"", value);
     } else {
-        // Not usable as an element name; OPF's own meta element keeps the entry.
+        // The dc namespace has no other elements; OPF's own meta element keeps the entry.
         startEmptyElement(u"meta");
         addAttribute(u"name", key);
         addAttribute(u"content", value);

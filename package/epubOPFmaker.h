@@ -27,10 +27,6 @@ public:
     // character a name cannot start with (a digit, "-", "."). The same for the same file name.
     static std::u16string xmlId(const std::u16string& fileName);
 
-    // Whether `name` can be written as an element name in the "dc" namespace: an XML name
-    // without a colon, made of characters that every XML 1.0 parser takes in names.
-    static bool isXmlNameWithoutColon(const std::u16string& name);
-
 private:
     void writeIdentifiers();
     void writeMetadataValue(const std::u16string& key, const std::u16string& value);
