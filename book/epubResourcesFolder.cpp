@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/FileKinds.h"
+#include "core/ImageContent.h"
 #include "core/LowerExtension.h"
 #include "core/TextFileWriter.h"
 #include "book/epubFileResource.h"
@@ -34,6 +35,17 @@ constexpr std::size_t kResourceBuckets = 11;
 constexpr std::size_t kCounterDigits = 5;
 
 fs::path nativePath(const std::u16string& path) { return fs::path(platform::toUtf8(path)); }
+
+// The extension a picture is stored under: its own, unless its bytes show a picture of another
+// type that the book carries as it is (a PNG named .jpg). The stored name then says what the
+// file is, and so does the media type the manifest gives it by that name.
+std::string storedImageExtension(const std::u16string& sourcePath, const std::string& extension) {
+    const FileType* shown = imageTypeOfFile(sourcePath);
+    const FileType* named = fileTypeOf(extension);
+    if (!shown || !shown->core || (named && std::u16string(named->mediaType) == shown->mediaType))
+        return extension;
+    return shown->extension;
+}
 
 
 }  // namespace
@@ -92,7 +104,7 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
     std::shared_ptr<epubResource> resource;
     const FileKind kind = fileKindOf(sourcePath);
     if (kind == FileKind::Image) {
-        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(extension));
+        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(storedImageExtension(sourcePath, extension)));
         resource = std::make_shared<epubImageResource>(contentPath_, target);
     } else if (kind == FileKind::Page) {
         target = textPath_ + uniqueName(platform::fileNameOf(sourcePath));
