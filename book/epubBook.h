@@ -27,6 +27,8 @@ public:
     // with the name-based one of that value.
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
+    // The first value of "Language"; the default while the script has set none.
+    std::u16string firstLanguage() const;
     std::u16string identifier() const;
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;

@@ -2,6 +2,7 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -26,6 +27,8 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
+void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -38,6 +41,7 @@ void epubHtmlResource::save() {
             return;
         }
         makeValidXhtml(*page);
+        makeAccessible(*page, bookLanguage_);
         std::string text = serializeDocument(*page);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);

@@ -3,8 +3,7 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-
+#include "platform/RegularFile.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -62,57 +61,72 @@ bool startsAsSvg(std::string_view text) {
     return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == "svg";
 }
 
-std::ifstream openFile(const std::u16string& path) {
-    return std::ifstream(platform::toUtf8(path), std::ios::binary);
-}
-
 std::uint32_t bigEndian32(const unsigned char* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
+// Reads a file from its start onwards, skipping what is of no interest.
+class FileReader {
+public:
+    explicit FileReader(int fd) : fd_(fd) {}
+    bool read(void* data, std::size_t size) {
+        const std::size_t got = platform::readAt(fd_, offset_, data, size);
+        offset_ += got;
+        return got == size;
+    }
+    // The next byte, or -1 at the end of the file.
+    int get() {
+        unsigned char byte;
+        return read(&byte, 1) ? byte : -1;
+    }
+    void skip(unsigned long long size) { offset_ += size; }
+
+private:
+    int fd_;
+    unsigned long long offset_ = 0;
+};
+
+std::size_t colorTableBytes(unsigned char packed) { return (packed & 0x80) ? 3u * (2u << (packed & 0x07)) : 0; }
+
+void skipSubBlocks(FileReader& in) {
+    for (int size; (size = in.get()) > 0;) in.skip(static_cast<unsigned>(size));
+}
+
 // A GIF holds one image descriptor per frame; blocks are walked, their data skipped.
-bool isAnimatedGif(std::ifstream& in) {
-    unsigned char screen[13];
-    if (!in.read(reinterpret_cast<char*>(screen), sizeof screen)) return false;
-    const auto colorTableBytes = [](unsigned char packed) {
-        return (packed & 0x80) ? 3 * (2 << (packed & 0x07)) : 0;
-    };
-    in.seekg(colorTableBytes(screen[10]), std::ios::cur);
-    const auto skipSubBlocks = [&in] {
-        for (int size; (size = in.get()) > 0;) in.seekg(size, std::ios::cur);
-    };
+bool isAnimatedGif(FileReader& in) {
+    unsigned char screen[13];  // the signature, then the logical screen descriptor
+    if (!in.read(screen, sizeof screen)) return false;
+    in.skip(colorTableBytes(screen[10]));
     int frames = 0;
-    for (int introducer; (introducer = in.get()) != std::char_traits<char>::eof();) {
+    for (int introducer; (introducer = in.get()) >= 0;) {
         if (introducer == 0x2C) {
             if (++frames > 1) return true;
             unsigned char descriptor[9];
-            if (!in.read(reinterpret_cast<char*>(descriptor), sizeof descriptor)) return false;
-            in.seekg(colorTableBytes(descriptor[8]) + 1, std::ios::cur);  // + the LZW code size
-            skipSubBlocks();
+            if (!in.read(descriptor, sizeof descriptor)) return false;
+            in.skip(colorTableBytes(descriptor[8]) + 1);  // + the LZW code size
+            skipSubBlocks(in);
         } else if (introducer == 0x21) {
             in.get();  // the extension's label
-            skipSubBlocks();
+            skipSubBlocks(in);
         } else {
             return false;  // the trailer, or damage
         }
-        if (!in) return false;
     }
     return false;
 }
 
 // An APNG declares its frames in an acTL chunk before the first image data.
-bool isAnimatedPng(std::ifstream& in) {
-    in.seekg(static_cast<std::streamoff>(kPngSignature.size()));
+bool isAnimatedPng(FileReader& in) {
+    in.skip(kPngSignature.size());
     unsigned char header[8];
-    while (in.read(reinterpret_cast<char*>(header), sizeof header)) {
-        const std::uint32_t length = bigEndian32(header);
+    while (in.read(header, sizeof header)) {
         const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
         if (type == "IDAT" || type == "IEND") return false;
         if (type == "acTL") {
             unsigned char frames[4];
-            return in.read(reinterpret_cast<char*>(frames), sizeof frames) && bigEndian32(frames) > 1;
+            return in.read(frames, sizeof frames) && bigEndian32(frames) > 1;
         }
-        in.seekg(static_cast<std::streamoff>(length) + 4, std::ios::cur);  // + the CRC
+        in.skip(std::uint64_t{bigEndian32(header)} + 4);  // the data and its CRC
     }
     return false;
 }
@@ -131,20 +145,20 @@ const FileType* imageTypeOfBytes(std::string_view head) {
 }
 
 const FileType* imageTypeOfFile(const std::u16string& path) {
-    std::ifstream in = openFile(path);
-    if (!in) return nullptr;
+    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
+    if (!file.valid()) return nullptr;
     std::string head(kHeadBytes, '\0');
-    in.read(&head[0], static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
     return imageTypeOfBytes(head);
 }
 
 bool isAnimatedImage(const std::u16string& path) {
-    std::ifstream in = openFile(path);
+    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
+    if (!file.valid()) return false;
     std::array<char, 8> signature{};
-    if (!in || !in.read(signature.data(), signature.size())) return false;
+    if (platform::readAt(file.get(), 0, signature.data(), signature.size()) != signature.size()) return false;
     const std::string_view head(signature.data(), signature.size());
-    in.seekg(0);
+    FileReader in(file.get());
     if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) return isAnimatedGif(in);
     if (startsWith(head, kPngSignature)) return isAnimatedPng(in);
     return false;

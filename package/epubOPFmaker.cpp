@@ -5,6 +5,7 @@
 
 #include "book/epubHtmlResource.h"
 #include "core/FileKinds.h"
+#include "package/BookAccessibility.h"
 #include "package/DublinCoreElements.h"
 #include "markup/xml/XmlNameChars.h"
 #include "platform/Decimal.h"
@@ -111,6 +112,7 @@ void epubOPFmaker::make() {
     if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
+    writeAccessibility();
     endElement();
 
     writeManifest();
@@ -157,7 +159,7 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
         writeTextElement(u"dc", u"language", u"", u"", value);
     } else if (name == u"isbn" || name == u"issn" || name == u"doi") {
         writeTextElement(u"dc", u"identifier", u"opf:scheme", upperScheme(name), value);
-    } else if (isCustomIdKey(key)) {
+    } else if (isCustomIdKey(key) || !BookAccessibility::propertyOfKey(key).empty()) {
         return;
     } else if (key.find(u"Date") != std::u16string::npos) {
         writeTextElement(u"dc", u"date", u"opf:event", dateEvent(key), value);
@@ -168,6 +170,15 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
         startEmptyElement(u"meta");
         addAttribute(u"name", key);
         addAttribute(u"content", value);
+        endElement();
+    }
+}
+
+void epubOPFmaker::writeAccessibility() {
+    for (const auto& entry : BookAccessibility(*book).entries()) {
+        startEmptyElement(u"meta");
+        addAttribute(u"name", entry.name);
+        addAttribute(u"content", entry.value);
         endElement();
     }
 }

@@ -30,6 +30,8 @@ public:
 private:
     void writeIdentifiers();
     void writeMetadataValue(const std::u16string& key, const std::u16string& value);
+    // The accessibility properties, in the meta elements EPUB 2 packages carry them in.
+    void writeAccessibility();
     void writeManifest();
     void writeSpine();
     void writeTextElement(const std::u16string& prefix, const std::u16string& name,

@@ -17,7 +17,7 @@ std::string manifestOf(const std::string& doc) {
 }
 
 // A package must have a title: a book whose script set none is called what its table of
-// contents calls it.
+// contents calls it. An empty book has text (its title) and nothing that could harm.
 TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
     EXPECT_EQ(opf(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -27,6 +27,11 @@ TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
               "<dc:title>UNKNOWN</dc:title>\n"
               "<dc:language>en</dc:language>\n"
               "<dc:publisher>Quillworks</dc:publisher>\n"
+              "<meta name=\"schema:accessMode\" content=\"textual\"/>\n"
+              "<meta name=\"schema:accessModeSufficient\" content=\"textual\"/>\n"
+              "<meta name=\"schema:accessibilityFeature\" content=\"none\"/>\n"
+              "<meta name=\"schema:accessibilityHazard\" content=\"none\"/>\n"
+              "<meta name=\"schema:accessibilitySummary\" content=\"Nothing in it flashes, moves or makes a sound.\"/>\n"
               "</metadata>\n"
               "<manifest>\n"
               "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
