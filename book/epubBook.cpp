@@ -7,6 +7,7 @@
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
+#include "platform/FileIdentity.h"
 #include "platform/Interruption.h"
 #include "platform/Strings.h"
 
@@ -17,6 +18,7 @@ namespace epub {
 namespace {
 
 const std::u16string customIdKey = u"Customid";
+const std::u16string resourceRootKey = u"Resourceroot";
 
 // The metadata table's bucket count. The table lists its keys in an order that follows from it,
 // and that order is the order of the metadata in content.opf.
@@ -46,6 +48,10 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
         addLanguage(value);
         return;
     }
+    if (normalised == resourceRootKey) {
+        addResourceRoot(value);
+        return;
+    }
     auto& values = metadata_[normalised];
     if (normalised == u"Publisher") values.clear();
     // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
@@ -65,6 +71,16 @@ void epubBook::addLanguage(const std::u16string& tag) {
         if (platform::asciiLower(value) == lower) return;
     values.push_back(tag);
 }
+
+void epubBook::addResourceRoot(const std::u16string& folder) {
+    boost::system::error_code error;
+    const std::u16string resolved = platform::resolvedPath(folder);
+    if (folder.empty() || !fs::is_directory(platform::toUtf8(resolved), error))
+        throw epubRuntimeException(u"Not a folder: \"" + folder + u"\"");
+    resourceRoots_.push_back(resolved);
+}
+
+const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
 
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
 

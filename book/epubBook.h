@@ -25,6 +25,7 @@ public:
     // the value); the first one replaces the default, a repeated one is kept once.
     // The first value under CustomID (any letter case) also replaces the random identifier
     // with the name-based one of that value.
+    // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
     // The first value of "Language"; the default while the script has set none.
@@ -33,6 +34,12 @@ public:
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;
     std::u16string workingFolderPath() const;
+
+    // Folders whose files every page imported from now on may bring in, besides those under
+    // its own folder; with their symbolic links resolved. Raises epubRuntimeException naming
+    // a value that names no folder.
+    void addResourceRoot(const std::u16string& folder);
+    const std::vector<std::u16string>& resourceRoots() const;
 
     std::shared_ptr<epubHtmlResource> addPage();
     void saveResources();
@@ -49,6 +56,7 @@ private:
     std::u16string identifier_;
     MetadataMap metadata_;
     bool languageChosen_ = false;
+    std::vector<std::u16string> resourceRoots_;
 };
 
 }  // namespace epub

@@ -2,6 +2,7 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "support/TestSupport.h"
 
