@@ -167,20 +167,19 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
         writeTextElement(u"dc", name, u"", u"", value);
     } else {
         // The dc namespace has no other elements; OPF's own meta element keeps the entry.
-        startEmptyElement(u"meta");
-        addAttribute(u"name", key);
-        addAttribute(u"content", value);
-        endElement();
+        writeMeta(key, value);
     }
 }
 
 void epubOPFmaker::writeAccessibility() {
-    for (const auto& entry : BookAccessibility(*book).entries()) {
-        startEmptyElement(u"meta");
-        addAttribute(u"name", entry.name);
-        addAttribute(u"content", entry.value);
-        endElement();
-    }
+    for (const auto& entry : BookAccessibility(*book).entries()) writeMeta(entry.name, entry.value);
+}
+
+void epubOPFmaker::writeMeta(const std::u16string& name, const std::u16string& content) {
+    startEmptyElement(u"meta");
+    addAttribute(u"name", name);
+    addAttribute(u"content", content);
+    endElement();
 }
 
 void epubOPFmaker::writeManifest() {

@@ -32,6 +32,7 @@ private:
     void writeMetadataValue(const std::u16string& key, const std::u16string& value);
     // The accessibility properties, in the meta elements EPUB 2 packages carry them in.
     void writeAccessibility();
+    void writeMeta(const std::u16string& name, const std::u16string& content);
     void writeManifest();
     void writeSpine();
     void writeTextElement(const std::u16string& prefix, const std::u16string& name,
