@@ -21,7 +21,8 @@ for set in "${sets[@]}"; do
     (cd "$work" && apt-get download -q "$package" >/dev/null && dpkg-deb -x "$package"_*.deb "$package")
   fi
   book=$work/$package.epub
-  "$host" --log-level OFF scripts/folder_book.lua "$work/$package/$folder" "$book" "$title" | tail -1
+  # What the pages lack (missing pictures, ...) goes to the set's log.
+  "$host" --log-level OFF scripts/folder_book.lua "$work/$package/$folder" "$book" "$title" 2>"$work/$package.log" | tail -1
   java -jar /usr/share/java/epubcheck.jar "$book" >"$work/$package.epubcheck.txt" 2>&1 || true
   scripts/ace.sh check "$work/$package.ace" "$book"
   python3 - "$work/$package" <<'PY'
