@@ -10,9 +10,11 @@ namespace epub {
 
 namespace {
 
-// How much of a file is read to know its type: SVG files may start with a long document type
-// declaration (drawing programs declare their entities there) before the svg element.
-constexpr std::size_t kHeadBytes = 64 << 10;
+// How much of a file is read to know its type: the signatures of binary pictures lie in its first
+// bytes, but SVG files may start with a long document type declaration (drawing programs declare
+// their entities there) before the svg element.
+constexpr std::size_t kSignatureBytes = 512;
+constexpr std::size_t kXmlHeadBytes = 64 << 10;
 
 const std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -147,7 +149,12 @@ const FileType* imageTypeOfBytes(std::string_view head) {
 const FileType* imageTypeOfFile(const std::u16string& path) {
     const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
     if (!file.valid()) return nullptr;
-    std::string head(kHeadBytes, '\0');
+    std::string head(kSignatureBytes, '\0');
+    head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
+    const FileType* type = imageTypeOfBytes(head);
+    if (type || head.size() < kSignatureBytes) return type;
+    // Perhaps an SVG drawing whose svg element comes later.
+    head.resize(kXmlHeadBytes);
     head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
     return imageTypeOfBytes(head);
 }

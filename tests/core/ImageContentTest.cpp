@@ -102,6 +102,14 @@ TEST_F(ImageFileTest, TypeOfAFileIsThatOfItsBytes) {
     ASSERT_NE(type, nullptr);
     EXPECT_STREQ(type->extension, "png");
     EXPECT_EQ(epub::imageTypeOfFile(platform::fromUtf8(workDir() + "/missing.jpg")), nullptr);
+
+    // The svg element of a drawing may come after a long document type declaration.
+    const std::string drawing = workDir() + "/drawing.png";
+    testsupport::writeFile(drawing, "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [" + std::string(5000, ' ') +
+                                        "<!ENTITY a \"b\">]>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    type = epub::imageTypeOfFile(platform::fromUtf8(drawing));
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->extension, "svg");
 }
 
 }  // namespace
