@@ -24,11 +24,11 @@ Not part of the test run.
 import argparse
 import os
 import re
-import selectors
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zipfile
 
@@ -36,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "..", "tests", "fixtures", "small.jpg")
 GNU_TIME = "/usr/bin/time"
 SAMPLE_SECONDS = 0.005
+SHM_SAMPLE_SECONDS = 0.1
 LOCK = re.compile(r"sem\.[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
 # The script says how far it got after this many calls.
 PROGRESS_EVERY = 1000
@@ -132,6 +133,23 @@ class Run:
         self.errors = ""
 
 
+def read_phases(stream, result):
+    """Notes the time of each line the script prints as it goes."""
+    for line in stream:
+        now = time.perf_counter()
+        text = line.decode(errors="replace").rstrip("\n")
+        if text == "inserting":
+            result.inserting = now
+        elif text.startswith("at "):
+            result.progress.append((int(text[3:]), now))
+        elif text == "closing":
+            result.closing = now
+        elif text == "closed":
+            result.closed = now
+        else:
+            result.errors += text + "\n"
+
+
 def run(build, shape, pages, work, pattern, timeout):
     script = os.path.join(work, "pages.lua")
     with open(script, "w") as f:
@@ -147,37 +165,21 @@ def run(build, shape, pages, work, pattern, timeout):
     process = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", peak_file, os.path.join(build, "epubhost"),
                                 "--log-level", "OFF", script, pattern, str(pages), out],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    os.set_blocking(process.stderr.fileno(), False)
-    selector = selectors.DefaultSelector()
-    selector.register(process.stderr, selectors.EVENT_READ)
-    pending = b""
+    # The lines are read and timed on a thread of their own, so that sampling /proc and /dev/shm
+    # does not delay them.
+    reader = threading.Thread(target=read_phases, args=(process.stderr, result))
+    reader.start()
     pid = None
-    while True:
-        for _ in selector.select(SAMPLE_SECONDS):
-            chunk = process.stderr.read() or b""
-            now = time.perf_counter()
-            pending += chunk
-            *lines, pending = pending.split(b"\n")
-            for line in lines:
-                text = line.decode(errors="replace")
-                if text == "inserting":
-                    result.inserting = now
-                elif text.startswith("at "):
-                    result.progress.append((int(text[3:]), now))
-                elif text == "closing":
-                    result.closing = now
-                elif text == "closed":
-                    result.closed = now
-                else:
-                    result.errors += text + "\n"
-        if process.poll() is not None:
-            break
+    last_shm = 0.0
+    while process.poll() is None:
         pid = pid or host_pid(process.pid)
         if pid:
             result.maps = max(result.maps, count_lines("/proc/%d/maps" % pid))
             result.files = max(result.files, count_entries("/proc/%d/fd" % pid))
             # Listing /dev/shm costs more the more it holds; a sparser sample is enough for it.
-            if pages <= 3200 or int(time.perf_counter() * 10) % 10 == 0:
+            now = time.perf_counter()
+            if now - last_shm > SHM_SAMPLE_SECONDS:
+                last_shm = now
                 result.locks = max(result.locks, shm_locks() - locks_before)
         if timeout and time.perf_counter() - start > timeout:
             result.timed_out = True
@@ -185,8 +187,8 @@ def run(build, shape, pages, work, pattern, timeout):
             os.kill(pid or host_pid(process.pid) or process.pid, signal.SIGTERM)
             process.wait()
             break
-    rest = process.stderr.read() or b""
-    result.errors += (pending + rest).decode(errors="replace")
+        time.sleep(SAMPLE_SECONDS)
+    reader.join()
     if result.timed_out:
         return result
     if process.returncode != 0:
