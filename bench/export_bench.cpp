@@ -11,9 +11,9 @@
 #include <string>
 
 #include "book/epubBook.h"
-#include "export/epubExporter.h"
-#include "markup/XhtmlParsing.h"
 #include "book/epubHtmlResource.h"
+#include "export/epubExporter.h"
+#include "markup/xhtml/XhtmlParsing.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/Strings.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "markup/MarkupCleaning.h"
+#include "markup/html/MarkupCleaning.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
-#include "markup/XhtmlSerializing.h"
-#include "markup/XhtmlValidity.h"
+#include "markup/xhtml/XhtmlValidity.h"
+#include "markup/xml/XhtmlSerializing.h"
 
 namespace epub {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubResource.h"
-#include "markup/XhtmlParsing.h"
+#include "markup/xhtml/XhtmlParsing.h"
 
 namespace epub {
 

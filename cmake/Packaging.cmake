@@ -26,6 +26,7 @@ install(TARGETS epub_hostapi LIBRARY DESTINATION ${EPUB_PLUGIN_INSTALL_DIR})
 install(TARGETS epubhost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/hostapi/HostServices.h DESTINATION ${EPUB_HEADER_INSTALL_DIR}/hostapi)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The pkg-config file is written when installing, for the prefix installed into (--prefix or
 # the package's /usr), not the one configured.

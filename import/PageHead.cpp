@@ -6,8 +6,8 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
-#include "markup/XmlLibrary.h"
-#include "markup/XmlTextFilter.h"
+#include "markup/text/XmlTextFilter.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
 
 namespace epubImport {

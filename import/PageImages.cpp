@@ -17,7 +17,7 @@
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
-#include "markup/XmlLibrary.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"

@@ -12,12 +12,12 @@
 #include "core/epubExceptions.h"
 #include "import/PageHead.h"
 #include "import/PageImages.h"
-#include "markup/PageDecoding.h"
-#include "markup/XhtmlParsing.h"
-#include "markup/XmlPageReading.h"
+#include "import/epubStyleSheetImport.h"
+#include "markup/text/PageDecoding.h"
+#include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xhtml/XmlPageReading.h"
 #include "platform/Strings.h"
 #include "platform/UrlUnescape.h"
-#include "import/epubStyleSheetImport.h"
 
 namespace epubImport {
 

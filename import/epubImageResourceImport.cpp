@@ -8,13 +8,13 @@
 
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
-#include "core/FileKinds.h"
-#include "core/epubExceptions.h"
+#include "book/epubHtmlResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
+#include "core/FileKinds.h"
+#include "core/epubExceptions.h"
+#include "markup/xhtml/XhtmlParsing.h"
 #include "platform/Decimal.h"
-#include "markup/XhtmlParsing.h"
-#include "book/epubHtmlResource.h"
 
 namespace epubImport {
 

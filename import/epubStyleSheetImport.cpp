@@ -8,15 +8,15 @@
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
-#include "markup/CssRuleFilter.h"
-#include "markup/DocumentElements.h"
 #include "import/epubHtmlResourceImport.h"
+#include "markup/css/CssRuleFilter.h"
+#include "markup/xml/DocumentElements.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileIdentity.h"
 #include "platform/LocalReference.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/ReplaceFile.h"
-#include "platform/FileDescriptor.h"
 #include "platform/Strings.h"
 
 namespace epubImport {

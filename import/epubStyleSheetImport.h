@@ -6,7 +6,7 @@
 #include <string>
 #include <xercesc/dom/DOMDocument.hpp>
 
-#include "markup/CssReferences.h"
+#include "markup/css/CssReferences.h"
 
 namespace epub {
 class epubResource;

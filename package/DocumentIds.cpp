@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <xercesc/dom/DOMElement.hpp>
 
-#include "markup/DocumentElements.h"
+#include "markup/xml/DocumentElements.h"
 
 namespace epub {
 

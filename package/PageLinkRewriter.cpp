@@ -7,7 +7,7 @@
 
 #include "book/epubHtmlResource.h"
 #include "book/epubResourcesFolder.h"
-#include "markup/DocumentElements.h"
+#include "markup/xml/DocumentElements.h"
 #include "package/DocumentIds.h"
 #include "platform/LocalReference.h"
 #include "platform/PathParts.h"

@@ -6,7 +6,7 @@
 
 #include "book/epubHtmlResource.h"
 #include "core/FileKinds.h"
-#include "markup/XmlNameChars.h"
+#include "markup/xml/XmlNameChars.h"
 #include "platform/Decimal.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"

@@ -8,10 +8,10 @@
 #include <boost/filesystem.hpp>
 #include <dirent.h>
 
+#include "book/epubHtmlResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
-#include "markup/XhtmlParsing.h"
-#include "book/epubHtmlResource.h"
+#include "markup/xhtml/XhtmlParsing.h"
 #include "platform/Strings.h"
 
 namespace exporttest {

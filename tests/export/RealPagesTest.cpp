@@ -13,7 +13,7 @@
 #include "book/epubHtmlResource.h"
 #include "export/epubExporter.h"
 #include "import/epubResourceImportFactory.h"
-#include "markup/XmlLibrary.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "markup/XhtmlEntities.h"
-#include "markup/PageDecoding.h"
-#include "markup/XhtmlParsing.h"
-#include "markup/XhtmlValidity.h"
-#include "markup/XmlPageReading.h"
-#include "markup/XmlTextFilter.h"
 #include "book/epubHtmlResource.h"
+#include "markup/text/PageDecoding.h"
+#include "markup/text/XmlTextFilter.h"
+#include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xhtml/XhtmlValidity.h"
+#include "markup/xhtml/XmlPageReading.h"
+#include "markup/xml/XhtmlEntities.h"
 #include "platform/Strings.h"
 
 using namespace xercesc;

@@ -126,7 +126,7 @@ def literals(path):
 
 
 def markup_seeds(src, corpus):
-    for pattern in ("tests/import/*.cpp", "tests/book/*.cpp", "tests/package/*.cpp", "tests/markup/*.cpp"):
+    for pattern in ("tests/import/*.cpp", "tests/book/*.cpp", "tests/package/*.cpp", "tests/markup/*/*.cpp"):
         for path in sorted(glob.glob(os.path.join(src, pattern))):
             for literal in literals(path):
                 corpus.add(literal)

@@ -9,9 +9,9 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubBook.h"
-#include "markup/XhtmlParsing.h"
 #include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
+#include "markup/xhtml/XhtmlParsing.h"
 #include "platform/Strings.h"
 #include "support/FixturePaths.h"
 

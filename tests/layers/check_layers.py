@@ -11,19 +11,25 @@ import re
 import sys
 import tempfile
 
-# Each folder and the folders it may include from, itself included. The order is the README's
-# diagram: a folder may use only what lies below it.
+# Each folder and the folders it may include from, itself included. The order is the diagram of
+# docs/internals.md: a folder may use only what lies below it.
+# markup/ is split by subject, and its sub-folders are layers of their own, in this order.
+MARKUP = ["markup/text", "markup/xml", "markup/html", "markup/css", "markup/xhtml"]
 BELOW = {
     "platform": [],
     "core": ["platform"],
-    "markup": ["core", "platform"],
-    "book": ["markup", "core", "platform"],
-    "import": ["book", "markup", "core", "platform"],
-    "package": ["book", "markup", "core", "platform"],
-    "export": ["package", "book", "markup", "core", "platform"],
+    "markup/text": ["platform"],
+    "markup/xml": ["markup/text", "core", "platform"],
+    "markup/html": ["markup/xml", "markup/text", "core", "platform"],
+    "markup/css": ["markup/html", "markup/xml", "markup/text", "core", "platform"],
+    "markup/xhtml": ["markup/css", "markup/html", "markup/xml", "markup/text", "core", "platform"],
+    "book": MARKUP + ["core", "platform"],
+    "import": ["book"] + MARKUP + ["core", "platform"],
+    "package": ["book"] + MARKUP + ["core", "platform"],
+    "export": ["package", "book"] + MARKUP + ["core", "platform"],
     "tools": ["core", "platform"],
     "hostapi": [],
-    "plugin": ["export", "import", "package", "book", "markup", "core", "platform", "tools",
+    "plugin": ["export", "import", "package", "book"] + MARKUP + ["core", "platform", "tools",
                "hostapi"],
     "host": ["hostapi", "platform"],
 }
@@ -31,7 +37,7 @@ BELOW = {
 # System headers that belong to one part of the tree only.
 LIBRARY_HOMES = [
     (re.compile(r"^(lua\.hpp|lua\.h|lauxlib\.h|lualib\.h)$"), {"plugin", "host"}),
-    (re.compile(r"^tidy/"), {"markup"}),
+    (re.compile(r"^tidy/"), {"markup/html"}),
     (re.compile(r"^zip\.h$"), {"export", "tools"}),
     (re.compile(r"^tinyxml2\.h$"), {"tools"}),
     (re.compile(r"^log4cplus/"), {"hostapi", "plugin", "host"}),
@@ -41,13 +47,26 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_ENDINGS = (".h", ".cpp", ".inl")
 
 
-def source_files(root):
+def folder_of(relative):
+    """The layer a path (relative to the root, with "/") lies in: the longest folder of BELOW it
+    starts with; None when it lies in none."""
+    found = None
     for folder in BELOW:
-        top = os.path.join(root, folder)
-        for directory, _, names in os.walk(top):
-            for name in sorted(names):
-                if name.endswith(SOURCE_ENDINGS):
-                    yield folder, os.path.join(directory, name)
+        if relative == folder or relative.startswith(folder + "/"):
+            if found is None or len(folder) > len(found):
+                found = folder
+    return found
+
+
+def source_files(root):
+    for directory, _, names in os.walk(root):
+        relative = os.path.relpath(directory, root).replace(os.sep, "/")
+        folder = folder_of(relative)
+        if folder is None:
+            continue
+        for name in sorted(names):
+            if name.endswith(SOURCE_ENDINGS):
+                yield folder, os.path.join(directory, name)
 
 
 def purpose_line_fault(lines):
@@ -75,7 +94,7 @@ def check_file(folder, path, root):
             continue
         kind, name = match.groups()
         if kind == '"':
-            target = name.split("/", 1)[0] if "/" in name else folder
+            target = folder_of(os.path.dirname(name)) if "/" in name else folder
             if target not in BELOW:
                 faults.append(f"{relative}:{number}: includes \"{name}\", which names no folder")
             elif target not in allowed:

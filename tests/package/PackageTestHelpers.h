@@ -7,8 +7,8 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 
 #include "book/epubBook.h"
-#include "markup/XhtmlParsing.h"
 #include "book/epubHtmlResource.h"
+#include "markup/xhtml/XhtmlParsing.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "platform/Strings.h"

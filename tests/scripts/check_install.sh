@@ -23,6 +23,7 @@ installed=(
   include/epubplugin/hostapi/HostServices.h
   "$libdir/pkgconfig/epubplugin.pc"
   share/doc/epubplugin/README.md
+  share/doc/epubplugin/docs/host-guide.md
 )
 
 # The sanitizer runtime, when the build has it, must come first in a program not built with it:
@@ -50,6 +51,7 @@ prefix)
       fail "$file does not find the installed libepubhost.so but ${found:-none}"
   done
   cmp -s "$prefix/share/doc/epubplugin/README.md" "$source_dir/README.md" || fail "README differs"
+  diff -r "$prefix/share/doc/epubplugin/docs" "$source_dir/docs" >/dev/null || fail "docs/ differs"
 
   # One book, made once by the installed host (its default plug-in) and once by lua5.1 loading
   # the installed plug-in: with the same ID and time stamp they are the same bytes.

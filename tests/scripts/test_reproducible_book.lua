@@ -29,7 +29,7 @@ status, log = export("umask 077; env SOURCE_DATE_EPOCH=1700000001 TZ=Asia/Kolkat
 assert(status == 0, log)
 assert(same(fixed, again), "two exports with CustomID and SOURCE_DATE_EPOCH differ")
 
--- The UUID is the version-5 one of "ABC-123" in the book namespace (see the README).
+-- The UUID is the version-5 one of "ABC-123" in the book namespace (see docs/script-api.md).
 local opf = output("unzip -p " .. quoted(fixed) .. " OEBPS/content.opf")
 assert(opf:find("urn:uuid:417369e0-6dfc-54c6-b834-a6f47cf5982f", 1, true), opf)
 -- Every entry, folders too, carries the time stamp's UTC fields and fixed permissions: a folder

@@ -1,0 +1,189 @@
+// The text of the style rules the markup cleaning makes from style attributes.
+#include "markup/css/StyleRuleText.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "markup/html/MarkupCleaning.h"
+#include "markup/xml/XhtmlEntities.h"
+#include "markup/xml/XmlLibrary.h"
+
+using namespace xercesc;
+
+namespace epub {
+
+namespace {
+
+// The highest code point; references beyond it, or to characters XML cannot hold, stay as they are.
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool isNameChar(char16_t c) { return isDigit(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+void appendCodePoint(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+}
+
+// The character the reference at `text` (just after its "&") stands for, and its length up to
+// and with the ";"; length 0 when it is no reference.
+std::pair<char32_t, std::size_t> reference(std::u16string_view text) {
+    static const std::unordered_map<std::u16string, char16_t> named = [] {
+        std::unordered_map<std::u16string, char16_t> table{{u"apos", u'\''}};
+        for (std::size_t i = 0; i < xhtmlEntityCount; ++i) {
+            std::u16string name;
+            for (const char* c = xhtmlEntityNames[i]; *c; ++c) name += static_cast<char16_t>(*c);
+            table.emplace(name, xhtmlEntityCharacters[i]);
+        }
+        return table;
+    }();
+    std::size_t end = 0;
+    while (end < text.size() && (isNameChar(text[end]) || (end == 0 && text[end] == u'#'))) ++end;
+    if (end == 0 || end == text.size() || text[end] != u';') return {0, 0};
+    const std::u16string_view body = text.substr(0, end);
+    if (body.front() != u'#') {
+        const auto found = named.find(std::u16string(body));
+        return found == named.end() ? std::pair<char32_t, std::size_t>{0, 0} : std::pair<char32_t, std::size_t>{found->second, end + 1};
+    }
+    const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
+    const std::u16string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty()) return {0, 0};
+    char32_t value = 0;
+    for (char16_t c : digits) {
+        unsigned digit;
+        if (isDigit(c)) digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        else return {0, 0};
+        value = value * (hex ? 16 : 10) + digit;
+        if (value > kLastCodePoint) return {0, 0};
+    }
+    const bool xmlChar = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value < 0xD800) ||
+                         (value > 0xDFFF && value != 0xFFFE && value != 0xFFFF);
+    if (!xmlChar) return {0, 0};
+    return {value, end + 1};
+}
+
+std::u16string unescaped(std::u16string_view text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            const auto [c, length] = reference(text.substr(i + 1));
+            if (length) {
+                appendCodePoint(out, c);
+                i += length;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::u16string_view trimmed(std::u16string_view text) {
+    while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\n' || text.front() == u'\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\n' || text.back() == u'\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Whether the line is a rule the cleaning made: "element.<prefix><number> {...}".
+bool isMadeRule(std::u16string_view line) {
+    line = trimmed(line);
+    std::size_t i = 0;
+    while (i < line.size() && isNameChar(line[i])) ++i;
+    if (i == 0 || line.substr(i, 1) != u"." || line.substr(i + 1, tidyClassPrefix.size()) != tidyClassPrefix) return false;
+    i += 1 + tidyClassPrefix.size();
+    const std::size_t number = i;
+    while (i < line.size() && isDigit(line[i])) ++i;
+    return i > number && line.substr(i, 2) == u" {" && line.find(u'}') != std::u16string_view::npos;
+}
+
+// The text of each style element of the page, a line at a time.
+template <typename Visit>
+void forEachStyleLine(const DOMDocument& document, Visit visit) {
+    DOMNodeList* styles = document.getElementsByTagName(u"style");
+    for (XMLSize_t i = 0; styles && i < styles->getLength(); ++i) {
+        for (DOMNode* child = styles->item(i)->getFirstChild(); child; child = child->getNextSibling()) {
+            const auto type = child->getNodeType();
+            if (type != DOMNode::TEXT_NODE && type != DOMNode::CDATA_SECTION_NODE) continue;
+            const std::u16string text = fromXml(child->getNodeValue());
+            for (std::size_t start = 0; start < text.size();) {
+                std::size_t end = text.find(u'\n', start);
+                end = end == std::u16string::npos ? text.size() : end + 1;
+                visit(std::u16string_view(text.data() + start, end - start));
+                start = end;
+            }
+        }
+    }
+}
+
+void unescapeRules(DOMNode& node) {
+    const std::u16string text = fromXml(node.getNodeValue());
+    if (text.find(u'&') == std::u16string::npos) return;
+    std::u16string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(u'\n', start);
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        const std::u16string_view line(text.data() + start, end - start);
+        if (isMadeRule(line)) {
+            out += unescaped(line);
+        } else {
+            out += line;
+        }
+        start = end;
+    }
+    if (out != text) node.setNodeValue(out.c_str());
+}
+
+}  // namespace
+
+void unescapeMadeStyleRules(DOMDocument& document) {
+    DOMNodeList* styles = document.getElementsByTagName(u"style");
+    for (XMLSize_t i = 0; styles && i < styles->getLength(); ++i) {
+        for (DOMNode* child = styles->item(i)->getFirstChild(); child; child = child->getNextSibling()) {
+            const auto type = child->getNodeType();
+            if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) unescapeRules(*child);
+        }
+    }
+}
+
+std::unordered_set<std::u16string> propertiesOf(std::u16string_view declarations) {
+    std::unordered_set<std::u16string> properties;
+    while (!declarations.empty()) {
+        const std::size_t end = std::min(declarations.find(u';'), declarations.size());
+        const std::u16string_view declaration = declarations.substr(0, end);
+        const std::size_t colon = declaration.find(u':');
+        if (colon != std::u16string_view::npos) properties.insert(std::u16string(trimmed(declaration.substr(0, colon))));
+        declarations.remove_prefix(std::min(end + 1, declarations.size()));
+    }
+    return properties;
+}
+
+MadeRuleProperties madeRuleProperties(const DOMDocument& document) {
+    MadeRuleProperties rules;
+    forEachStyleLine(document, [&](std::u16string_view line) {
+        if (!isMadeRule(line)) return;
+        line = trimmed(line);
+        const std::size_t open = line.find(u" {");
+        const std::size_t close = line.find(u'}', open);
+        const auto found = propertiesOf(line.substr(open + 2, close - open - 2));
+        rules[std::u16string(line.substr(0, open))].insert(found.begin(), found.end());
+    });
+    return rules;
+}
+
+}  // namespace epub

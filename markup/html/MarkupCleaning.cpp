@@ -1,0 +1,200 @@
+// Markup cleaning with HTML Tidy: any HTML in, XHTML out.
+#include "markup/html/MarkupCleaning.h"
+
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "markup/html/MarkupRepairs.h"
+#include "markup/html/NestingLimit.h"
+#include "markup/html/TidyMemory.h"
+#include "platform/OwnStack.h"
+#include "platform/Strings.h"
+
+namespace epub {
+
+const std::u16string_view tidyClassPrefix = u"sec";
+
+namespace {
+
+// Until its message language has been chosen, Tidy sets the whole process locale from the
+// environment (setlocale(LC_ALL, "")) in every tidyCreate: that changed the host's locale, and
+// threads cleaning at once raced on the locale's names. Choosing the language Tidy already has,
+// once while the module loads, keeps Tidy off the locale; its messages go to a buffer nobody reads.
+[[maybe_unused]] const bool tidyLanguageChosen = tidySetLanguage(tidyGetLanguage()) != no;
+
+struct TidyDocument {
+    TidyMemory memory;
+    TidyDoc doc = tidyCreateWithAllocator(memory.allocator());
+    TidyDocument() = default;
+    TidyDocument(const TidyDocument&) = delete;
+    TidyDocument& operator=(const TidyDocument&) = delete;
+    ~TidyDocument() { tidyRelease(doc); }
+};
+
+struct TidyOutput {
+    TidyBuffer buffer;
+    TidyOutput() { tidyBufInit(&buffer); }
+    TidyOutput(const TidyOutput&) = delete;
+    TidyOutput& operator=(const TidyOutput&) = delete;
+    ~TidyOutput() { tidyBufFree(&buffer); }
+};
+
+constexpr std::size_t kTidyStackBase = 16u << 20;
+constexpr std::size_t kTidyStackPerByte = 256;
+
+
+// An empty xmlns, which publishing tools write on anchors and meta elements, means nothing in
+// HTML; passed on into the XHTML it takes the element out of the XHTML namespace, so it is dropped.
+void dropEmptyNamespaceDeclarations(TidyDoc doc, TidyNode node) {
+    TidyAttr attribute = tidyAttrFirst(node);
+    while (attribute) {
+        TidyAttr next = tidyAttrNext(attribute);
+        const char* value = tidyAttrValue(attribute);
+        if (tidyAttrGetId(attribute) == TidyAttr_XMLNS && (!value || !*value)) tidyAttrDiscard(doc, node, attribute);
+        attribute = next;
+    }
+}
+
+// Tidy's clean-up turns style attributes into classes named after their element, and an XML
+// declaration with a style attribute, which has no element name, crashes it there. A style
+// means nothing on a declaration, so it is dropped before the clean-up.
+// Marked sections, such as the "<![if !supportLists]>" and "<![endif]>" that Word writes around
+// list numbers, pass through Tidy as they are and no XML parser reads them: the whole page was
+// lost. Browsers show what lies between them, so only the markers are dropped.
+void prepareForCleanUp(TidyDoc doc) {
+    std::vector<TidyNode> sections;
+    TidyNode node = tidyGetRoot(doc);
+    while (node) {
+        if (tidyNodeGetType(node) == TidyNode_XmlDecl) {
+            while (TidyAttr style = tidyAttrGetById(node, TidyAttr_STYLE)) tidyAttrDiscard(doc, node, style);
+        } else if (tidyNodeGetType(node) == TidyNode_Section) {
+            sections.push_back(node);
+        } else if (tidyNodeGetType(node) == TidyNode_Start || tidyNodeGetType(node) == TidyNode_StartEnd) {
+            dropEmptyNamespaceDeclarations(doc, node);
+        }
+        if (TidyNode child = tidyGetChild(node)) {
+            node = child;
+            continue;
+        }
+        while (node && !tidyGetNext(node)) node = tidyGetParent(node);
+        if (node) node = tidyGetNext(node);
+    }
+    for (TidyNode section : sections) tidyDiscardElement(doc, section);
+}
+
+// Tidy's indent-spaces, and the lines it writes for a block element: its start and end tags.
+constexpr std::size_t kIndentSpaces = 2;
+constexpr std::size_t kLinesPerBlock = 2;
+// The indentation a page keeps: up to twice its own size (pages of nested layout tables come
+// near that), and on small pages up to the allowance; and none when a block lies deeper than
+// kIndentedDepth levels (thousands of real pages nest 25 at most). The depth keeps the choice
+// the same when the page is cleaned again, after Tidy's repairs have made it larger.
+constexpr std::size_t kIndentationPerPageByte = 2;
+constexpr std::size_t kIndentationAllowance = 1024;
+constexpr std::size_t kIndentedDepth = 64;
+// The level of html's children, which Tidy writes unindented: root, html, head and body.
+constexpr std::size_t kUnindentedDepth = 2;
+
+// Elements Tidy writes within the line of their parent, so their nesting indents nothing.
+bool isInline(TidyTagId tag) {
+    switch (tag) {
+        case TidyTag_A: case TidyTag_ABBR: case TidyTag_ACRONYM: case TidyTag_B: case TidyTag_BDI:
+        case TidyTag_BDO: case TidyTag_BIG: case TidyTag_BLINK: case TidyTag_BR: case TidyTag_CITE:
+        case TidyTag_CODE: case TidyTag_DFN: case TidyTag_EM: case TidyTag_FONT:
+        case TidyTag_I: case TidyTag_IMG: case TidyTag_INPUT: case TidyTag_KBD: case TidyTag_LABEL:
+        case TidyTag_MARK: case TidyTag_NOBR: case TidyTag_Q: case TidyTag_RB: case TidyTag_RP:
+        case TidyTag_RT: case TidyTag_RUBY: case TidyTag_S: case TidyTag_SAMP: case TidyTag_SMALL:
+        case TidyTag_SPAN: case TidyTag_STRIKE: case TidyTag_STRONG: case TidyTag_SUB: case TidyTag_SUP:
+        case TidyTag_TIME: case TidyTag_TT: case TidyTag_U: case TidyTag_VAR: case TidyTag_WBR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Tidy indents each line by two spaces a level, so the indentation of nested blocks grows as
+// the square of their depth: 120 KB of nested quotations came out as 48 MB, and every later
+// step paid for it. Whether the white space Tidy would indent this page with (estimated from
+// the blocks and their depths) is more than the page may keep: then it is written unindented.
+// Indentation is only white space between blocks, so the page's text, elements and attributes
+// stay as they are, the content of pre elements included.
+bool indentationOutweighs(TidyDoc doc, std::size_t pageBytes) {
+    const std::size_t allowed = std::max(kIndentationPerPageByte * pageBytes, kIndentationAllowance);
+    std::size_t indentation = 0;
+    std::size_t depth = 0;
+    TidyNode node = tidyGetRoot(doc);
+    while (node) {
+        const TidyNodeType type = tidyNodeGetType(node);
+        if ((type == TidyNode_Start || type == TidyNode_StartEnd) && depth > kUnindentedDepth &&
+            !isInline(tidyNodeGetId(node))) {
+            indentation += kLinesPerBlock * kIndentSpaces * (depth - kUnindentedDepth);
+            if (indentation > allowed || depth > kIndentedDepth) return true;
+        }
+        if (TidyNode child = tidyGetChild(node)) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node && !tidyGetNext(node)) {
+            node = tidyGetParent(node);
+            --depth;
+        }
+        if (node) node = tidyGetNext(node);
+    }
+    return false;
+}
+
+}  // namespace
+
+void setTidyOptions(TidyDoc doc) {
+    tidyOptSetBool(doc, TidyXhtmlOut, yes);
+    tidyOptSetBool(doc, TidyXmlDecl, yes);
+    tidyOptSetBool(doc, TidyPreserveEntities, yes);
+    tidyOptSetBool(doc, TidyAnchorAsName, no);
+    tidyOptSetValue(doc, TidyAltText, "");
+    tidyOptSetBool(doc, TidyMakeClean, yes);
+    tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(std::u16string(tidyClassPrefix)).c_str());
+    tidyOptSetValue(doc, TidyDoctype, "strict");
+    tidyOptSetBool(doc, TidyEncloseBodyText, yes);
+    tidyOptSetInt(doc, TidyWrapLen, 0);
+    tidyOptSetValue(doc, TidyNewline, "LF");
+    tidyOptSetInt(doc, TidyIndentContent, TidyAutoState);
+    tidyOptSetBool(doc, TidyMark, no);
+    tidySetCharEncoding(doc, "utf8");
+    tidyOptSetBool(doc, TidyForceOutput, yes);
+}
+
+std::string cleanMarkup(const std::string& text) {
+    TidyDocument tidy;
+    setTidyOptions(tidy.doc);
+    TidyOutput errors;
+    tidySetErrorBuffer(tidy.doc, &errors.buffer);
+    TidyOutput output;
+    const std::optional<std::string> limited = limitNesting(text);
+    const std::string& page = limited ? *limited : text;
+    // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
+    // make a level: deeply nested markup would run out of the caller's stack and end the
+    // process. A stack sized by the input leaves room for any nesting the input can hold.
+    platform::runOnOwnStack(kTidyStackBase + kTidyStackPerByte * page.size(), [&] {
+        tidyParseString(tidy.doc, page.c_str());
+        prepareForCleanUp(tidy.doc);
+        tidyCleanAndRepair(tidy.doc);
+        tidyRunDiagnostics(tidy.doc);
+        if (indentationOutweighs(tidy.doc, page.size())) tidyOptSetInt(tidy.doc, TidyIndentContent, TidyNoState);
+        tidySaveBuffer(tidy.doc, &output.buffer);
+    });
+    std::string cleaned;
+    if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    useXhtml11Doctype(cleaned);
+    reopenEmptyMathElements(cleaned);
+    escapeStrayAmpersands(cleaned);
+    escapeServerSections(cleaned);
+    return cleaned;
+}
+
+}  // namespace epub

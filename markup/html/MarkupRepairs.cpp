@@ -1,0 +1,146 @@
+// Repairs of the text Tidy writes, made before it is parsed as XML.
+#include "markup/html/MarkupRepairs.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include "markup/xml/XhtmlEntities.h"
+
+namespace epub {
+
+const std::string_view xhtml11Doctype =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+    "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">";
+
+// Tidy writes the XHTML 1.0 Strict document type; the entity grammar is cached under the
+// XHTML 1.1 one, which is also the document type EPUB 2 requires of its pages.
+void useXhtml11Doctype(std::string& markup) {
+    const std::size_t start = markup.find("<!DOCTYPE");
+    if (start == std::string::npos || start > markup.find("<html")) return;
+    const std::size_t end = markup.find('>', start);
+    if (end == std::string::npos) return;
+    markup.replace(start, end + 1 - start, xhtml11Doctype);
+}
+
+namespace {
+
+bool isAsciiAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+
+// Comments, CDATA sections and processing instructions hold text that is no markup. For the
+// "<" at pos: the end of the section it starts, or pos + 1 when it starts none.
+std::size_t endOfVerbatim(std::string_view markup, std::size_t pos) {
+    static const std::pair<std::string_view, std::string_view> verbatim[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    for (const auto& [open, close] : verbatim) {
+        if (markup.compare(pos, open.size(), open) != 0) continue;
+        const std::size_t end = markup.find(close, pos + open.size());
+        return end == std::string_view::npos ? markup.size() : end + close.size();
+    }
+    return pos + 1;
+}
+
+}  // namespace
+
+// Tidy writes a math element with attributes that its input closes with "/>" (as the
+// serializer writes every empty element) as "<math id="x" /></math>": an end tag without its
+// start tag. The saved page would be malformed, an imported one would fail to parse. Such a tag
+// becomes a start tag, so that the end tag closes it. Tidy escapes ">" in attribute values, so
+// the first ">" ends the tag.
+void reopenEmptyMathElements(std::string& markup) {
+    static const std::string_view start = "<math";
+    static const std::string_view brokenEnd = " /></math>";
+    std::size_t pos = 0;
+    while ((pos = markup.find('<', pos)) != std::string::npos) {
+        if (markup.compare(pos, start.size(), start) != 0) {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        const std::size_t afterName = pos + start.size();
+        const std::size_t close = markup.find('>', afterName);
+        if (close == std::string::npos) return;
+        pos = close;
+        const bool hasAttributes = afterName < markup.size() && markup[afterName] == ' ' &&
+                                   markup.find_first_not_of(' ', afterName) < close - 1;
+        if (hasAttributes && close >= 2 && markup.compare(close - 2, brokenEnd.size(), brokenEnd) == 0)
+            markup.erase(close - 2, 2);
+    }
+}
+
+namespace {
+
+// Length of the reference that starts at the ampersand at pos, when it is a character reference
+// or names a declared entity; 0 otherwise.
+std::size_t referenceLength(std::string_view markup, std::size_t pos) {
+    static const std::unordered_set<std::string_view> declared(xhtmlEntityNames,
+                                                               xhtmlEntityNames + xhtmlEntityCount);
+    std::size_t end = pos + 1;
+    if (end < markup.size() && markup[end] == '#') {
+        ++end;
+        const bool hex = end < markup.size() && (markup[end] == 'x' || markup[end] == 'X');
+        if (hex) ++end;
+        const std::size_t digits = end;
+        while (end < markup.size() && (hex ? isHexDigit(markup[end]) : (markup[end] >= '0' && markup[end] <= '9'))) ++end;
+        if (end == digits) return 0;
+    } else {
+        while (end < markup.size() && isAsciiAlnum(markup[end])) ++end;
+        if (!declared.count(markup.substr(pos + 1, end - pos - 1))) return 0;
+    }
+    return end < markup.size() && markup[end] == ';' ? end + 1 - pos : 0;
+}
+
+}  // namespace
+
+// With preserve-entities Tidy passes on every ampersand as the author wrote it: bare ones
+// ("AT&T") make the page malformed, references to undeclared entities would be dropped by the
+// parser without a word. Escaping them keeps them as the text the author wrote. Comments,
+// CDATA sections and processing instructions hold no references and stay as they are.
+void escapeStrayAmpersands(std::string& markup) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    while ((pos = markup.find_first_of("&<", pos)) != std::string::npos) {
+        if (markup[pos] == '<') {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        if (const std::size_t length = referenceLength(markup, pos)) {
+            pos += length;
+            continue;
+        }
+        out.append(markup, copied, pos + 1 - copied);
+        out.append("amp;");
+        copied = ++pos;
+    }
+    if (copied == 0) return;
+    out.append(markup, copied, std::string::npos);
+    markup.swap(out);
+}
+
+void escapeServerSections(std::string& markup) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    while ((pos = markup.find('<', pos)) != std::string::npos) {
+        const char next = pos + 1 < markup.size() ? markup[pos + 1] : '\0';
+        if (next != '%' && next != '#') {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        out.append(markup, copied, pos - copied);
+        out.append("&lt;");
+        copied = ++pos;
+    }
+    if (copied == 0) return;
+    out.append(markup, copied, std::string::npos);
+    markup.swap(out);
+}
+
+}  // namespace epub

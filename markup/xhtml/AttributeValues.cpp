@@ -1,0 +1,106 @@
+// The values an attribute of the table may take, and the repair of those it may not.
+#include "markup/xhtml/AttributeValues.h"
+
+#include <vector>
+
+#include "markup/xml/XmlNameChars.h"
+#include "platform/Strings.h"
+
+namespace epub {
+
+namespace {
+
+// The longest part of an RFC 3066 language tag.
+constexpr std::size_t kLanguagePartLength = 8;
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::vector<std::u16string> tokens(const std::u16string& value) {
+    std::vector<std::u16string> out;
+    std::u16string token;
+    for (char16_t c : value) {
+        if (isSpace(c)) {
+            if (!token.empty()) out.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) out.push_back(token);
+    return out;
+}
+
+bool isNameToken(const std::u16string& token) {
+    if (token.empty()) return false;
+    for (char16_t c : token)
+        if (!isPortableNameChar(c)) return false;
+    return true;
+}
+
+// "en", "en-US", "x-klingon": letters first, then parts of letters and digits, each 1 to 8 long.
+bool isLanguageTag(const std::u16string& tag) {
+    std::size_t partLength = 0;
+    bool first = true;
+    for (char16_t c : tag) {
+        if (c == u'-') {
+            if (partLength == 0) return false;
+            partLength = 0;
+            first = false;
+            continue;
+        }
+        if (!(isAsciiLetter(c) || (!first && isAsciiDigit(c)))) return false;
+        if (++partLength > kLanguagePartLength) return false;
+    }
+    return partLength > 0;
+}
+
+std::optional<std::u16string> languageTag(const std::u16string& value) {
+    const std::vector<std::u16string> parts = tokens(value);
+    if (parts.size() != 1) return std::nullopt;
+    std::u16string tag = parts.front();
+    for (char16_t& c : tag)
+        if (c == u'_') c = u'-';
+    if (!isLanguageTag(tag)) return std::nullopt;
+    return tag;
+}
+
+std::optional<std::u16string> nameTokens(const std::u16string& value, bool many) {
+    std::u16string out;
+    for (const std::u16string& token : tokens(value)) {
+        if (!isNameToken(token)) continue;
+        if (!out.empty()) {
+            if (!many) return std::nullopt;
+            out += u' ';
+        }
+        out += token;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value) {
+    if (rule.values) {
+        if (rule.accepts(value)) return value;
+        const std::u16string lower = platform::asciiLower(value);
+        if (rule.accepts(lower)) return lower;
+        return std::nullopt;
+    }
+    switch (rule.kind) {
+        case XhtmlAttributeKind::Language: return languageTag(value);
+        case XhtmlAttributeKind::NameToken: return nameTokens(value, false);
+        case XhtmlAttributeKind::NameTokens: return nameTokens(value, true);
+        case XhtmlAttributeKind::Text:
+        case XhtmlAttributeKind::Id:
+        case XhtmlAttributeKind::IdRef:
+        case XhtmlAttributeKind::IdRefs: break;
+    }
+    return value;
+}
+
+}  // namespace epub

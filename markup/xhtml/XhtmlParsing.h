@@ -1,0 +1,23 @@
+#pragma once
+// Parsing cleaned pages into Xerces DOM documents.
+#include <memory>
+#include <string>
+#include <xercesc/dom/DOMDocument.hpp>
+
+#include "markup/html/MarkupCleaning.h"
+#include "markup/xml/XmlLibrary.h"
+#include "markup/xml/XmlReleased.h"
+
+namespace epub {
+
+using DocumentPtr = XmlReleased<xercesc::DOMDocument>;
+
+// cleanMarkup, then parseCleanedXhtml; the page's ids are made unique and valid (makeIdsUnique).
+DocumentPtr parseXhtml(const std::string& text);
+// parseCleanedXhtml, then makeIdsUnique: parseXhtml for text that cleanMarkup has written.
+DocumentPtr parseCleanedPage(const std::string& cleaned);
+// Parses what cleanMarkup wrote, with the XHTML entities declared from memory. No document
+// (null) when parsing fails; failures are reported on standard output.
+DocumentPtr parseCleanedXhtml(const std::string& cleaned);
+
+}  // namespace epub

@@ -1,0 +1,170 @@
+// Nesting cut at the depth browsers show, and the indentation of deeply nested pages.
+#include "markup/html/NestingLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <xercesc/dom/DOM.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "markup/html/MarkupCleaning.h"
+#include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xml/XmlLibrary.h"
+
+using namespace xercesc;
+
+namespace {
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+std::string page(const std::string& body) {
+    return "<html><head><title>t</title></head><body>" + body + "</body></html>";
+}
+
+TEST(NestingLimit, PagesNoDeeperThanTheLimitAreLeftAsTheyAre) {
+    struct Case {
+        const char* name;
+        std::string markup;
+    };
+    // Depth 3 at most, counting as HTML does: implied end tags, void, self-closed and raw-text
+    // elements, comments and quoted attribute values.
+    const Case shallow[] = {
+        {"exactly at the limit", "<div><div><div>x</div></div></div>"},
+        {"paragraphs", "<p>a<p>b<div>c</div><p>d<p>e<p>f"},
+        {"list items", "<ul><li>a<li>b<li>c<li>d<li>e</ul>"},
+        {"definitions", "<dl><dt>a<dd>b<dt>c<dd>d<dt>e<dd>f</dl>"},
+        {"cells and rows", "<table><tr><td>a<td>b<tr><th>c<td>d<tr><td>e</table>"},
+        {"unclosed cells of tables", repeated("<table><tr><td>x</table>", 5)},
+        {"options", "<select><option>a<option>b<optgroup><option>c<optgroup><option>d</select>"},
+        {"anchors", "<a name=\"1\">a<a name=\"2\">b<a name=\"3\">c<a name=\"4\">d"},
+        {"void elements", "<div><br><img src=\"x\"><hr><input><meta><link><col></div>"},
+        {"self-closed elements", "<div/><div/><div/><div/><span/><span/>"},
+        {"script text", "<script>if (a<b) document.write('<div><div><div><div>')</script>"},
+        {"comments and sections", "<!-- <div><div><div><div> --><![CDATA[<div><div><div><div>]]>"},
+        {"quoted attributes", "<div title=\"<div><div>\" alt='<div><div>'>x</div><div>y</div>"},
+        {"any case", "<DIV><Div><div>x</DIV></div></div><div>y</div>"},
+        {"stray end tags", "</div></div><div>a</span></p></div>"},
+    };
+    for (const auto& c : shallow) EXPECT_FALSE(epub::limitNesting(c.markup, 3).has_value()) << c.name;
+
+    // Long runs of what HTML closes implicitly, as old pages are written, are no nesting.
+    const Case ordinary[] = {
+        {"unclosed paragraphs", page(repeated("<p>text", 2000))},
+        {"unclosed list items", page("<ul>" + repeated("<li>item", 2000) + "</ul>")},
+        {"layout tables", page(repeated("<table><tr><td>x<td>y<tr><td>z</table>", 1000))},
+        {"unclosed row groups", page("<table>" + repeated("<thead><tr><th>h<tbody><tr><td>a<tfoot><tr><td>f", 500) + "</table>")},
+        {"unclosed anchors", page(repeated("<a name=\"n\">x", 1000))},
+        {"unclosed options", page("<select>" + repeated("<option>o", 1000) + "</select>")},
+    };
+    for (const auto& c : ordinary) EXPECT_FALSE(epub::limitNesting(c.markup).has_value()) << c.name;
+}
+
+TEST(NestingLimit, DeeperElementsFollowOneAnotherAtTheLimitWithTheirContent) {
+    struct Case {
+        const char* markup;
+        const char* limited;  // at depth 2
+    };
+    const Case cases[] = {
+        // Text that followed a deeper element stays where it was in the page's order.
+        {"<div>a<div>b<div>c<div>d</div>e</div>f</div>g</div>",
+         "<div>a<div>b</div><div>c</div><div>d</div>efg</div>"},
+        {"<div>a<div>b<div>c", "<div>a<div>b</div><div>c"},
+        // An ancestor's end tag closes the element moved up as well.
+        {"<blockquote>a<div>b<div>c<div>d</blockquote>e",
+         "<blockquote>a<div>b</div><div>c</div><div>d</div></blockquote>e"},
+        {"<ul><li>a<ul><li>b<li>c</ul></ul>", "<ul><li>a</li><ul></ul><li>b</li><li>c</li></ul>"},
+        {"<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>",
+         "<table><tr></tr><td></td><table></table><tr></tr><td>x</td></table>"},
+        {"<B><I><U>x</U></I></B>", "<B><I></i><U>x</U></B>"},
+    };
+    for (const auto& c : cases) {
+        const auto limited = epub::limitNesting(c.markup, 2);
+        ASSERT_TRUE(limited.has_value()) << c.markup;
+        EXPECT_EQ(*limited, c.limited) << c.markup;
+    }
+}
+
+// The depth of the deepest element under node, node counting as 1.
+std::size_t depthOf(const DOMNode* node) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const DOMNode*, std::size_t>> pending{{node, 1}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (current->getNodeType() != DOMNode::ELEMENT_NODE) continue;
+        deepest = std::max(deepest, depth);
+        for (const DOMNode* child = current->getFirstChild(); child; child = child->getNextSibling())
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+TEST(NestingLimit, DeeplyNestedPagesAreCleanedToTheDepthBrowsersShowWithAllTheirText) {
+    struct Shape {
+        const char* open;
+        const char* close;
+    };
+    const Shape shapes[] = {
+        {"<blockquote>", "</blockquote>"}, {"<div>", "</div>"}, {"<p><span>", "</span></p>"},
+        {"<ul><li>", "</li></ul>"}, {"<table><tr><td>", "</td></tr></table>"},
+    };
+    const int levels = 3000;
+    for (const auto& shape : shapes) {
+        std::string body;
+        std::string words;
+        for (int i = 0; i < levels; ++i) {
+            body += shape.open + ("w" + std::to_string(i) + " ");
+            words += "w" + std::to_string(i) + " ";
+        }
+        body += repeated(shape.close, levels);
+        const std::string markup = page(body);
+
+        const std::string cleaned = epub::cleanMarkup(markup);
+        EXPECT_LT(cleaned.size(), 3 * markup.size()) << shape.open;
+        epub::DocumentPtr document = epub::parseXhtml(cleaned);
+        ASSERT_TRUE(document) << shape.open;
+        EXPECT_LE(depthOf(document->getDocumentElement()), epub::kMaxNestingDepth) << shape.open;
+        // Each level's word, in order; white space at the edges of blocks may go.
+        const std::string text = epub::utf8FromXml(document->getElementsByTagName(u"body")->item(0)->getTextContent());
+        std::string spaced;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == 'w' && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') spaced += ' ';
+            if (!std::isspace(static_cast<unsigned char>(text[i]))) spaced += text[i];
+            else if (!spaced.empty() && spaced.back() != ' ') spaced += ' ';
+        }
+        if (!spaced.empty() && spaced.back() != ' ') spaced += ' ';
+        EXPECT_TRUE(spaced == words) << shape.open << ": the text differs from character "
+                                     << std::mismatch(spaced.begin(), spaced.end(), words.begin(), words.end()).first - spaced.begin();
+    }
+}
+
+TEST(NestingLimit, IndentationIsDroppedOnlyWhereItWouldOutweighThePage) {
+    // Within the depth limit, but Tidy's two spaces a level would make these pages many times
+    // their size; the white space inside pre is the page's own and stays.
+    const std::string pre = "<pre>  two\n    four\n</pre>";
+    const std::string pages[] = {
+        page(repeated("<blockquote>q ", 400) + pre + repeated("</blockquote>", 400)),
+        page(repeated("<blockquote>q ", 50) + pre + repeated("<div>x</div>", 2000) + repeated("</blockquote>", 50)),
+    };
+    for (const std::string& deep : pages) {
+        const std::string cleaned = epub::cleanMarkup(deep);
+        EXPECT_LT(cleaned.size(), 2 * deep.size());
+        const std::size_t kept = cleaned.find(pre);
+        ASSERT_NE(kept, std::string::npos);
+        EXPECT_EQ(std::string(cleaned).erase(kept, pre.size()).find("\n "), std::string::npos);
+    }
+
+    const std::string ordinary = epub::cleanMarkup(page("<div><ul><li>x</li></ul></div>"));
+    EXPECT_NE(ordinary.find("\n  <div>\n    <ul>\n      <li>x</li>\n    </ul>\n  </div>\n"), std::string::npos)
+        << ordinary;
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// The validity pass: what it makes of each kind of fault a page can have, and the check that
+// finds those faults.
+#include "markup/xhtml/XhtmlValidity.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xml/XhtmlSerializing.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>";
+
+// A page as the cleaning writes it, with `head` added to its head and `body` as its body.
+std::string page(const std::string& body, const std::string& head = "") {
+    return kHead + head + "</head><body>" + body + "</body></html>";
+}
+
+// A named reference other than the five of XML, which a reader without the DTD rejects.
+const std::regex kNamedReference("&(?!(amp|lt|gt|quot|apos);|#)[A-Za-z]");
+
+class XhtmlValidityTest : public testsupport::PrivateTempTest {};
+
+struct RepairCase {
+    const char* name;
+    std::string page;
+    std::vector<std::string> present;  // in the page made valid
+    std::vector<std::string> absent;
+};
+
+TEST_F(XhtmlValidityTest, EachFaultIsRepairedWithNothingLost) {
+    const RepairCase cases[] = {
+        {"presentational attributes become style declarations",
+         page("<table width=\"80%\" align=\"center\" border=\"1\"><tr><td width=\"50\" height=\"20\" "
+              "nowrap=\"nowrap\" bgcolor=\"#ff0000\" align=\"right\" valign=\"TOP\">c</td></tr></table>"
+              "<p><img src=\"a.png\" alt=\"a\" width=\"10\" border=\"0\" hspace=\"3\" vspace=\"4\" align=\"left\"/>"
+              "<br clear=\"all\"/></p><p align=\"center\" style=\"color: red\">p</p><pre width=\"80\">x</pre>"
+              "<ol type=\"a\"><li>i</li></ol><hr size=\"3\" noshade=\"noshade\"/>"),
+         {"<table border=\"1\" style=\"margin-left: auto; margin-right: auto\" width=\"80%\">",
+          "align=\"right\"", "valign=\"top\"", "height: 20px", "width: 50px", "white-space: nowrap",
+          "background-color: #ff0000", "alt=\"a\"", "width=\"10\"", "float: left", "border: 0",
+          "margin-left: 3px; margin-right: 3px", "margin-top: 4px; margin-bottom: 4px", "<br style=\"clear: both\"/>",
+          "<p style=\"text-align: center; color: red\">p</p>", "<pre>x</pre>",
+          "<ol style=\"list-style-type: lower-alpha\">", "<hr style=\"height: 3px\"/>"},
+         {"nowrap=", "bgcolor", "hspace", "vspace", "clear=", "noshade", "size="}},
+        {"presentational hints lose against the author's style, in the cleaning's rules or its own",
+         page("<table><tr><td class=\"x sec1\" width=\"301\" height=\"5\" bgcolor=\"red\">c</td></tr></table>"
+              "<p align=\"right\" style=\"text-align: left\">x</p>",
+              "<style type=\"text/css\">/*<![CDATA[*/\n  td.sec1 {width:225.4pt;background: blue}\n/*]]>*/</style>"),
+         {"<td class=\"x sec1\" style=\"height: 5px\">", "<p style=\"text-align: left\">x</p>"},
+         {"301", "red"}},
+        {"text and inline elements in block-only containers are wrapped",
+         page("Bare <b>text</b>\n<p>p</p><blockquote>quote <i>it</i><p>q</p></blockquote>"
+              "<ul>loose<li>x</li></ul><dl><dt>t</dt>definition</dl>"),
+         {"<div>Bare <b>text</b></div>", "<blockquote><div>quote <i>it</i></div><p>q</p></blockquote>",
+          "<ul><li>loose</li><li>x</li></ul>", "<dl><dt>t</dt><dd>definition</dd></dl>"},
+         {}},
+        {"scripts, noscript and event handlers go",
+         page("<p onclick=\"go()\" onmouseover=\"x()\">x</p><script type=\"text/javascript\">a()</script>"
+              "<noscript><p>n</p></noscript>", "<script type=\"text/javascript\">b()</script>"),
+         {"<p>x</p>"},
+         {"script", "onclick", "onmouseover", "<p>n</p>"}},
+        {"img gets its alt",
+         page("<p><img src=\"a.png\"/></p>"),
+         {"<img alt=\"\" src=\"a.png\"/>"},
+         {}},
+        {"repeated and invalid ids are renamed and links follow",
+         page("<p id=\"a\">1</p><p id=\"a\">2</p><p id=\"1bad\">3</p><p id=\"x y\">4</p>"
+              "<p><a href=\"#a\">a</a> <a href=\"#1bad\">b</a> <a href=\"#x%20y\">c</a> <a name=\"n\">d</a> "
+              "<a href=\"other.html#1bad\">e</a></p>"
+              "<table><tr><th id=\"1h\">h</th><td headers=\"1h nope\">c</td></tr></table>"),
+         {"<p id=\"a\">1</p>", "<p id=\"a_2\">2</p>", "<p id=\"id_1bad\">3</p>", "<p id=\"x_y\">4</p>",
+          "<a href=\"#a\">a</a>", "<a href=\"#id_1bad\">b</a>", "<a href=\"#x_y\">c</a>", "<a id=\"n\">d</a>",
+          "<a href=\"other.html#1bad\">e</a>", "<th id=\"id_1h\">", "<td headers=\"id_1h\">"},
+         {"name="}},
+        {"entity references become characters",
+         page("<p title=\"a&nbsp;b\">&nbsp;&eacute;&mdash;&lt;&amp;&quot;&apos;</p>"),
+         {"<p title=\"a\u00A0b\">\u00A0\u00E9\u2014&lt;&amp;\"'</p>"},
+         {"&nbsp;", "&eacute;", "&mdash;"}},
+        {"quoted font names in the rules the cleaning made are unescaped",
+         page("<p class=\"sec1\">x</p>",
+              "<style type=\"text/css\">/*<![CDATA[*/\n  p.sec1 {font-family: &quot;Courier New&quot;; x: &#34;&#x22;}\n"
+              "  p.own {content: \"&amp;\"}\n/*]]>*/</style>"),
+         {"p.sec1 {font-family: \"Courier New\"; x: \"\"}", "p.own {content: \"&amp;\"}"},
+         {"&quot;"}},
+        {"elements a page may not hold give way to their content",
+         page("<form action=\"x\"><p>in <input type=\"text\" name=\"q\"/>form</p></form>"
+              "<p><font color=\"red\">red</font> <bdo>no direction</bdo></p><ul></ul><table></table>"),
+         {"<p>in form</p>", "<p>red no direction</p>"},
+         {"<form", "<input", "<font", "<bdo", "<ul", "<table"}},
+        {"elements a page may not hold keep their ids as divs or spans, for the links to them",
+         page("<section id=\"s1\" class=\"c\"><h2>T</h2><p>x <mark id=\"m\">y</mark> <mark>z</mark></p></section>"
+              "<p><a href=\"#s1\">to s1</a> <a href=\"#m\">to m</a></p>"),
+         {"<div class=\"c\" id=\"s1\"><h2>T</h2>", "<span id=\"m\">y</span> z</p>", "href=\"#s1\"", "href=\"#m\""},
+         {"<section", "<mark"}},
+        {"a body with nothing left to show keeps an empty block",
+         page("<ul></ul>"),
+         {"<body><div/></body>"},
+         {"<ul"}},
+        {"head elements in the body go to the head",
+         page("<p>x</p><style type=\"text/css\">p {}</style><title>second</title>"),
+         {"<style type=\"text/css\">p {}</style></head>", "<p>x</p>"},
+         {"second"}},
+        {"values are repaired where they can be, else dropped",
+         page("<p dir=\"RTL\">x</p><p dir=\"sideways\">y</p><p lang=\"en_US\" xml:lang=\"de DE\">z</p>"
+              "<p><a href=\"#t\" id=\"t\" rel=\" next  page \" rev=\"  \" hreflang=\"fr\">l</a></p>",
+              "<meta name=\"Generator Program\" content=\"x\"/><meta name=\"Author\" content=\"y\"/>"),
+         {"<p dir=\"rtl\">x</p>", "<p>y</p>", "<p lang=\"en-US\">z</p>", "hreflang=\"fr\"", "rel=\"next page\"",
+          "<meta content=\"y\" name=\"Author\"/>"},
+         {"sideways", "rev=", "de DE", "Generator"}},
+        {"a page in another namespace than XHTML's moves into it",
+         "<?xml version=\"1.0\"?>\n<html xmlns=\"http://www.w3.org/1999/xhTml\"><head><title>t</title></head>"
+         "<body><p align=\"center\">x</p>text</body></html>",
+         {"<html xmlns=\"http://www.w3.org/1999/xhtml\">", "<p style=\"text-align: center\">x</p><div>text</div>"},
+         {"xhTml"}},
+        {"other namespaces stay as they are",
+         page("<div><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" onload=\"x\"><rect width=\"5\"/></svg></div>"),
+         {"<svg xmlns=\"http://www.w3.org/2000/svg\" onload=\"x\" width=\"10\"><rect width=\"5\"/></svg>"},
+         {}},
+    };
+    for (const RepairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const epub::DocumentPtr document = epub::parseCleanedXhtml(c.page);
+        ASSERT_TRUE(document);
+        epub::makeValidXhtml(*document);
+        EXPECT_EQ(epub::xhtmlValidityFault(*document), "");
+        const std::string text = epub::serializeDocument(*document);
+        for (const std::string& expected : c.present) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        for (const std::string& unexpected : c.absent) EXPECT_EQ(text.find(unexpected), std::string::npos) << unexpected << "\n" << text;
+        EXPECT_FALSE(std::regex_search(text, kNamedReference)) << text;
+
+        // A second pass finds nothing more to do.
+        const epub::DocumentPtr again = epub::parseCleanedXhtml(text);
+        ASSERT_TRUE(again);
+        epub::makeValidXhtml(*again);
+        EXPECT_EQ(epub::serializeDocument(*again), text);
+    }
+}
+
+TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
+    const std::pair<std::string, std::string> cases[] = {
+        {page("text"), "body: holds text"},
+        {page("<p align=\"center\">x</p>"), "p: carries align"},
+        {page("<p><img src=\"a.png\"/></p>"), "img: lacks alt"},
+        {page("<p id=\"a\">1</p><p id=\"a\">2</p>"), "p: repeats the id a"},
+        {page("<p id=\"1a\">1</p>"), "p: the id \"1a\" is no name"},
+        {page("<ul></ul>"), "ul: holds no element"},
+        {page("<p dir=\"up\">x</p>"), "p: dir=\"up\""},
+        {page("<p lang=\"en_GB\">x</p>"), "p: lang=\"en_GB\""},
+        {page("<p><a href=\"#x\" rel=\"\">x</a></p>"), "a: rel=\"\""},
+        {page("<script type=\"text/javascript\">x</script>"), "body: holds script"},
+        {page("<p><font>x</font></p>"), "p: holds font"},
+        {page("<p><p>x</p></p>"), "p: holds p"},
+        {page("<p>&nbsp;</p>"), "entity reference &nbsp;"},
+    };
+    for (const auto& [text, fault] : cases) {
+        const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
+        ASSERT_TRUE(document) << text;
+        EXPECT_EQ(epub::xhtmlValidityFault(*document), fault) << text;
+    }
+}
+
+}  // namespace
