@@ -3,7 +3,6 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
-#include <iostream>
 #include <utility>
 
 #include "book/epubBook.h"
@@ -30,11 +29,6 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
     return path + u": not a text file (it holds NUL bytes)";
 }
 
-// A style sheet or a file it uses that cannot be read is left out of the book; the page stays.
-void reportUnreadable(const std::u16string& path) {
-    std::cout << "Can't read file: " << platform::toUtf8(path) << "\n";
-}
-
 }  // namespace
 
 void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) {
@@ -53,7 +47,11 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
     problems_ = PageImages(*book_, sourcePath_).bringIn(*document);
-    epubStyleSheetImport(book_->folder(), reportUnreadable).importPageStyles(*document, sourcePath_);
+    // A style sheet or a file it uses that cannot be read is left out of the book; the page stays.
+    const auto leftOut = [this](const std::u16string& path) {
+        problems_.push_back(sourcePath_ + u": \"" + path + u"\" left out of its style: not a readable style sheet, picture or font");
+    };
+    epubStyleSheetImport(book_->folder(), leftOut).importPageStyles(*document, sourcePath_);
     page->setDocument(std::move(document));
     // Links to this file from other pages lead here once the book is closed.
     book_->folder().sources().rememberPage(sourcePath_, page);

@@ -57,7 +57,13 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
         {"css/x.cur", "cursor"},
         {"pics/p.png", "png bytes"},
     });
-    importFile(book, page);
+    // Each file left out is reported, once, naming the page.
+    const auto leftOut = [&page](const std::string& path) {
+        return page + ": \"" + path + "\" left out of its style: not a readable style sheet, picture or font";
+    };
+    EXPECT_EQ(importFile(book, page), (std::vector<std::string>{leftOut(workDir() + "/css/missing.css"),
+                                                               leftOut(workDir() + "/css/nowhere.png"),
+                                                               leftOut("/etc/nothing-here.png")}));
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
                                                         "Text/Part.xhtml"}));
     EXPECT_EQ(sheetLinks(), (std::vector<std::string>{"../Styles/a.css"}));
@@ -75,19 +81,34 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
 }
 
 // A link to a style sheet that cannot be read, or that is not in a local file, goes with its
-// element; the page stays.
+// element, the first reported; the page stays.
 TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
     const std::string locked = workDir() + "/set/locked.css";
     write({{"set/locked.css", "p{}"}});
     ::chmod(locked.c_str(), 0);
     const bool readable = readFile(locked).size() > 0;  // root reads any file
-    const std::vector<std::string> sheets = {"absent.css", "./", "page.html", "locked.css",
-                                             "https://example.org/remote.css", ""};
-    for (const std::string& sheet : sheets) {
+    struct Case {
+        std::string sheet;
+        std::string reported;  // the path the report names, relative to the work folder; "" for none
+    };
+    const Case cases[] = {
+        {"absent.css", "set/absent.css"}, {"./", "set"}, {"page.html", "set/page.html"},
+        {"locked.css", "set/locked.css"}, {"https://example.org/remote.css", ""}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string& sheet = c.sheet;
         SCOPED_TRACE(sheet);
         book = std::make_shared<epub::epubBook>();
-        importFile(book, write({{"set/page.html", pageLinking(sheet)}}));
+        const std::string source = write({{"set/page.html", pageLinking(sheet)}});
+        const auto problems = importFile(book, source);
         if (sheet == "locked.css" && readable) continue;
+        if (c.reported.empty()) {
+            EXPECT_EQ(problems, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{source + ": \"" + workDir() + "/" + c.reported +
+                                                         "\" left out of its style: not a readable style sheet, "
+                                                         "picture or font"});
+        }
         EXPECT_TRUE(sheetLinks().empty());
         EXPECT_EQ(contents(*book), (std::vector<std::string>{"Text/Part.xhtml"}));
     }
