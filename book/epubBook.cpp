@@ -92,7 +92,10 @@ void epubBook::saveResources() {
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();
-        if (!resource->tryLock()) continue;
+        // Another holder may be writing the file: the book cannot go out with it as it stands.
+        if (!resource->tryLock())
+            throw epubCantGetResourceMutex(u"Can't get the lock of " + resource->fullPath() +
+                                           u": another process holds it");
         epubResourceLockHolder holder(*resource);
         resource->save();
     }

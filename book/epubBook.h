@@ -41,6 +41,9 @@ public:
     std::u16string workingFolderPath() const;
 
     std::shared_ptr<epubHtmlResource> addPage();
+    // Writes every resource to its file, each under its lock. Raises epubCantGetResourceMutex
+    // naming the file whose lock stays taken past its time limit, and what a resource's save
+    // raises (epubCantWriteFile naming the page).
     void saveResources();
 
     // "PUBLISHER" -> "Publisher": lower-case all, then upper-case the first (ASCII only).

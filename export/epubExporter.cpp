@@ -237,11 +237,8 @@ void epubExporter::exportBook() {
     // The NCX comes first: building it gives the headings of the pages their ids.
     makeIntoFolder<epubNCXmaker>(root + u"/OEBPS/toc.ncx", book_);
     makeIntoFolder<epubOPFmaker>(root + u"/OEBPS/content.opf", book_);
+    // A page left unwritten would go into the book as its placeholder: it fails the export.
     book_->saveResources();
-    // A page left unwritten would go into the book as its placeholder, and the book out as whole.
-    const auto pages = book_->folder().pages(false);
-    for (const auto& page : *pages)
-        if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
     packFolder(root, targetPath_, cancelled_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);

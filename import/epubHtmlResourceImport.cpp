@@ -42,8 +42,12 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
 
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
-    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(markup));
-    if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
+    epub::DocumentPtr document;
+    try {
+        document = epub::parseXhtml(epub::cleanMarkup(markup));
+    } catch (const epub::epubMarkupError& e) {
+        throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML: " + e.message());
+    }
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
     problems_ = PageImages(*book_, sourcePath_).bringIn(*document);

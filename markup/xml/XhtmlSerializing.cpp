@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/epubExceptions.h"
 #include "markup/xml/XmlReleased.h"
 
 using namespace xercesc;
@@ -51,7 +52,9 @@ std::string serializeDocument(const DOMDocument& document) {
     output->setEncoding(kUtf8);
     MemBufFormatTarget target(kInitialOutputSize);
     output->setByteStream(&target);
-    serializer->write(&document, output.get());
+    // Without an error handler the serializer stops at the first node it cannot write, and says
+    // so only by its result: what it wrote up to there is no page.
+    if (!serializer->write(&document, output.get())) throw epubMarkupError(u"the page cannot be written as XML");
 
     const char* bytes = reinterpret_cast<const char*>(target.getRawBuffer());
     std::string text(bytes, strnlen(bytes, target.getLen()));

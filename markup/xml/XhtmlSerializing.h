@@ -7,8 +7,8 @@ namespace epub {
 
 // The document as the XML library writes it: UTF-8 with a byte-order mark, an XML declaration,
 // default content kept, the declaration and the document type on lines of their own, a line end
-// at the end. Raises the
-// XML library's exceptions.
+// at the end. Raises epubMarkupError for a document the library cannot write whole, and the XML
+// library's own exceptions.
 std::string serializeDocument(const xercesc::DOMDocument& document);
 
 }  // namespace epub

@@ -8,6 +8,7 @@
 
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
+#include "Throws.h"
 #include "core/IdentifierGenerator.h"
 #include "book/epubBook.h"
 #include "book/LanguageTag.h"
@@ -223,7 +224,9 @@ TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
     page->unlock();
 }
 
-TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
+// A page whose lock another holder keeps past its time limit fails the saving, naming the page:
+// it would otherwise go out as its placeholder.
+TEST_F(Book, SavingWritesDocumentsAndFailsOnALockedPage) {
     epub::epubBook book;
     const auto page = book.addPage();
     page->setDocument(epub::parseXhtml("<html><head><title>T</title></head><body><p>Hello</p></body></html>"));
@@ -233,8 +236,9 @@ TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
     {
         boost::interprocess::named_mutex other(boost::interprocess::open_only, u8(page->identifier()).c_str());
         booktest::HeldElsewhere holder([&other] { other.lock(); return true; }, [&other] { other.unlock(); });
-        book.saveResources();
-        EXPECT_EQ(testsupport::readFile(file), "PLACEHOLDER") << "a locked page is skipped";
+        EXPECT_TRUE(testsupport::throwsWith<epub::epubCantGetResourceMutex>(
+            [&book] { book.saveResources(); }, "Can't get the lock of " + file + ": another process holds it"));
+        EXPECT_EQ(testsupport::readFile(file), "PLACEHOLDER");
     }
     book.saveResources();
     const std::string saved = testsupport::readFile(file);
