@@ -129,11 +129,14 @@ std::shared_ptr<epubHtmlResource> epubResourcesFolder::addNewPage(const std::u16
 }
 
 void epubResourcesFolder::registerResource(std::shared_ptr<epubResource> resource) {
-    // Room first: once the resource is listed, nothing may fail before its file name is known.
-    resources_.reserve(resources_.size() + 1);
-    fileNames_.insert(resource->fileName());
+    resources_.push_back(resource);
+    try {
+        fileNames_.insert(resource->fileName());
+    } catch (...) {
+        resources_.pop_back();
+        throw;
+    }
     if (resource->kind() == ResourceKind::Page) ++pageCount_;
-    resources_.push_back(std::move(resource));
 }
 
 epubResourcesFolder::Checkpoint epubResourcesFolder::checkpoint() {
