@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.empty()) text = decoded.text;
     epub::DocumentPtr document;
     try {
-        document = epub::parseXhtml(epub::cleanMarkup(text));
+        document = epub::parseCleanedPage(epub::cleanMarkup(text));
     } catch (const epub::epubMarkupError&) {
         return 0;  // the import refuses the page, naming it
     }
