@@ -7,6 +7,7 @@
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
+#include "platform/FileIdentity.h"
 #include "platform/Interruption.h"
 #include "platform/Strings.h"
 
@@ -17,6 +18,7 @@ namespace epub {
 namespace {
 
 const std::u16string customIdKey = u"Customid";
+const std::u16string resourceRootKey = u"Resourceroot";
 
 }  // namespace
 
@@ -39,6 +41,10 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
         addLanguage(value);
         return;
     }
+    if (normalised == resourceRootKey) {
+        addResourceRoot(value);
+        return;
+    }
     auto& values = scriptValues(normalised);
     if (normalised == u"Publisher") values.clear();
     // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
@@ -56,6 +62,16 @@ void epubBook::addLanguage(const std::u16string& tag) {
         if (platform::asciiLower(value) == lower) return;
     values.push_back(tag);
 }
+
+void epubBook::addResourceRoot(const std::u16string& folder) {
+    boost::system::error_code error;
+    const std::u16string resolved = platform::resolvedPath(folder);
+    if (folder.empty() || !fs::is_directory(platform::toUtf8(resolved), error))
+        throw epubRuntimeException(u"Not a folder: \"" + folder + u"\"");
+    resourceRoots_.push_back(resolved);
+}
+
+const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
 
 std::vector<std::u16string>& epubBook::scriptValues(const std::u16string& key) {
     const auto found = metadataIndex_.find(key);

@@ -31,6 +31,7 @@ public:
     // the value); the first one replaces the default, a repeated one is kept once.
     // The first value under CustomID (any letter case) also replaces the random identifier
     // with the name-based one of that value.
+    // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const Metadata& metadata() const;
     // The values of a normalised key; null when the book has no such key.
@@ -39,6 +40,12 @@ public:
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;
     std::u16string workingFolderPath() const;
+
+    // Folders whose files every page imported from now on may bring in, besides those under
+    // its own folder; with their symbolic links resolved. Raises epubRuntimeException naming
+    // a value that names no folder.
+    void addResourceRoot(const std::u16string& folder);
+    const std::vector<std::u16string>& resourceRoots() const;
 
     std::shared_ptr<epubHtmlResource> addPage();
     // Writes every resource to its file, each under its lock. Raises epubCantGetResourceMutex
@@ -63,6 +70,7 @@ private:
     Metadata metadata_;
     std::map<std::u16string, std::size_t> metadataIndex_;  // key -> its place in metadata_
     std::size_t defaultsFrom_ = 0;  // metadata_ from here on: defaults the script has not set
+    std::vector<std::u16string> resourceRoots_;
 };
 
 }  // namespace epub

@@ -3,6 +3,7 @@
 
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 

@@ -10,11 +10,9 @@ struct DataUri {
     std::string bytes;
 };
 
-// Whether the reference is a data: URI at all (the scheme in any letter case).
-bool isDataUri(const std::u16string& reference);
-
 // The media type and the bytes of "data:[type][;param…][;base64],data", base64 or
-// percent-encoded; nothing when the URI is malformed.
-std::optional<DataUri> parseDataUri(const std::u16string& reference);
+// percent-encoded; nothing when the URI is malformed. `uri` is a data: URI as the reference
+// resolver gives it: without fragment, tabs or line breaks.
+std::optional<DataUri> parseDataUri(const std::string& uri);
 
 }  // namespace epubImport

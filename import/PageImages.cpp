@@ -2,9 +2,7 @@
 #include "import/PageImages.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <boost/filesystem/operations.hpp>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
+#include "import/PageReach.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PathParts.h"
@@ -24,9 +23,6 @@
 #include "platform/ScopedPath.h"
 #include "platform/Strings.h"
 #include "platform/TempPath.h"
-#include "platform/UrlUnescape.h"
-
-namespace fs = boost::filesystem;
 
 namespace epubImport {
 
@@ -56,20 +52,6 @@ ReferenceTable collectReferences(xercesc::DOMDocument& document) {
     return references;
 }
 
-// "http:", "ftp:", "//host/…": the page points away from the files beside it.
-bool isRemote(const std::u16string& reference) {
-    if (reference.compare(0, 2, u"//") == 0) return true;
-    const auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-    // One letter before a colon is a drive, not a scheme.
-    if (reference.size() < 3 || !isLetter(reference[0])) return false;
-    for (std::size_t i = 1; i < reference.size(); ++i) {
-        const char16_t c = reference[i];
-        if (c == u':') return i > 1;
-        if (!isLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
-    }
-    return false;
-}
-
 std::u16string shown(const std::u16string& reference) {
     if (reference.size() <= PageImages::kShownReferenceLength) return reference;
     std::size_t cut = PageImages::kShownReferenceLength;
@@ -94,8 +76,8 @@ void replaceByAltText(xercesc::DOMDocument& document, xercesc::DOMElement& eleme
 
 }  // namespace
 
-PageImages::PageImages(epub::epubBook& book, const std::u16string& pagePath)
-    : book_(book), pagePath_(pagePath), folder_(platform::folderOf(pagePath)) {}
+PageImages::PageImages(epub::epubBook& book, const std::u16string& pagePath, const PageReach& reach)
+    : book_(book), pagePath_(pagePath), reach_(reach) {}
 
 std::vector<std::u16string> PageImages::bringIn(xercesc::DOMDocument& document) {
     std::vector<std::u16string> problems;
@@ -119,20 +101,25 @@ std::vector<std::u16string> PageImages::bringIn(xercesc::DOMDocument& document) 
 }
 
 std::u16string PageImages::copyIn(const std::u16string& reference, std::u16string& reason) {
+    using Kind = platform::ResolvedReference::Kind;
     if (reference.empty()) {
         reason = u"the reference is empty";
         return {};
     }
-    if (isDataUri(reference)) return copyInData(reference, reason);
-    if (isRemote(reference)) {
-        reason = u"a remote address; nothing is fetched";
-        return {};
+    const platform::ResolvedReference target = platform::resolveReference(platform::toUtf8(reference), reach_.folder());
+    switch (target.kind) {
+        case Kind::Data: return copyInData(target.path, reason);
+        case Kind::Remote: reason = u"a remote address; nothing is fetched"; return {};
+        case Kind::SameDocument: reason = u"names no file, only a place in the page"; return {};
+        case Kind::File:
+        case Kind::Unusable: break;
     }
-    return copyInFile(reference, reason);
+    const std::u16string source = reach_.file(target, reason);
+    return source.empty() ? std::u16string() : copyInFile(source, reason);
 }
 
-std::u16string PageImages::copyInData(const std::u16string& reference, std::u16string& reason) {
-    const std::optional<DataUri> data = parseDataUri(reference);
+std::u16string PageImages::copyInData(const std::string& uri, std::u16string& reason) {
+    const std::optional<DataUri> data = parseDataUri(uri);
     if (!data) {
         reason = u"a malformed data: URI";
         return {};
@@ -162,40 +149,17 @@ std::u16string PageImages::copyInData(const std::u16string& reference, std::u16s
     }
 }
 
-std::u16string PageImages::copyInFile(const std::u16string& reference, std::u16string& reason) {
-    // Only the reference is a URL; the page's own folder is a file-system path as it stands.
-    const std::u16string source = folder_ + u"/" + platform::fromUtf8(platform::urlUnescape(platform::toUtf8(reference)));
-    const std::string native = platform::toUtf8(source);
-    boost::system::error_code error;
-    const fs::file_status status = fs::status(native, error);
-    if (!fs::exists(status)) {
-        reason = u"no such file";
-        return {};
-    }
-    if (fs::is_directory(status)) {
-        reason = u"a folder";
-        return {};
-    }
-    if (!fs::is_regular_file(status)) {
-        reason = u"not a regular file";
-        return {};
-    }
-    if (::access(native.c_str(), R_OK) != 0) {
-        reason = u"cannot be read";
-        return {};
-    }
+std::u16string PageImages::copyInFile(const std::u16string& source, std::u16string& reason) {
     const epub::FileKind kind = epub::fileKindOf(source);
     if (kind == epub::FileKind::Image && !epub::isCoreImage(source)) {
         reason = u"an image type an EPUB 2 book cannot carry without a fallback";
         return {};
     }
-    if (kind != epub::FileKind::Image && kind != epub::FileKind::Page) {
+    if (kind != epub::FileKind::Image) {
         reason = u"not a picture the book knows by its extension";
         return {};
     }
     try {
-        // A page file referenced this way keeps its own name, which may hold "%", "#" or spaces;
-        // as a URL it names the file the manifest lists.
         return u"../" + platform::relativeUrl(book_.folder().addResource(source)->relativePath());
     } catch (const epub::epubRuntimeException& e) {
         reason = u"cannot be copied: " + std::u16string(e.message());

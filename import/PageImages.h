@@ -8,12 +8,15 @@ namespace epub { class epubBook; }
 
 namespace epubImport {
 
+class PageReach;
+
 // Copies each picture a page refers to (a file beside it, or the bytes of a data: URI) into the
 // book and points the page's img elements at the copy. A picture that cannot be brought in costs
 // only itself: its img elements give way to their alt text.
 class PageImages {
 public:
-    PageImages(epub::epubBook& book, const std::u16string& pagePath);
+    // The page at `pagePath` brings in only the pictures `reach` allows.
+    PageImages(epub::epubBook& book, const std::u16string& pagePath, const PageReach& reach);
 
     // Rewrites the document's references; returns one line per picture left out, naming the
     // page, the reference and why.
@@ -25,12 +28,13 @@ public:
 private:
     // The book's reference to its copy of the picture, or empty with `reason` set.
     std::u16string copyIn(const std::u16string& reference, std::u16string& reason);
-    std::u16string copyInData(const std::u16string& reference, std::u16string& reason);
-    std::u16string copyInFile(const std::u16string& reference, std::u16string& reason);
+    std::u16string copyInData(const std::string& uri, std::u16string& reason);
+    // `source` is a file the page may reach, with its links resolved.
+    std::u16string copyInFile(const std::u16string& source, std::u16string& reason);
 
     epub::epubBook& book_;
     std::u16string pagePath_;
-    std::u16string folder_;
+    const PageReach& reach_;
 };
 
 }  // namespace epubImport

@@ -11,12 +11,14 @@
 #include "core/epubExceptions.h"
 #include "import/PageHead.h"
 #include "import/PageImages.h"
+#include "import/PageReach.h"
 #include "import/epubStyleSheetImport.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "markup/xhtml/XmlPageReading.h"
+#include "platform/PercentDecoding.h"
 #include "platform/Strings.h"
-#include "platform/UrlUnescape.h"
 
 namespace epubImport {
 
@@ -26,6 +28,9 @@ namespace {
 std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& decoded) {
     if (decoded.outcome == epub::DecodeOutcome::UnknownEncoding)
         return path + u": unknown encoding \"" + platform::fromUtf8(decoded.encoding.name) + u"\"";
+    if (decoded.outcome == epub::DecodeOutcome::RefusedEncoding)
+        return path + u": the encoding \"" + platform::fromUtf8(decoded.encoding.name) +
+               u"\" is refused, as browsers refuse it: its shifted bytes can hide markup";
     return path + u": not a text file (it holds NUL bytes)";
 }
 
@@ -52,12 +57,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     }
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
-    problems_ = PageImages(*book_, sourcePath_).bringIn(*document);
-    // A style sheet or a file it uses that cannot be read is left out of the book; the page stays.
-    const auto leftOut = [this](const std::u16string& path) {
-        problems_.push_back(sourcePath_ + u": \"" + path + u"\" left out of its style: not a readable style sheet, picture or font");
-    };
-    epubStyleSheetImport(book_->folder(), leftOut).importPageStyles(*document, sourcePath_);
+    const PageReach reach(sourcePath_, book_->resourceRoots());
+    problems_ = PageImages(*book_, sourcePath_, reach).bringIn(*document);
+    for (std::u16string& problem : epubStyleSheetImport(book_->folder(), sourcePath_, reach).importPageStyles(*document))
+        problems_.push_back(std::move(problem));
     page->setDocument(std::move(document));
     // Links to this file from other pages lead here once the book is closed.
     book_->folder().sources().rememberPage(sourcePath_, page);
@@ -89,7 +92,7 @@ std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path) {
 }
 
 std::u16string epubHtmlResourceImport::unescapePath(const std::u16string& path) {
-    return platform::fromUtf8(platform::urlUnescape(platform::toUtf8(path)));
+    return platform::fromUtf8(platform::percentDecoded(platform::toUtf8(path)));
 }
 
 }  // namespace epubImport

@@ -13,6 +13,7 @@
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "platform/Decimal.h"
 

@@ -9,14 +9,14 @@
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
 #include "import/epubHtmlResourceImport.h"
+#include "import/PageReach.h"
 #include "markup/css/CssRuleFilter.h"
 #include "markup/xml/DocumentElements.h"
 #include "platform/FileDescriptor.h"
-#include "platform/FileIdentity.h"
-#include "platform/LocalReference.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/ReplaceFile.h"
+#include "platform/ResolvedReference.h"
 #include "platform/Strings.h"
 
 namespace epubImport {
@@ -27,9 +27,8 @@ namespace {
 
 using epub::CssRewrite;
 
-bool mentionsUrl(const std::u16string& text) {
-    return platform::asciiLower(text).find(u"url(") != std::u16string::npos;
-}
+// A url() needs its "(", however its name is spelled ("URL(", "\\75rl(").
+bool mentionsUrl(const std::u16string& text) { return text.find(u'(') != std::u16string::npos; }
 
 // The reference to a resource from a file one folder below the content folder (a page in the
 // text folder, a style sheet in the styles folder).
@@ -44,23 +43,39 @@ void writeBytes(const std::u16string& path, const std::string& bytes) {
     if (!written) throw epub::epubCantWriteFile(path);
 }
 
+// A reference to a local file, or a local path no file can have: both are answered, never kept.
+bool isLocal(const platform::ResolvedReference& target) {
+    return target.kind == platform::ResolvedReference::Kind::File ||
+           target.kind == platform::ResolvedReference::Kind::Unusable;
+}
+
+const char16_t* kindName(epub::FileKind kind) {
+    switch (kind) {
+        case epub::FileKind::Image: return u"image";
+        case epub::FileKind::Font: return u"font";
+        case epub::FileKind::Style: return u"style sheet";
+        default: return u"file";
+    }
+}
+
 }  // namespace
 
-epubStyleSheetImport::epubStyleSheetImport(epub::epubResourcesFolder& folder, ReportUnreadable report)
-    : folder_(folder), report_(std::move(report)) {}
+epubStyleSheetImport::epubStyleSheetImport(epub::epubResourcesFolder& folder, const std::u16string& pagePath,
+                                           const PageReach& reach)
+    : folder_(folder), pagePath_(pagePath), reach_(reach) {}
 
-void epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document,
-                                            const std::u16string& pagePath) {
-    const std::u16string folder = platform::folderOf(platform::resolvedPath(pagePath));
+std::vector<std::u16string> epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document) {
+    problems_.clear();
+    const std::string& folder = reach_.folder();
     for (xercesc::DOMElement* element : epub::elementsBelow(&document)) {
         const std::u16string name = epub::localNameOf(*element);
         if (name == u"link" && epub::linksStyleSheet(*element)) {
-            const platform::LocalReference target =
-                platform::resolveLocalReference(element->getAttribute(u"href"), folder);
+            const std::string href = platform::toUtf8(element->getAttribute(u"href"));
             std::shared_ptr<epub::epubResource> sheet;
-            if (target.kind == platform::LocalReference::Kind::File) {
-                sheet = styleSheet(target.path);
-                if (!sheet) report_(target.path.empty() ? std::u16string(element->getAttribute(u"href")) : target.path);
+            if (isLocal(platform::resolveReference(href, folder))) {
+                std::u16string why;
+                sheet = styleSheet(href, folder, why);
+                if (!sheet) leftOut(u"style sheet", href, why);
             }
             // A book may not load a style sheet from the net, and the page itself is none.
             if (!sheet) {
@@ -85,58 +100,74 @@ void epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document,
         }
     }
     finishStyleSheets();
+    return std::move(problems_);
 }
 
-std::string epubStyleSheetImport::rewriteStyle(const std::string& css, const std::u16string& folder) {
+std::string epubStyleSheetImport::rewriteStyle(const std::string& css, const std::string& folder) {
     return epub::rewriteCssReferences(css, [this, &folder](const std::string& url, bool isImport) {
         return answer(url, isImport, folder);
     });
 }
 
-CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport,
-                                        const std::u16string& folder) {
-    const platform::LocalReference target =
-        platform::resolveLocalReference(platform::fromUtf8(url), folder);
-    if (target.kind != platform::LocalReference::Kind::File) return {};
-    const epub::FileKind kind = epub::fileKindOf(target.path);
+CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, const std::string& folder) {
+    const platform::ResolvedReference target = platform::resolveReference(url, folder);
+    // Remote addresses, data: URIs and places in the page itself stay as they are.
+    if (!isLocal(target)) return {};
+    std::u16string why;
     std::shared_ptr<epub::epubResource> resource;
-    if (isImport || kind == epub::FileKind::Style)
-        resource = styleSheet(target.path);
-    else if (kind == epub::FileKind::Image || kind == epub::FileKind::Font)
-        resource = plainFile(target.path);
-    else
-        return {CssRewrite::Action::Drop, {}};  // a file of a kind the book cannot list
+    const epub::FileKind kind = epub::fileKindOf(platform::fromUtf8(target.path));
+    if (target.kind == platform::ResolvedReference::Kind::Unusable) {
+        reach_.file(target, why);  // says why no file has that path
+    } else if (isImport || kind == epub::FileKind::Style) {
+        resource = styleSheet(url, folder, why);
+    } else if (kind == epub::FileKind::Image || kind == epub::FileKind::Font) {
+        const std::u16string path = reach_.file(target, why);
+        if (!path.empty()) resource = plainFile(path, why);
+    } else {
+        why = u"not a picture, font or style sheet the book knows by its extension";
+    }
     if (!resource) {
-        report_(target.path.empty() ? platform::fromUtf8(url) : target.path);
+        leftOut(isImport ? u"style sheet" : kindName(kind), url, why);
         return {CssRewrite::Action::Drop, {}};
     }
     std::u16string reference = referenceTo(*resource);
-    if (target.hasFragment) reference += u"#" + target.fragment;
+    if (target.hasFragment) reference += u"#" + platform::fromUtf8(target.fragment);
     return {CssRewrite::Action::Replace, platform::toUtf8(reference)};
 }
 
-std::shared_ptr<epub::epubResource> epubStyleSheetImport::styleSheet(const std::u16string& path) {
-    if (epub::fileKindOf(path) != epub::FileKind::Style) return nullptr;
+std::shared_ptr<epub::epubResource> epubStyleSheetImport::styleSheet(const std::string& reference,
+                                                                     const std::string& folder, std::u16string& why) {
+    const std::u16string path = reach_.file(platform::resolveReference(reference, folder), why);
+    if (path.empty()) return nullptr;
+    if (epub::fileKindOf(path) != epub::FileKind::Style) {
+        why = u"not a style sheet the book knows by its extension";
+        return nullptr;
+    }
     if (auto existing = folder_.sources().resourceFor(path)) return existing;
     std::string text;
     try {
         text = epubHtmlResourceImport::readFileBytes(path);
     } catch (const epub::epubCantReadFile&) {
+        why = u"cannot be read";
         return nullptr;
     }
-    std::shared_ptr<epub::epubResource> resource = plainFile(path);
-    if (resource) pending_.push_back({resource, std::move(text), platform::folderOf(path)});
+    std::shared_ptr<epub::epubResource> resource = plainFile(path, why);
+    if (resource) pending_.push_back({resource, std::move(text), platform::folderOf(platform::toUtf8(path))});
     return resource;
 }
 
-std::shared_ptr<epub::epubResource> epubStyleSheetImport::plainFile(const std::u16string& path) {
-    if (!platform::regularFileIdentity(path)) return nullptr;
+std::shared_ptr<epub::epubResource> epubStyleSheetImport::plainFile(const std::u16string& path, std::u16string& why) {
     try {
         return folder_.addResource(path);
     } catch (const epub::epubRuntimeException&) {
         // Gone since it was looked at, or not copied: the reference goes like any unreadable one.
+        why = u"cannot be copied";
         return nullptr;
     }
+}
+
+void epubStyleSheetImport::leftOut(const char16_t* what, const std::string& reference, const std::u16string& why) {
+    problems_.push_back(pagePath_ + u": " + what + u" \"" + platform::fromUtf8(reference) + u"\" left out: " + why);
 }
 
 void epubStyleSheetImport::finishStyleSheets() {

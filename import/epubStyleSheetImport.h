@@ -1,9 +1,9 @@
 #pragma once
 // Brings a page's style sheets into the book, with every file they reach.
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <xercesc/dom/DOMDocument.hpp>
 
 #include "markup/css/CssReferences.h"
@@ -15,45 +15,50 @@ class epubResourcesFolder;
 
 namespace epubImport {
 
+class PageReach;
+
 // Copies the local style sheets a page links, and every local file that they, its style
 // elements and its style attributes reach through @import and url(), into the book once: style
 // sheets into the styles folder, fonts into the fonts folder, images into the images folder. The
-// references are rewritten to the copies; a reference to a file that cannot be read or that the
-// book cannot hold is taken out, and so is a link to a remote style sheet (with its element);
-// remote url() values stay.
+// references are rewritten to the copies; a reference to a file the page may not reach, that
+// cannot be read or that the book cannot hold is taken out, and so is a link to a remote style
+// sheet (with its element); remote url() values stay.
 class epubStyleSheetImport {
 public:
-    // Told the path of each style sheet or file that a reference names but that cannot be read.
-    using ReportUnreadable = std::function<void(const std::u16string& path)>;
+    // `pagePath` is the path of the page's source file, to which its references are relative;
+    // `reach` tells which files it may bring in.
+    epubStyleSheetImport(epub::epubResourcesFolder& folder, const std::u16string& pagePath, const PageReach& reach);
 
-    epubStyleSheetImport(epub::epubResourcesFolder& folder, ReportUnreadable report);
-
-    // `pagePath` is the path of the page's source file, to which its references are relative.
+    // Returns one line per reference left out, naming the page, the reference and why.
     // Raises epubCantWriteFile when a rewritten style sheet cannot be written into the book.
-    void importPageStyles(xercesc::DOMDocument& document, const std::u16string& pagePath);
+    std::vector<std::u16string> importPageStyles(xercesc::DOMDocument& document);
 
 private:
     // A style sheet copied in whose references are still to be rewritten.
     struct PendingSheet {
         std::shared_ptr<epub::epubResource> resource;
         std::string text;
-        std::u16string folder;
+        std::string folder;
     };
 
-    std::string rewriteStyle(const std::string& css, const std::u16string& folder);
-    epub::CssRewrite answer(const std::string& url, bool isImport, const std::u16string& folder);
-    // The book's copy of the style sheet at `path`, copied in now if it is not yet; null when it
-    // cannot be read.
-    std::shared_ptr<epub::epubResource> styleSheet(const std::u16string& path);
-    // The book's copy of an image or a font; null when it cannot be read.
-    std::shared_ptr<epub::epubResource> plainFile(const std::u16string& path);
+    std::string rewriteStyle(const std::string& css, const std::string& folder);
+    epub::CssRewrite answer(const std::string& url, bool isImport, const std::string& folder);
+    // The book's copy of the style sheet `reference` names, copied in now if it is not yet;
+    // null with `why` set when the page may not bring it in or it cannot be read.
+    std::shared_ptr<epub::epubResource> styleSheet(const std::string& reference, const std::string& folder,
+                                                   std::u16string& why);
+    // The book's copy of a file the page may reach; null with `why` set when it cannot be copied.
+    std::shared_ptr<epub::epubResource> plainFile(const std::u16string& path, std::u16string& why);
+    void leftOut(const char16_t* what, const std::string& reference, const std::u16string& why);
     // Rewrites and writes the style sheets copied in, those they import included, one at a time:
     // an @import loop ends at a sheet already in the book.
     void finishStyleSheets();
 
     epub::epubResourcesFolder& folder_;
-    ReportUnreadable report_;
+    std::u16string pagePath_;
+    const PageReach& reach_;
     std::deque<PendingSheet> pending_;
+    std::vector<std::u16string> problems_;
 };
 
 }  // namespace epubImport

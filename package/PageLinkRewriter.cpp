@@ -9,11 +9,11 @@
 #include "book/epubResourcesFolder.h"
 #include "markup/xml/DocumentElements.h"
 #include "package/DocumentIds.h"
-#include "platform/LocalReference.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
-#include "platform/UrlUnescape.h"
+#include "platform/PercentDecoding.h"
+#include "platform/ResolvedReference.h"
 
 namespace epub {
 
@@ -22,7 +22,7 @@ static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to 
 namespace {
 
 std::u16string decoded(const std::u16string& text) {
-    return platform::fromUtf8(platform::urlUnescape(platform::toUtf8(text)));
+    return platform::fromUtf8(platform::percentDecoded(platform::toUtf8(text)));
 }
 
 }  // namespace
@@ -39,23 +39,25 @@ void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page
     const std::u16string source = folder_.sources().sourceOf(*page);
     // A page not imported from a file has no folder its links could be relative to.
     if (!document || source.empty() || !folder_.sources().firstLinkRewrite(*page)) return;
-    const std::u16string folder = platform::folderOf(source);
+    const std::string folder = platform::folderOf(platform::toUtf8(source));
     for (xercesc::DOMElement* element : elementsBelow(document)) {
         const std::u16string name = localNameOf(*element);
         if (name != u"a" && name != u"area" && name != u"link") continue;
         // Style-sheet links were made to lead to the book's copies when the page was imported.
         if (!element->hasAttribute(u"href") || linksStyleSheet(*element)) continue;
-        const platform::LocalReference target =
-            platform::resolveLocalReference(element->getAttribute(u"href"), folder);
-        if (target.kind == platform::LocalReference::Kind::SameDocument) {
+        using Kind = platform::ResolvedReference::Kind;
+        const platform::ResolvedReference target =
+            platform::resolveReference(platform::toUtf8(element->getAttribute(u"href")), folder);
+        const std::u16string fragment = platform::fromUtf8(target.fragment);
+        if (target.kind == Kind::SameDocument) {
             // A fragment the page itself does not hold leads nowhere, in a book as on the web.
             const auto& ids = idsOf(page);
-            if (!target.fragment.empty() && !ids.count(target.fragment) && !ids.count(decoded(target.fragment)))
+            if (!fragment.empty() && !ids.count(fragment) && !ids.count(decoded(fragment)))
                 element->removeAttribute(u"href");
             continue;
         }
-        if (target.kind != platform::LocalReference::Kind::File) continue;
-        const std::shared_ptr<epubHtmlResource> targetPage = pageAt(target.path);
+        if (target.kind != Kind::File && target.kind != Kind::Unusable) continue;
+        const std::shared_ptr<epubHtmlResource> targetPage = pageAt(platform::fromUtf8(target.path));
         if (!targetPage) {
             // A book cannot carry a link to a file it does not hold.
             element->removeAttribute(u"href");
@@ -64,8 +66,7 @@ void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page
         std::u16string href = platform::relativeUrl(targetPage->fileName());
         if (target.hasFragment) {
             const auto& ids = idsOf(targetPage);
-            if (ids.count(target.fragment) || ids.count(decoded(target.fragment)))
-                href += u"#" + target.fragment;
+            if (ids.count(fragment) || ids.count(decoded(fragment))) href += u"#" + fragment;
         }
         element->setAttribute(u"href", href.c_str());
     }

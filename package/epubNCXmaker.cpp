@@ -42,9 +42,9 @@ epubNCXmaker::epubNCXmaker(std::shared_ptr<epubBook> book, const std::u16string&
       headings_(HtmlHeadings::scanHeadings(this->book->folder().pages(true))) {}
 
 void epubNCXmaker::make() {
-    buffer += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    addMarkup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
               u"<!DOCTYPE ncx PUBLIC \"-//NISO//DTD ncx 2005-1//EN\"\n"
-              u"   \"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\"";
+              u"   \"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\"");
     startElement(u"", u"ncx");
     addAttribute(u"xmlns", ncxNamespace);
     addAttribute(u"version", u"2005-1");

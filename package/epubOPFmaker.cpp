@@ -101,7 +101,7 @@ const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
 }
 
 void epubOPFmaker::make() {
-    buffer += u"<?xml version=\"1.0\" encoding=\"UTF-8\"?";
+    addMarkup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?");
     startElement(u"", u"package");
     addAttribute(u"xmlns", opfNamespace);
     addAttribute(u"unique-identifier", u"BookID");

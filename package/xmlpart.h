@@ -1,10 +1,11 @@
 #pragma once
-// A small streaming XML text writer. The ">" closing a tag is written by whatever operation
-// comes next, which is how empty elements get "/>" and how the documents get their line layout.
-#include <deque>
+// The base of the package-document writers: one document of the book, written with the package
+// style of the XML writer and saved in one piece.
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "markup/xml/XmlWriter.h"
 
 namespace epub {
 
@@ -15,9 +16,9 @@ public:
     virtual void make() = 0;
     virtual ~xmlpart() = default;
 
-    static std::u16string escapeXml(const std::u16string& text);
-
 protected:
+    // The prologue: the XML declaration and the document type, as they stand.
+    void addMarkup(const std::u16string& markup);
     void startElement(const std::u16string& prefix, const std::u16string& name);
     void startEmptyElement(const std::u16string& name);
     void addAttribute(const std::u16string& name, const std::u16string& value);
@@ -25,20 +26,12 @@ protected:
     void endElement();
     // Ends what is still open, appends the final ">" and saves.
     void finish();
-    // Writes the buffer as UTF-8 with CR LF line ends; raises epubCantWriteFile with the path.
+    // Writes the document as UTF-8; raises epubCantWriteFile with the path.
     void save();
 
     std::shared_ptr<Book> book;
     std::u16string path;
-    std::u16string buffer;
-
-private:
-    void closePendingTag();
-
-    bool emptyElementOpen = false;
-    bool attributeWritten = false;
-    bool textWritten = false;
-    std::deque<std::pair<std::u16string, std::u16string>> openElements;
+    XmlWriter writer{XmlWriter::Style::Package};
 };
 
 }  // namespace epub

@@ -26,29 +26,31 @@ std::optional<FileIdentity> regularFileIdentity(const std::u16string& path) {
     return identity;
 }
 
-std::u16string lexicallyAbsolute(const std::u16string& path) {
-    std::u16string whole = path;
-    if (whole.empty() || whole.front() != u'/') {
+std::string lexicallyAbsolute(const std::string& path) {
+    std::string whole = path;
+    if (whole.empty() || whole.front() != '/') {
         std::vector<char> buffer(4096);
-        if (::getcwd(buffer.data(), buffer.size())) whole = fromUtf8(buffer.data()) + u"/" + whole;
+        if (::getcwd(buffer.data(), buffer.size())) whole = std::string(buffer.data()) + "/" + whole;
     }
-    std::vector<std::u16string> parts;
+    std::vector<std::string> parts;
     size_t start = 0;
     while (start <= whole.size()) {
-        size_t slash = whole.find(u'/', start);
-        if (slash == std::u16string::npos) slash = whole.size();
-        const std::u16string part = whole.substr(start, slash - start);
-        if (part == u"..") {
+        size_t slash = whole.find('/', start);
+        if (slash == std::string::npos) slash = whole.size();
+        const std::string part = whole.substr(start, slash - start);
+        if (part == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != u".") {
+        } else if (!part.empty() && part != ".") {
             parts.push_back(part);
         }
         start = slash + 1;
     }
-    std::u16string result;
-    for (const auto& part : parts) result += u"/" + part;
-    return result.empty() ? u"/" : result;
+    std::string result;
+    for (const auto& part : parts) result += "/" + part;
+    return result.empty() ? "/" : result;
 }
+
+std::u16string lexicallyAbsolute(const std::u16string& path) { return fromUtf8(lexicallyAbsolute(toUtf8(path))); }
 
 std::u16string resolvedPath(const std::u16string& path) {
     const std::string narrow = toUtf8(path);

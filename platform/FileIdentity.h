@@ -32,6 +32,7 @@ std::optional<FileIdentity> regularFileIdentity(const std::u16string& path);
 
 // The path made absolute against the working folder, with "." and ".." resolved and repeated
 // "/" collapsed, as text: symbolic links stay as they are.
+std::string lexicallyAbsolute(const std::string& path);
 std::u16string lexicallyAbsolute(const std::u16string& path);
 
 // The path with every symbolic link, "." and ".." resolved by the file system, as the system

@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-fuzz
-targets=(zip_reader markup xml_compare)
+targets=(zip_reader markup xml_compare css)
 
 seconds=600
 case "${1:-}" in
@@ -50,11 +50,11 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-declare -A maxlen=([zip_reader]=65536 [markup]=16384 [xml_compare]=16384)
+declare -A maxlen=([zip_reader]=65536 [markup]=16384 [xml_compare]=16384 [css]=16384)
 # Seconds one input may take (sanitized build). A page's cost grows with its size, whatever its
 # nesting: the largest markup seed (1.2 MB of nested divs) takes a few seconds, where it once
 # took minutes.
-declare -A timeout=([zip_reader]=60 [markup]=30 [xml_compare]=60)
+declare -A timeout=([zip_reader]=60 [markup]=30 [xml_compare]=60 [css]=30)
 failed=()
 summary=()
 for target in "${targets[@]}"; do

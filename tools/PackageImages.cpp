@@ -8,7 +8,8 @@
 
 #include "core/FileKinds.h"
 #include "platform/Strings.h"
-#include "platform/UrlUnescape.h"
+#include "platform/PathParts.h"
+#include "platform/ResolvedReference.h"
 #include "tools/CZipReader.h"
 #include "tools/PackageDocument.h"
 
@@ -93,34 +94,11 @@ bool IsImageEntry(const std::string& name) {
 }
 
 std::string ResolveHref(const std::string& packagePath, const std::string& href) {
-    std::string reference = href.substr(0, href.find_first_of("#?"));
-    // A scheme ("http:") before any "/" makes it no reference into the book.
-    const std::size_t colon = reference.find(':');
-    if (colon != std::string::npos && colon < reference.find('/')) return {};
-    reference = platform::urlUnescape(reference);
-    if (reference.empty()) return {};
-    const std::size_t slash = packagePath.rfind('/');
-    std::string joined = reference.front() == '/' || slash == std::string::npos
-                             ? reference
-                             : packagePath.substr(0, slash + 1) + reference;
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= joined.size()) {
-        std::size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        const std::string part = joined.substr(start, end - start);
-        if (part == "..") {
-            if (parts.empty()) return {};
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    if (parts.empty() || joined.back() == '/') return {};
-    std::string name = parts.front();
-    for (std::size_t i = 1; i < parts.size(); ++i) name += "/" + parts[i];
-    return name;
+    // The archive's root stands for "/"; a ".." past it leaves the book, and leads to no entry.
+    const platform::ResolvedReference target = platform::resolveReference(href, "/" + platform::folderOf(packagePath));
+    if (target.kind != platform::ResolvedReference::Kind::File || target.climbedAboveRoot) return {};
+    if (target.path.back() == '/') return {};  // a folder
+    return target.path.substr(1);
 }
 
 std::vector<int> ImageEntries(const CZipReader& reader) {

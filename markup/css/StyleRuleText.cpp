@@ -9,9 +9,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "markup/css/CssTokenizer.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
+#include "platform/Strings.h"
 
 using namespace xercesc;
 
@@ -161,15 +163,44 @@ void unescapeMadeStyleRules(DOMDocument& document) {
     }
 }
 
+std::vector<StyleDeclaration> declarationsOf(std::u16string_view declarations) {
+    const std::string css = platform::toUtf8(std::u16string(declarations));
+    const std::vector<CssToken> tokens = cssTokens(css);
+    std::vector<StyleDeclaration> found;
+    std::size_t depth = 0;  // blocks, brackets and parentheses: their ";" ends no declaration
+    std::size_t start = 0;  // the first token of the current declaration
+    const auto finish = [&](std::size_t end) {
+        std::size_t first = start;
+        while (first < end && (tokens[first].type == CssTokenType::Whitespace || tokens[first].type == CssTokenType::Comment)) ++first;
+        std::size_t colon = first + 1;
+        while (colon < end && (tokens[colon].type == CssTokenType::Whitespace || tokens[colon].type == CssTokenType::Comment)) ++colon;
+        if (first < end && tokens[first].type == CssTokenType::Ident && colon < end && tokens[colon].type == CssTokenType::Colon) {
+            std::size_t last = end;
+            while (last > first && tokens[last - 1].type == CssTokenType::Whitespace) --last;
+            std::string property = tokens[first].value;
+            for (char& c : property) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            const std::size_t begin = tokens[first].begin;
+            found.push_back({platform::fromUtf8(property), platform::fromUtf8(css.substr(begin, tokens[last - 1].end - begin))});
+        }
+        start = end + 1;
+    };
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const CssTokenType type = tokens[i].type;
+        if (type == CssTokenType::LeftBrace || type == CssTokenType::LeftBracket || type == CssTokenType::LeftParen ||
+            type == CssTokenType::Function)
+            ++depth;
+        else if ((type == CssTokenType::RightBrace || type == CssTokenType::RightBracket || type == CssTokenType::RightParen) && depth > 0)
+            --depth;
+        else if (type == CssTokenType::Semicolon && depth == 0)
+            finish(i);
+    }
+    finish(tokens.size());
+    return found;
+}
+
 std::unordered_set<std::u16string> propertiesOf(std::u16string_view declarations) {
     std::unordered_set<std::u16string> properties;
-    while (!declarations.empty()) {
-        const std::size_t end = std::min(declarations.find(u';'), declarations.size());
-        const std::u16string_view declaration = declarations.substr(0, end);
-        const std::size_t colon = declaration.find(u':');
-        if (colon != std::u16string_view::npos) properties.insert(std::u16string(trimmed(declaration.substr(0, colon))));
-        declarations.remove_prefix(std::min(end + 1, declarations.size()));
-    }
+    for (StyleDeclaration& declaration : declarationsOf(declarations)) properties.insert(std::move(declaration.property));
     return properties;
 }
 
@@ -179,7 +210,7 @@ MadeRuleProperties madeRuleProperties(const DOMDocument& document) {
         if (!isMadeRule(line)) return;
         line = trimmed(line);
         const std::size_t open = line.find(u" {");
-        const std::size_t close = line.find(u'}', open);
+        const std::size_t close = line.rfind(u'}');
         const auto found = propertiesOf(line.substr(open + 2, close - open - 2));
         rules[std::u16string(line.substr(0, open))].insert(found.begin(), found.end());
     });

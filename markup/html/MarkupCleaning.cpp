@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupRepairs.h"
 #include "markup/html/NestingLimit.h"
 #include "markup/html/TidyMemory.h"
@@ -100,21 +101,10 @@ constexpr std::size_t kIndentedDepth = 64;
 // The level of html's children, which Tidy writes unindented: root, html, head and body.
 constexpr std::size_t kUnindentedDepth = 2;
 
-// Elements Tidy writes within the line of their parent, so their nesting indents nothing.
-bool isInline(TidyTagId tag) {
-    switch (tag) {
-        case TidyTag_A: case TidyTag_ABBR: case TidyTag_ACRONYM: case TidyTag_B: case TidyTag_BDI:
-        case TidyTag_BDO: case TidyTag_BIG: case TidyTag_BLINK: case TidyTag_BR: case TidyTag_CITE:
-        case TidyTag_CODE: case TidyTag_DFN: case TidyTag_EM: case TidyTag_FONT:
-        case TidyTag_I: case TidyTag_IMG: case TidyTag_INPUT: case TidyTag_KBD: case TidyTag_LABEL:
-        case TidyTag_MARK: case TidyTag_NOBR: case TidyTag_Q: case TidyTag_RB: case TidyTag_RP:
-        case TidyTag_RT: case TidyTag_RUBY: case TidyTag_S: case TidyTag_SAMP: case TidyTag_SMALL:
-        case TidyTag_SPAN: case TidyTag_STRIKE: case TidyTag_STRONG: case TidyTag_SUB: case TidyTag_SUP:
-        case TidyTag_TIME: case TidyTag_TT: case TidyTag_U: case TidyTag_VAR: case TidyTag_WBR:
-            return true;
-        default:
-            return false;
-    }
+// Inline elements Tidy writes within the line of their parent, so their nesting indents nothing.
+bool isInline(TidyNode node) {
+    const char* name = tidyNodeGetName(node);
+    return name && isElementOfKind(name, ElementKind::Inline);
 }
 
 // Tidy indents each line by two spaces a level, so the indentation of nested blocks grows as
@@ -131,7 +121,7 @@ bool indentationOutweighs(TidyDoc doc, std::size_t pageBytes) {
     while (node) {
         const TidyNodeType type = tidyNodeGetType(node);
         if ((type == TidyNode_Start || type == TidyNode_StartEnd) && depth > kUnindentedDepth &&
-            !isInline(tidyNodeGetId(node))) {
+            !isInline(node)) {
             indentation += kLinesPerBlock * kIndentSpaces * (depth - kUnindentedDepth);
             if (indentation > allowed || depth > kIndentedDepth) return true;
         }

@@ -8,40 +8,40 @@
 #include <utility>
 #include <vector>
 
+#include "markup/html/ElementKinds.h"
+
 namespace epub {
 
 namespace {
 
-// What an element's name says about the nesting around it, after HTML's parsing rules.
+// What an element's name says about the nesting around it, after HTML's parsing rules. Void and
+// raw text come from the table of element kinds; the rest are categories of the parsing rules.
 enum Trait : unsigned {
     kVoid = 1u << 0,      // never has content: nothing opens
     kRawText = 1u << 1,   // its content is text up to its own end tag
-    kBlock = 1u << 2,     // the end tag of an inline element does not close it
+    kSpecial = 1u << 2,   // the parsing rules' special category: an inline end tag does not close it
     kScope = 1u << 3,     // no implied end and no end tag of a block reaches past it
     kListStop = 1u << 4,  // a new list item or definition does not close an item past it
     kClosesP = 1u << 5,   // its start tag ends an open paragraph
 };
 
 // The trait kinds that have a stack of their own, so that the nearest open one is known at once.
-constexpr Trait kStackedTraits[] = {kBlock, kScope, kListStop};
+constexpr Trait kStackedTraits[] = {kSpecial, kScope, kListStop};
 constexpr std::size_t kStackedTraitCount = sizeof kStackedTraits / sizeof kStackedTraits[0];
 
-constexpr unsigned kSpecial = kBlock | kListStop;
-constexpr unsigned kStarter = kSpecial | kClosesP;
+constexpr unsigned kStopping = kSpecial | kListStop;
+constexpr unsigned kStarter = kStopping | kClosesP;
 
-const std::unordered_map<std::string_view, unsigned>& traitsByName() {
-    static const std::unordered_map<std::string_view, unsigned> traits = {
-        {"area", kVoid}, {"base", kVoid}, {"basefont", kVoid}, {"bgsound", kVoid}, {"br", kVoid},
-        {"col", kVoid}, {"embed", kVoid}, {"frame", kVoid}, {"hr", kVoid | kClosesP}, {"img", kVoid},
-        {"input", kVoid}, {"isindex", kVoid}, {"keygen", kVoid}, {"link", kVoid}, {"meta", kVoid},
-        {"nextid", kVoid}, {"param", kVoid}, {"source", kVoid}, {"spacer", kVoid}, {"track", kVoid},
-        {"wbr", kVoid},
-        {"script", kRawText | kSpecial}, {"style", kRawText | kSpecial},
-        {"html", kSpecial | kScope}, {"applet", kSpecial | kScope}, {"caption", kSpecial | kScope},
-        {"marquee", kSpecial | kScope}, {"object", kSpecial | kScope}, {"table", kStarter | kScope},
-        {"td", kSpecial | kScope}, {"th", kSpecial | kScope}, {"template", kSpecial | kScope},
-        {"button", kSpecial | kScope},
-        {"address", kBlock | kClosesP}, {"div", kBlock | kClosesP}, {"p", kBlock | kClosesP},
+// The parsing rules' categories of the elements that have one.
+const std::unordered_map<std::string_view, unsigned>& categoriesByName() {
+    static const std::unordered_map<std::string_view, unsigned> categories = {
+        {"hr", kClosesP},
+        {"script", kStopping}, {"style", kStopping},
+        {"html", kStopping | kScope}, {"applet", kStopping | kScope}, {"caption", kStopping | kScope},
+        {"marquee", kStopping | kScope}, {"object", kStopping | kScope}, {"table", kStarter | kScope},
+        {"td", kStopping | kScope}, {"th", kStopping | kScope}, {"template", kStopping | kScope},
+        {"button", kStopping | kScope},
+        {"address", kSpecial | kClosesP}, {"div", kSpecial | kClosesP}, {"p", kSpecial | kClosesP},
         {"article", kStarter}, {"aside", kStarter}, {"blockquote", kStarter}, {"center", kStarter},
         {"details", kStarter}, {"dialog", kStarter}, {"dir", kStarter}, {"dl", kStarter},
         {"fieldset", kStarter}, {"figcaption", kStarter}, {"figure", kStarter}, {"footer", kStarter},
@@ -51,12 +51,20 @@ const std::unordered_map<std::string_view, unsigned>& traitsByName() {
         {"pre", kStarter}, {"listing", kStarter}, {"xmp", kStarter}, {"plaintext", kStarter},
         {"section", kStarter}, {"summary", kStarter}, {"li", kStarter}, {"dd", kStarter},
         {"dt", kStarter},
-        {"body", kSpecial}, {"head", kSpecial}, {"colgroup", kSpecial}, {"frameset", kSpecial},
-        {"iframe", kSpecial}, {"noembed", kSpecial}, {"noframes", kSpecial}, {"noscript", kSpecial},
-        {"select", kSpecial}, {"tbody", kSpecial}, {"tfoot", kSpecial}, {"thead", kSpecial},
-        {"tr", kSpecial}, {"textarea", kSpecial}, {"title", kSpecial},
+        {"body", kStopping}, {"head", kStopping}, {"colgroup", kStopping}, {"frameset", kStopping},
+        {"iframe", kStopping}, {"noembed", kStopping}, {"noframes", kStopping}, {"noscript", kStopping},
+        {"select", kStopping}, {"tbody", kStopping}, {"tfoot", kStopping}, {"thead", kStopping},
+        {"tr", kStopping}, {"textarea", kStopping}, {"title", kStopping},
     };
-    return traits;
+    return categories;
+}
+
+unsigned traitsOf(std::string_view lowerName) {
+    const auto category = categoriesByName().find(lowerName);
+    const unsigned kinds = elementKinds(lowerName);
+    return (category == categoriesByName().end() ? 0u : category->second) |
+           ((kinds & static_cast<unsigned>(ElementKind::Void)) ? kVoid : 0u) |
+           ((kinds & static_cast<unsigned>(ElementKind::RawText)) ? kRawText : 0u);
 }
 
 bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -121,8 +129,7 @@ private:
     std::uint32_t intern(std::string_view lowerName) {
         const auto [it, added] = ids_.try_emplace(std::string(lowerName), static_cast<std::uint32_t>(names_.size()));
         if (added) {
-            const auto known = traitsByName().find(lowerName);
-            names_.push_back({std::string(lowerName), known == traitsByName().end() ? 0u : known->second, {}});
+            names_.push_back({std::string(lowerName), traitsOf(lowerName), {}});
         }
         return it->second;
     }
@@ -207,7 +214,7 @@ private:
         const bool tablePart = name == table_ || name == tbody_ || name == thead_ || name == tfoot_ ||
                                name == tr_ || name == td_ || name == th_;
         if (tablePart) return names_[table_].open.empty() || names_[table_].open.back() <= target;
-        return noneAbove((names_[name].traits & kBlock) ? kScope : kBlock, target);
+        return noneAbove((names_[name].traits & kSpecial) ? kScope : kSpecial, target);
     }
 
     // Start tags that end open elements without their end tags.

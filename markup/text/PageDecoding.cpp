@@ -4,6 +4,7 @@
 #include <array>
 #include <system_error>
 
+#include "markup/text/EncodingLabels.h"
 #include "markup/text/XmlTextFilter.h"
 #include "platform/CharsetConverter.h"
 #include "platform/Strings.h"
@@ -16,6 +17,9 @@ const char kUtf8[] = "UTF-8";
 const char kUtf16Le[] = "UTF-16LE";
 const char kUtf16Be[] = "UTF-16BE";
 const char kWindows1252[] = "WINDOWS-1252";
+const char kUserDefined[] = "X-USER-DEFINED";
+// x-user-defined puts the bytes 0x80-0xFF at U+F780-U+F7FF, in a private-use block.
+constexpr char32_t kUserDefinedBase = 0xF780 - 0x80;
 const std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 const std::string_view kUtf32LeMark("\xFF\xFE\0\0", 4);
 const std::string_view kUtf32BeMark("\0\0\xFE\xFF", 4);
@@ -25,25 +29,6 @@ const std::string_view kUtf16BeMark = "\xFE\xFF";
 // Meta elements belong in the head, but Word puts long style sheets before them; past this
 // many bytes a page is taken to declare nothing.
 constexpr std::size_t kPrescanLimit = 64 * 1024;
-
-// Labels that browsers read as Windows-1252: pages that carry them use its quotes and dashes
-// in 0x80-0x9F, which as ISO-8859-1 would be control characters.
-const std::string_view kWindows1252Labels[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "L1",
-                                               "US-ASCII", "ASCII", "CP819", "IBM819", "ISO-IR-100"};
-
-// Labels under which pages are written in a larger encoding that contains the labelled one, as
-// browsers read them: GBK characters under "gb2312", Microsoft's additions under "shift_jis".
-struct Superset {
-    std::string_view label;
-    const char* encoding;
-};
-const Superset kSupersets[] = {
-    {"GB2312", "GB18030"},      {"GBK", "GB18030"},         {"X-GBK", "GB18030"},
-    {"EUC-KR", "CP949"},        {"KS_C_5601-1987", "CP949"}, {"SHIFT_JIS", "CP932"},
-    {"SJIS", "CP932"},          {"X-SJIS", "CP932"},        {"MS_KANJI", "CP932"},
-    {"ISO-8859-9", "WINDOWS-1254"}, {"LATIN5", "WINDOWS-1254"}, {"TIS-620", "WINDOWS-874"},
-    {"ISO-8859-11", "WINDOWS-874"}, {"BIG5", "BIG5-HKSCS"},
-};
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -68,16 +53,22 @@ bool isWideName(const std::string& name) {
            name == "UNICODE";
 }
 
-// The name a declared label is converted under. A page whose bytes were read as ASCII to find
-// the label is not in a 16- or 32-bit encoding, whatever it says.
-std::string declaredName(std::string_view label) {
+// The encoding a declared label is read in, as browsers read it; a label they do not know is
+// handed to the converter as it stands. A page whose bytes were read as ASCII to find the label
+// is not in a 16- or 32-bit encoding, whatever it says.
+PageEncoding declaredEncoding(std::string_view label, EncodingSource source) {
     const std::string name = normalisedLabel(label);
-    for (std::string_view latin : kWindows1252Labels)
-        if (name == latin) return kWindows1252;
-    for (const Superset& superset : kSupersets)
-        if (name == superset.label) return superset.encoding;
-    if (isWideName(name)) return kUtf8;
-    return name;
+    if (const WebEncoding* web = webEncodingOfLabel(platform::asciiLower(name))) {
+        switch (web->decoder) {
+            case WebDecoder::Converter: return {web->converter, source, 0};
+            case WebDecoder::Utf8:
+            case WebDecoder::Utf16: return {kUtf8, source, 0};
+            case WebDecoder::UserDefined: return {kUserDefined, source, 0, WebDecoder::UserDefined};
+            case WebDecoder::Replacement: return {name, source, 0, WebDecoder::Replacement};
+        }
+    }
+    if (isWideName(name)) return {kUtf8, source, 0};
+    return {name, source, 0};
 }
 
 // The value of `name="..."` (or unquoted) inside text, from pos on; empty when there is none.
@@ -239,6 +230,20 @@ std::string repairedUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string userDefinedText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        platform::appendUtf8(out, kUserDefinedBase + byte);
+    }
+    return out;
+}
+
 std::size_t unitOf(const std::string& name) {
     if (name.rfind("UTF-32", 0) == 0 || name.rfind("UTF32", 0) == 0 || name.rfind("UCS-4", 0) == 0) return 4;
     if (isWideName(name)) return 2;
@@ -281,9 +286,9 @@ PageEncoding detectPageEncoding(std::string_view bytes) {
     if (bytes.compare(0, 4, std::string_view("<\0?\0", 4)) == 0) return {kUtf16Le, EncodingSource::XmlDeclaration, 0};
     if (bytes.compare(0, 4, std::string_view("\0<\0?", 4)) == 0) return {kUtf16Be, EncodingSource::XmlDeclaration, 0};
     const std::string declared = xmlDeclarationEncoding(bytes);
-    if (!normalisedLabel(declared).empty()) return {declaredName(declared), EncodingSource::XmlDeclaration, 0};
+    if (!normalisedLabel(declared).empty()) return declaredEncoding(declared, EncodingSource::XmlDeclaration);
     const std::string meta = metaCharset(bytes);
-    if (!meta.empty()) return {declaredName(meta), EncodingSource::MetaElement, 0};
+    if (!meta.empty()) return declaredEncoding(meta, EncodingSource::MetaElement);
     if (isValidUtf8(bytes)) return {kUtf8, EncodingSource::ValidUtf8, 0};
     return {kWindows1252, EncodingSource::Fallback, 0};
 }
@@ -296,7 +301,13 @@ DecodedPage decodePage(std::string_view bytes) {
         page.outcome = DecodeOutcome::UnknownEncoding;
         return page;
     }
-    if (isUtf8Name(page.encoding.name)) {
+    if (page.encoding.decoder == WebDecoder::Replacement) {
+        page.outcome = DecodeOutcome::RefusedEncoding;
+        return page;
+    }
+    if (page.encoding.decoder == WebDecoder::UserDefined) {
+        page.text = userDefinedText(body);
+    } else if (isUtf8Name(page.encoding.name)) {
         page.text = repairedUtf8(body);
     } else {
         try {

@@ -3,20 +3,27 @@
 #include <string>
 #include <string_view>
 
+#include "markup/text/EncodingLabels.h"
+
 namespace epub {
 
 // Where the encoding of a page was read from.
 enum class EncodingSource { ByteOrderMark, XmlDeclaration, MetaElement, ValidUtf8, Fallback };
 
 struct PageEncoding {
-    std::string name;  // as the C library's converter knows it, or as the page declared it
+    // As the C library's converter knows it, or as the page declared it (in upper case) when
+    // browsers do not know the label or refuse its encoding.
+    std::string name;
     EncodingSource source;
     std::size_t byteOrderMark;  // bytes of it at the start, 0 when there is none
+    // Converter stands for every encoding the converter or the UTF-8 repair reads.
+    WebDecoder decoder = WebDecoder::Converter;
 };
 
 enum class DecodeOutcome {
     Decoded,          // text holds the page as UTF-8
     UnknownEncoding,  // the page declares an encoding the converter does not know
+    RefusedEncoding,  // the page declares an encoding browsers refuse, since it can hide markup
     Binary,           // the bytes are no text: they hold NUL characters
 };
 
@@ -27,7 +34,8 @@ struct DecodedPage {
 };
 
 // In this order: a byte-order mark (UTF-8, UTF-16 or UTF-32), the XML declaration, a meta element's charset; a page that
-// declares nothing is UTF-8 when its bytes are valid UTF-8, else Windows-1252.
+// declares nothing is UTF-8 when its bytes are valid UTF-8, else Windows-1252. A declared label
+// is read as browsers read it (WHATWG's labels: "latin1" is Windows-1252, "gb2312" GB18030).
 PageEncoding detectPageEncoding(std::string_view bytes);
 
 // The page's text as UTF-8, ready for the markup cleaning.

@@ -13,7 +13,7 @@
 #include "markup/xml/XmlNameChars.h"
 #include "platform/Decimal.h"
 #include "platform/Strings.h"
-#include "platform/UrlUnescape.h"
+#include "platform/PercentDecoding.h"
 
 using namespace xercesc;
 
@@ -112,7 +112,7 @@ void followLink(DOMElement& element, const IdRenaming& ids) {
     if (href.size() < 2 || href.front() != u'#') return;
     const std::u16string fragment = href.substr(1);
     std::u16string target = ids.target(fragment);
-    if (target.empty()) target = ids.target(platform::fromUtf8(platform::urlUnescape(platform::toUtf8(fragment))));
+    if (target.empty()) target = ids.target(platform::fromUtf8(platform::percentDecoded(platform::toUtf8(fragment))));
     if (!target.empty() && target != fragment) element.setAttribute(kHref, (u"#" + target).c_str());
 }
 

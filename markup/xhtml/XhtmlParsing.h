@@ -4,7 +4,6 @@
 #include <string>
 #include <xercesc/dom/DOMDocument.hpp>
 
-#include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
 

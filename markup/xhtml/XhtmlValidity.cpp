@@ -373,13 +373,10 @@ private:
         }
         std::u16string declarations;
         for (const std::u16string& hint : hints) {
-            for (std::u16string_view rest = hint; !rest.empty();) {
-                const std::size_t end = std::min(rest.find(u"; "), rest.size());
-                const std::u16string_view declaration = rest.substr(0, end);
-                rest.remove_prefix(std::min(end + 2, rest.size()));
-                if (isOverridden(declaration.substr(0, declaration.find(u':')), set)) continue;
+            for (const StyleDeclaration& declaration : declarationsOf(hint)) {
+                if (isOverridden(declaration.property, set)) continue;
                 if (!declarations.empty()) declarations += u"; ";
-                declarations += declaration;
+                declarations += declaration.text;
             }
         }
         if (declarations.empty()) return;

@@ -17,12 +17,13 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <memory>
-#include <set>
 #include <string_view>
 
+#include "markup/html/ElementKinds.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
+#include "markup/xml/XmlWriter.h"
 
 using namespace xercesc;
 
@@ -37,11 +38,11 @@ const char16_t kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
 // Entities that expand to more entities could make a small page huge; real pages use a few.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
-// HTML elements that have no end tag; the cleaning reads "<br></br>" as two line breaks.
-const std::set<std::u16string> kVoidElements = {u"area", u"base", u"br", u"col", u"hr", u"img",
-                                                u"input", u"link", u"meta", u"param"};
-// Elements whose text the cleaning takes as it stands, references and all.
-const std::set<std::u16string> kRawTextElements = {u"script", u"style"};
+// Void elements have no end tag: the cleaning reads "<br></br>" as two line breaks. The text of
+// raw-text elements the cleaning takes as it stands, references and all.
+bool isOfKind(const XMLCh* localName, ElementKind kind) {
+    return localName && isElementOfKind(utf8FromXml(localName), kind);
+}
 
 // Any external entity is the XHTML entity set, so that a document type's named entities are
 // known; nothing is fetched. As a general entity it makes the page not well-formed, and the
@@ -66,79 +67,48 @@ struct ErrorCount : public ErrorHandler {
 
 bool equals(const XMLCh* a, const char16_t* b) { return a && XMLString::equals(a, b); }
 
-void appendEscaped(std::u16string& out, const XMLCh* text, bool attribute) {
-    if (!text) return;
-    for (const XMLCh* c = text; *c; ++c) {
-        switch (*c) {
-            case u'&': out += u"&amp;"; break;
-            case u'<': out += u"&lt;"; break;
-            case u'>': out += u"&gt;"; break;
-            case u'"': out += attribute ? u"&quot;" : u"\""; break;
-            default: out += *c;
-        }
-    }
-}
-
 bool inXhtml(const DOMNode* node) { return equals(node->getNamespaceURI(), kXhtmlNamespace); }
 
-std::u16string nameOf(const DOMNode* node) {
-    return fromXml(inXhtml(node) ? node->getLocalName() : node->getNodeName());
+std::string nameOf(const DOMNode* node) {
+    return utf8FromXml(inXhtml(node) ? node->getLocalName() : node->getNodeName());
 }
 
-void declare(std::u16string& out, std::set<std::u16string>& declared, const DOMNode* node) {
+// Another namespace than XHTML's is declared where it is used, unless it is bound there already.
+void declare(XmlWriter& writer, const DOMNode* node) {
     const XMLCh* uri = node->getNamespaceURI();
     if (!uri || inXhtml(node) || equals(uri, kXmlNamespace)) return;
-    const XMLCh* prefix = node->getPrefix();
-    const std::u16string name = prefix ? u"xmlns:" + fromXml(prefix) : u"xmlns";
-    if (!declared.insert(name).second) return;
-    out += u" " + name + u"=\"";
-    appendEscaped(out, uri, true);
-    out += u"\"";
+    writer.declareNamespace(utf8FromXml(node->getPrefix()), utf8FromXml(uri));
 }
 
-void writeStartTag(std::u16string& out, const DOMElement* element) {
-    out += u"<" + nameOf(element);
-    std::set<std::u16string> declared;
-    if (equals(element->getLocalName(), u"html") && inXhtml(element)) {
-        out += u" xmlns=\"" + std::u16string(kXhtmlNamespace) + u"\"";
-        declared.insert(u"xmlns");
-    }
-    // An element in its parent's namespace under its parent's prefix has it declared already.
-    const DOMNode* parent = element->getParentNode();
-    const bool asParent = parent && parent->getNodeType() == DOMNode::ELEMENT_NODE &&
-                          equals(parent->getNamespaceURI(), element->getNamespaceURI()) &&
-                          ((!parent->getPrefix() && !element->getPrefix()) ||
-                           (parent->getPrefix() && equals(element->getPrefix(), parent->getPrefix())));
-    if (!asParent) declare(out, declared, element);
+void writeStartTag(XmlWriter& writer, const DOMElement* element) {
+    writer.startElement(nameOf(element));
+    if (equals(element->getLocalName(), u"html") && inXhtml(element))
+        writer.declareNamespace("", utf8FromXml(kXhtmlNamespace));
+    declare(writer, element);
     const DOMNamedNodeMap* attributes = element->getAttributes();
     const XMLSize_t count = attributes ? attributes->getLength() : 0;
     for (XMLSize_t i = 0; i < count; ++i) {
         const DOMNode* attribute = attributes->item(i);
         if (equals(attribute->getNamespaceURI(), kXmlnsNamespace)) continue;
-        declare(out, declared, attribute);
-        out += u" " + nameOf(attribute) + u"=\"";
-        appendEscaped(out, attribute->getNodeValue(), true);
-        out += u"\"";
+        declare(writer, attribute);
+        writer.attribute(nameOf(attribute), utf8FromXml(attribute->getNodeValue()));
     }
 }
 
 // Iterative, so that deep nesting needs no deep stack.
-std::u16string written(const DOMElement* root) {
-    std::u16string out;
+std::string written(const DOMElement* root) {
+    XmlWriter writer(XmlWriter::Style::Page);
     const DOMNode* node = root;
     while (node) {
         bool descend = false;
         switch (node->getNodeType()) {
             case DOMNode::ELEMENT_NODE: {
-                const auto* element = static_cast<const DOMElement*>(node);
-                writeStartTag(out, element);
-                if (!node->getFirstChild() && inXhtml(node) && kVoidElements.count(fromXml(node->getLocalName()))) {
-                    out += u" />";
-                } else {
-                    out += u">";
-                    descend = node->getFirstChild() != nullptr;
-                    if (!descend) out += u"</" + nameOf(node) + u">";
-                }
+                writeStartTag(writer, static_cast<const DOMElement*>(node));
+                descend = node->getFirstChild() != nullptr;
+                if (!descend)
+                    writer.endElement(inXhtml(node) && isOfKind(node->getLocalName(), ElementKind::Void)
+                                          ? XmlWriter::EmptyForm::SpacedSelfClosed
+                                          : XmlWriter::EmptyForm::EndTag);
                 break;
             }
             case DOMNode::TEXT_NODE:
@@ -148,14 +118,14 @@ std::u16string written(const DOMElement* root) {
                 // drops: their text is the style sheet all the same.
                 const bool xhtmlOrNone = parent && (inXhtml(parent) || !parent->getNamespaceURI() ||
                                                     !*parent->getNamespaceURI());
-                if (xhtmlOrNone && kRawTextElements.count(fromXml(parent->getLocalName())))
-                    out += fromXml(node->getNodeValue());
+                if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText))
+                    writer.rawText(utf8FromXml(node->getNodeValue()));
                 else
-                    appendEscaped(out, node->getNodeValue(), false);
+                    writer.text(utf8FromXml(node->getNodeValue()));
                 break;
             }
             case DOMNode::COMMENT_NODE:
-                out += u"<!--" + fromXml(node->getNodeValue()) + u"-->";
+                writer.markup("<!--" + utf8FromXml(node->getNodeValue()) + "-->");
                 break;
             default:
                 break;
@@ -164,14 +134,15 @@ std::u16string written(const DOMElement* root) {
             node = node->getFirstChild();
             continue;
         }
-        // Up to the next sibling, closing the elements left on the way.
+        // Up to the next sibling, closing the elements left on the way (which held something, if only
+        // nodes that write nothing).
         while (node && node != root && !node->getNextSibling()) {
             node = node->getParentNode();
-            out += u"</" + nameOf(node) + u">";
+            writer.endElement(XmlWriter::EmptyForm::EndTag);
         }
         node = (node && node != root) ? node->getNextSibling() : nullptr;
     }
-    return out;
+    return writer.release();
 }
 
 }  // namespace
@@ -204,7 +175,7 @@ std::string rewrittenXmlPage(const std::string& text) {
         const DOMDocument* document = parser.getDocument();
         const DOMElement* root = document ? document->getDocumentElement() : nullptr;
         if (handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return {};
-        return utf8FromXml(written(root).c_str());
+        return written(root);
     } catch (...) {
         // Not well-formed: the page is HTML, and the cleaning reads it as such.
         return {};

@@ -1,19 +1,19 @@
 // Writing a DOM document out as UTF-8 text.
 #include "markup/xml/XhtmlSerializing.h"
 
-#include <xercesc/dom/DOMImplementation.hpp>
-#include <xercesc/dom/DOMImplementationRegistry.hpp>
-#include <xercesc/dom/DOMLSOutput.hpp>
-#include <xercesc/dom/DOMLSSerializer.hpp>
-#include <xercesc/framework/MemBufFormatTarget.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/dom/DOMAttr.hpp>
+#include <xercesc/dom/DOMDocumentType.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMNode.hpp>
+#include <xercesc/util/TranscodingException.hpp>
+#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include <cstring>
 #include <string_view>
 
-#include "core/epubExceptions.h"
-#include "markup/xml/XmlReleased.h"
+#include "markup/xml/XmlLibrary.h"
+#include "markup/xml/XmlWriter.h"
 
 using namespace xercesc;
 
@@ -21,53 +21,136 @@ namespace epub {
 
 namespace {
 
-// The first size of the output buffer, which grows as the page needs.
-constexpr XMLSize_t kInitialOutputSize = 1023;
-
-// The output keeps a pointer to the encoding name, not a copy: it must outlive every write.
-const char16_t kUtf8[] = u"UTF-8";
-
 const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-const std::string_view kDeclarationStart = "<?xml ";
 
-// A line feed after the `length` characters at `pos`, unless one is there.
-void breakLineAfter(std::string& text, std::size_t pos, std::size_t length) {
-    if (pos == std::string::npos) return;
-    pos += length;
-    if (text.compare(pos, 1, "\n") != 0) text.insert(pos, "\n");
+// The text of a node in UTF-8. Text that is no UTF-16 (an unpaired surrogate) cannot be
+// written, and the page with it is not: the library's transcoding error says so.
+std::string utf8Of(const XMLCh* text) {
+    if (!text || !*text) return {};
+    std::string converted = utf8FromXml(text);
+    if (converted.empty()) throw TranscodingException(__FILE__, __LINE__, XMLExcepts::Trans_Unrepresentable);
+    return converted;
+}
+
+bool isNamespaceDeclaration(const DOMNode* attribute) {
+    return XMLString::equals(attribute->getNamespaceURI(), XMLUni::fgXMLNSURIName);
+}
+
+// The prefix a namespace declaration binds: "" for xmlns itself.
+std::string declaredPrefix(const DOMNode* attribute) {
+    return attribute->getPrefix() ? utf8Of(attribute->getLocalName()) : std::string();
+}
+
+// The element's start tag with its attributes, declaring the namespaces of the element and of
+// its attributes where the elements around it do not (DOM Level 3's namespace fixup, as Xerces-C's
+// serializer makes it, so that the pages come out as they always have): the element's
+// declaration comes first and stands for one of its own for the same prefix; an element in no
+// namespace inside a default one gets xmlns="", for itself alone.
+void writeStartTag(XmlWriter& writer, const DOMElement& element) {
+    writer.startElement(utf8Of(element.getNodeName()));
+    const std::string prefix = utf8Of(element.getPrefix());
+    bool declared = false;
+    if (element.getNamespaceURI()) {
+        declared = writer.declareNamespace(prefix, utf8Of(element.getNamespaceURI()));
+    } else if (!writer.boundNamespace("").empty()) {
+        writer.attribute("xmlns", "");
+        declared = true;
+    }
+    const DOMNamedNodeMap* attributes = element.getAttributes();
+    const XMLSize_t count = attributes ? attributes->getLength() : 0;
+    for (XMLSize_t i = 0; i < count; ++i) {
+        const DOMNode* attribute = attributes->item(i);
+        const XMLCh* uri = attribute->getNamespaceURI();
+        if (isNamespaceDeclaration(attribute)) {
+            const std::string bound = declaredPrefix(attribute);
+            if (declared && bound == prefix) continue;
+            writer.noteNamespace(bound, utf8Of(attribute->getNodeValue()));
+        } else if (uri && attribute->getPrefix()) {
+            writer.declareNamespace(utf8Of(attribute->getPrefix()), utf8Of(uri));
+        }
+        writer.attribute(utf8Of(attribute->getNodeName()), utf8Of(attribute->getNodeValue()));
+    }
+}
+
+void writeDocumentType(XmlWriter& writer, const DOMDocumentType& type) {
+    std::string text = "<!DOCTYPE " + utf8Of(type.getName());
+    const std::string publicId = utf8Of(type.getPublicId());
+    const std::string systemId = utf8Of(type.getSystemId());
+    if (!publicId.empty()) {
+        text += " PUBLIC \"" + publicId + "\"";
+        if (!systemId.empty()) text += " \"" + systemId + "\"";
+    } else if (!systemId.empty()) {
+        text += " SYSTEM \"" + systemId + "\"";
+    }
+    const std::string subset = utf8Of(type.getInternalSubset());
+    if (!subset.empty()) text += " [" + subset + "]";
+    // The line ends after the first ">", inside an internal subset where there is one.
+    text += ">";
+    const std::size_t end = text.find('>') + 1;
+    if (text.compare(end, 1, "\n") != 0) text.insert(end, "\n");
+    writer.markup(text);
+}
+
+// "]]>" cannot stand in a CDATA section: it ends one section and starts the next.
+std::string cdataSection(const std::string& text) {
+    std::string out = "<![CDATA[";
+    std::size_t from = 0;
+    for (std::size_t end = text.find("]]>"); end != std::string::npos; end = text.find("]]>", from)) {
+        out.append(text, from, end + 2 - from).append("]]><![CDATA[");
+        from = end + 2;
+    }
+    return out.append(text, from, std::string::npos) + "]]>";
+}
+
+// Iterative, so that deep nesting needs no deep stack.
+void writeContent(XmlWriter& writer, const DOMNode& root) {
+    const DOMNode* node = root.getFirstChild();
+    while (node) {
+        bool descend = false;
+        switch (node->getNodeType()) {
+            case DOMNode::ELEMENT_NODE:
+                writeStartTag(writer, *static_cast<const DOMElement*>(node));
+                descend = node->getFirstChild() != nullptr;
+                if (!descend) writer.endElement();
+                break;
+            case DOMNode::TEXT_NODE: writer.text(utf8Of(node->getNodeValue())); break;
+            case DOMNode::CDATA_SECTION_NODE: writer.markup(cdataSection(utf8Of(node->getNodeValue()))); break;
+            case DOMNode::COMMENT_NODE: writer.markup("<!--" + utf8Of(node->getNodeValue()) + "-->"); break;
+            case DOMNode::PROCESSING_INSTRUCTION_NODE: {
+                const std::string data = utf8Of(node->getNodeValue());
+                writer.markup("<?" + utf8Of(node->getNodeName()) + (data.empty() ? "" : " " + data) + "?>");
+                break;
+            }
+            case DOMNode::ENTITY_REFERENCE_NODE: writer.markup("&" + utf8Of(node->getNodeName()) + ";"); break;
+            case DOMNode::DOCUMENT_TYPE_NODE: writeDocumentType(writer, *static_cast<const DOMDocumentType*>(node)); break;
+            default: break;
+        }
+        if (descend) {
+            node = node->getFirstChild();
+            continue;
+        }
+        // Up to the next sibling, closing the elements left on the way.
+        while (node != &root && !node->getNextSibling()) {
+            node = node->getParentNode();
+            if (node != &root) writer.endElement(XmlWriter::EmptyForm::EndTag);
+        }
+        node = node != &root ? node->getNextSibling() : nullptr;
+    }
 }
 
 }  // namespace
 
 std::string serializeDocument(const DOMDocument& document) {
-    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
-    const XmlReleased<DOMLSSerializer> serializer(
-        implementation->createLSSerializer(XMLPlatformUtils::fgMemoryManager));
-    const XmlReleased<DOMLSOutput> output(implementation->createLSOutput(XMLPlatformUtils::fgMemoryManager));
-
-    DOMConfiguration* configuration = serializer->getDomConfig();
-    configuration->setParameter(XMLUni::fgDOMWRTDiscardDefaultContent, false);
-    configuration->setParameter(XMLUni::fgDOMWRTBOM, true);
-
-    output->setEncoding(kUtf8);
-    MemBufFormatTarget target(kInitialOutputSize);
-    output->setByteStream(&target);
-    // Without an error handler the serializer stops at the first node it cannot write, and says
-    // so only by its result: what it wrote up to there is no page.
-    if (!serializer->write(&document, output.get())) throw epubMarkupError(u"the page cannot be written as XML");
-
-    const char* bytes = reinterpret_cast<const char*>(target.getRawBuffer());
-    std::string text(bytes, strnlen(bytes, target.getLen()));
-    // The serializer runs the declaration, the document type and the root together; each
-    // gets a line of its own, and the text ends with a line end, as in the pages the cleaning writes.
-    const std::size_t declaration = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
-    if (text.compare(declaration, kDeclarationStart.size(), kDeclarationStart) == 0)
-        breakLineAfter(text, text.find("?>", declaration), 2);
-    if (document.getDoctype()) {
-        const std::size_t doctype = text.find("<!DOCTYPE");
-        breakLineAfter(text, doctype == std::string::npos ? doctype : text.find('>', doctype), 1);
-    }
-    if (!text.empty() && text.back() != '\n') text += '\n';
+    XmlWriter writer(XmlWriter::Style::Page);
+    // The declaration, the document type and the root each on a line of their own, and the
+    // text ends with a line end, as in the pages the cleaning writes.
+    writer.markup(kByteOrderMark);
+    const std::string version = utf8Of(document.getXmlVersion());
+    writer.markup("<?xml version=\"" + (version.empty() ? std::string("1.0") : version) + "\" encoding=\"UTF-8\" standalone=\"" +
+                  (document.getXmlStandalone() ? "yes" : "no") + "\" ?>\n");
+    writeContent(writer, document);
+    std::string text = writer.release();
+    if (text.back() != '\n') text += '\n';
     return text;
 }
 

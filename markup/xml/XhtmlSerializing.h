@@ -5,10 +5,10 @@
 
 namespace epub {
 
-// The document as the XML library writes it: UTF-8 with a byte-order mark, an XML declaration,
-// default content kept, the declaration and the document type on lines of their own, a line end
-// at the end. Raises epubMarkupError for a document the library cannot write whole, and the XML
-// library's own exceptions.
+// The document written with the page style of the XML writer: UTF-8 with a byte-order mark, an
+// XML declaration, every attribute, namespaces declared where nobody did (as Xerces-C's serializer
+// declares them), the declaration and the document type on lines of their own, a line end at the
+// end. Raises the XML library's transcoding error for text that is no UTF-16.
 std::string serializeDocument(const xercesc::DOMDocument& document);
 
 }  // namespace epub

@@ -66,7 +66,7 @@ void requireXmlLibrary() { xmlLibrary.require(); }
 
 std::u16string fromXml(const XMLCh* text) { return text ? std::u16string(text) : std::u16string(); }
 
-std::string utf8FromXml(const XMLCh* text) { return platform::toUtf8(fromXml(text)); }
+std::string utf8FromXml(const XMLCh* text) { return text ? platform::toUtf8(std::u16string_view(text)) : std::string(); }
 
 std::u16string xmlErrorMessage() {
     try {

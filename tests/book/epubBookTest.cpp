@@ -14,9 +14,7 @@
 #include "book/LanguageTag.h"
 #include "book/epubResource.h"
 #include "core/epubExceptions.h"
-#include "package/HtmlHeadings.h"
 #include "book/epubHtmlResource.h"
-#include "import/epubResourceImportFactory.h"
 
 namespace {
 
@@ -157,6 +155,27 @@ TEST_F(Book, MetadataFollowsTheOrderOfTheCalls) {
     }
 }
 
+// A resource root is no metadata: the book keeps the folder with its links resolved, and a
+// value that names no folder is refused with an error naming it.
+TEST_F(Book, ResourceRootsAreFoldersNotMetadata) {
+    epub::epubBook book;
+    const epub::epubBook::Metadata before = book.metadata();
+    fs::create_directories(workDir() + "/real/sub");
+    fs::create_symlink(workDir() + "/real", workDir() + "/alias");
+    testsupport::writeFile(workDir() + "/file", "");
+    book.addMetadata(u"RESOURCEROOT", u16(workDir() + "/alias/sub/.."));
+    for (const std::string& bad : {std::string(), workDir() + "/missing", workDir() + "/file"}) {
+        try {
+            book.addMetadata(u"ResourceRoot", u16(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const epub::epubRuntimeException& e) {
+            EXPECT_EQ(u"Not a folder: \"" + u16(bad) + u"\"", e.message());
+        }
+    }
+    EXPECT_EQ(book.resourceRoots(), Values{u16(fs::canonical(workDir() + "/real").string())});
+    EXPECT_EQ(book.metadata(), before);
+}
+
 TEST(LanguageTag, FollowsTheSyntaxOfBcp47) {
     for (const char16_t* tag :
          {u"en", u"de-DE", u"pt-BR", u"EN-us", u"zh-Hant-TW", u"sr-Latn-RS", u"es-419", u"de-CH-1901",
@@ -244,37 +263,6 @@ TEST_F(Book, SavingWritesDocumentsAndFailsOnALockedPage) {
     const std::string saved = testsupport::readFile(file);
     EXPECT_EQ(saved.rfind("\xEF\xBB\xBF", 0), 0u) << saved;
     EXPECT_NE(saved.find("Hello"), std::string::npos) << saved;
-}
-
-// Named references must reach the heading's label and the saved page as the characters they
-// stand for; a reference to no declared entity stays the text the author wrote.
-TEST_F(Book, NamedReferencesSurviveImportHeadingScanAndSave) {
-    const std::string source = workDir() + "/cafe.html";
-    testsupport::writeFile(source,
-                           "<html><head><title>Caf&eacute;</title></head><body>"
-                           "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>");
-    const auto book = std::make_shared<epub::epubBook>();
-    epubImport::epubResourceImportFactory factory;
-    factory.createImporter(u16(source))->importInto(book, u"");
-
-    const std::u16string label = u"Caf\u00E9 \u00A9 a\u00A0b \u20AC";
-    const auto headings = epub::HtmlHeadings::scanHeadings(book->folder().pages(true));
-    ASSERT_EQ(headings->size(), 1u);
-    EXPECT_EQ(u8(headings->front().text), u8(label));
-
-    book->saveResources();
-    const auto page = book->folder().pages(true)->front();
-    const std::string file = testsupport::readFile(u8(page->fullPath()));
-    EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u) << file;
-    EXPECT_NE(file.find("id=\"chapter_Id_1\""), std::string::npos) << file;
-    const epub::DocumentPtr reread = epub::parseXhtml(file);
-    ASSERT_TRUE(reread) << file;
-    const auto textOf = [&reread](const char16_t* tag) {
-        return u8(epub::fromXml(reread->getElementsByTagName(tag)->item(0)->getTextContent()));
-    };
-    EXPECT_EQ(textOf(u"title"), "Caf\xC3\xA9");
-    EXPECT_EQ(textOf(u"h1"), u8(label));
-    EXPECT_EQ(textOf(u"p"), "&foo; AT&T");
 }
 
 TEST_F(Book, WholeLifeLeavesNothingBehind) {

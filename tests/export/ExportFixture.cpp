@@ -1,10 +1,6 @@
 // The sample book of the export tests and the checks of what an export leaves behind.
 #include "ExportFixture.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include <boost/filesystem.hpp>
 #include <dirent.h>
 
@@ -62,20 +58,6 @@ void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_
     book.folder().addResource(platform::fromUtf8(source));
     boost::filesystem::remove(source);
 }
-
-CommandResult runCommand(const std::string& command) {
-    CommandResult result{-1, {}};
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), &::pclose);
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) result.output.append(buffer, n);
-    const int status = ::pclose(pipe.release());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool haveCommand(const std::string& check) { return runCommand(check + " >/dev/null").status == 0; }
 
 std::vector<std::string> resourceIdentifiers(const epub::epubBook& book) {
     std::vector<std::string> identifiers;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book/epubBook.h"
+#include "support/Commands.h"
 #include "support/FixturePaths.h"
 #include "support/TestSupport.h"
 #include "support/ZipEntries.h"
@@ -12,8 +13,11 @@
 namespace exporttest {
 
 using testsupport::ArchiveEntry;
+using testsupport::CommandResult;
 using testsupport::fixture;
+using testsupport::haveCommand;
 using testsupport::readArchive;
+using testsupport::runCommand;
 using testsupport::writeNoiseFile;
 
 // Two pages, the first with two headings, the second showing one JPEG image; title "Test Book".
@@ -28,15 +32,6 @@ void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_
 
 // The identifiers of the book's resources: their named locks live under these names.
 std::vector<std::string> resourceIdentifiers(const epub::epubBook& book);
-
-struct CommandResult {
-    int status;
-    std::string output;  // standard output and standard error together
-};
-
-// Runs a shell command; status -1 when it could not be run or did not exit.
-CommandResult runCommand(const std::string& command);
-bool haveCommand(const std::string& check);
 
 // Base for the export tests: nothing may be left in the temporary directory, and none of the
 // given resources' locks in /dev/shm.

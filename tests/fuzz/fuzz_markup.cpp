@@ -16,6 +16,7 @@
 #include "FuzzSupport.h"
 #include "book/epubHtmlResource.h"
 #include "core/epubExceptions.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/text/XmlTextFilter.h"
 #include "markup/xhtml/XhtmlParsing.h"

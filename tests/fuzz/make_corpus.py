@@ -3,7 +3,7 @@
 
     make_corpus.py SOURCE_DIR OUT_DIR
 
-OUT_DIR gets one folder per target (zip_reader, markup, xml_compare). Seeds are books laid out
+OUT_DIR gets one folder per target (zip_reader, markup, xml_compare, css). Seeds are books laid out
 like the exports (built from the golden package documents and the image fixtures), damaged
 archives, the markup snippets of the import and book tests, the fixture pages, a few pages of a
 real book and pages nested far deeper than any reader shows (which once cost time and memory as
@@ -164,6 +164,19 @@ def xml_seeds(src, corpus):
         corpus.add(a + SEPARATOR + b.replace(b"urn:uuid:", b"isbn:"))
 
 
+def css_seeds(src, corpus):
+    """The style sheets of the fixtures and of the real book, and the CSS of the CSS tests."""
+    for pattern in ("tests/fixtures/*/*/*.css", HANDBOOK + "/Common_Content/css/*.css"):
+        for path in sorted(glob.glob(pattern if pattern.startswith("/") else os.path.join(src, pattern))):
+            corpus.add(read(path))
+    for path in sorted(glob.glob(os.path.join(src, "tests/markup/css/*.cpp"))):
+        text = read(path).decode("utf-8", "replace")
+        for match in re.finditer(r'"((?:[^"\\\n]|\\.)*)"', text):
+            corpus.add(match.group(1).encode("utf-8"))
+    corpus.add(b"@import url(\"\\61 .css\") print; p{background:url(\\62 .png)} /* url(c) */ q{content:'url(d)'}")
+    corpus.add(b"url(" * 1000 + b"@media{" * 1000 + b"{[(" * 1000)
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: make_corpus.py SOURCE_DIR OUT_DIR")
@@ -171,6 +184,7 @@ def main():
     zip_seeds(src, Corpus(os.path.join(out, "zip_reader")))
     markup_seeds(src, Corpus(os.path.join(out, "markup")))
     xml_seeds(src, Corpus(os.path.join(out, "xml_compare")))
+    css_seeds(src, Corpus(os.path.join(out, "css")))
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
-#include "export/epubExporter.h"
 #include "book/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubResourceImportFactory.h"
@@ -83,13 +82,11 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
          "<img src=\"a.jpg\" /><img src=\"other/a.jpg\" /><img src=\"other/../a.jpg\" />",
          {"../Images/secimage.jpg", "../Images/secimage00002.jpg", "../Images/secimage.jpg"},
          {{"Images/secimage.jpg", a}, {"Images/secimage00002.jpg", c}}},
-        {"parent folder", {{"../shared/a.jpg", a}}, "<img src=\"../shared/a.jpg\" />",
+        {"query and fragment", {{"a.jpg", a}}, "<img src=\"a.jpg?v=2\" /><img src=\"a.jpg#x\" />",
+         {"../Images/secimage.jpg", "../Images/secimage.jpg"}, {{"Images/secimage.jpg", a}}},
+        {"backslashes", {{"pics/a.jpg", a}}, "<img src=\"pics\\a.jpg\" />",
          {"../Images/secimage.jpg"}, {{"Images/secimage.jpg", a}}},
         {"no images", {}, "<p>Text only</p>", {}, {}},
-        // A page file named like the book's own pages keeps its bytes under a name of its own.
-        {"page file as an image", {{"Part.xhtml", "<p>copied as it is</p>"}},
-         "<img src=\"Part.xhtml\" />", {"../Text/Part00002.xhtml"},
-         {{"Text/Part00002.xhtml", "<p>copied as it is</p>"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -108,27 +105,18 @@ TEST_F(HtmlImportTest, ImagesAreCopiedOncePerReferenceInReferenceOrder) {
     }
 }
 
-TEST_F(HtmlImportTest, APageFileReferencedAsAnImageKeepsItsBytesAndCountsAsAPage) {
-    write({{"notes.xhtml", "<p>not cleaned</p>"}, {"p.jpg", readFile(fixture("small.jpg"))}});
-    importFile(book, html("page.html", pageWithBody("<img src=\"notes.xhtml\" />")));
-    importFile(book, workDir() + "/p.jpg", "Photo");
-    EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Text/notes.xhtml"});
-    EXPECT_EQ(page(*book, "notes.xhtml")->document(), nullptr);
-    EXPECT_EQ(titleOf(*page(*book, "Part00002.xhtml")->document()), "Photo 3");
-    book->saveResources();
-    EXPECT_EQ(readFile(contentFile(*book, "Text/notes.xhtml")), "<p>not cleaned</p>");
-}
-
-// The new reference is a URL: a file name with "%", "#" or a space is escaped as in the
-// manifest, so the reference names the file copied in and no other.
-TEST_F(HtmlImportTest, AReferenceToAPageFileWithAnOddNameIsAUrl) {
-    write({{"100%.html", "a"}, {"a#b c.xhtml", "b"}, {"caf\xC3\xA9.htm", "c"}});
-    importFile(book, html("page.html", pageWithBody("<p><img src=\"100%25.html\" alt=\"\" />"
-                                                    "<img src=\"a%23b%20c.xhtml\" alt=\"\" />"
-                                                    "<img src=\"caf\xC3\xA9.htm\" alt=\"\" /></p>")));
-    EXPECT_EQ(imageReferences(), (std::vector<std::string>{"../Text/100%25.html", "../Text/a%23b%20c.xhtml",
-                                                           "../Text/caf%C3%A9.htm"}));
-    EXPECT_EQ(readFile(contentFile(*book, "Text/a#b c.xhtml")), "b");
+// The new reference is a URL: a style sheet whose name holds "%", "#" or a space keeps that
+// name, escaped as in the manifest, so the reference names the file copied in and no other.
+TEST_F(HtmlImportTest, AReferenceToAStyleSheetWithAnOddNameIsAUrl) {
+    write({{"100%.css", "a"}, {"a#b c.css", "b"}, {"caf\xC3\xA9.css", "c"}});
+    importFile(book, html("page.html", "<html><head><title>T</title>"
+                                       "<link rel=\"stylesheet\" href=\"100%25.css\" />"
+                                       "<link rel=\"stylesheet\" href=\"a%23b%20c.css\" />"
+                                       "<link rel=\"stylesheet\" href=\"caf\xC3\xA9.css\" /></head><body/></html>"));
+    std::vector<std::string> hrefs;
+    for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"link")) hrefs.push_back(attribute(link, u"href"));
+    EXPECT_EQ(hrefs, (std::vector<std::string>{"../Styles/100%25.css", "../Styles/a%23b%20c.css", "../Styles/caf%C3%A9.css"}));
+    EXPECT_EQ(readFile(contentFile(*book, "Styles/a#b c.css")), "b");
 }
 
 TEST_F(HtmlImportTest, OtherAttributesAndTheHtmlTitleStay) {
@@ -249,7 +237,14 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
          {bad + longData.substr(0, 200) + "\xE2\x80\xA6\" left out: a malformed data: URI"},
          {"Text/Part.xhtml"}, {}, "[]", 0},
         {"escaped NUL", {{"a.png", "x"}, {"a.png%00.jpg", jpeg}}, "<p><img src=\"a.png%00.jpg\" /></p>",
-         {}, {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "", 1},
+         {bad + "a.png%00.jpg\" left out: an escaped NUL character, which no file name holds"},
+         {"Text/Part.xhtml"}, {}, "", 0},
+        {"a page is no picture", {{"notes.xhtml", "<p>notes</p>"}}, "<p>[<img src=\"notes.xhtml\" alt=\"n\" />]</p>",
+         {bad + "notes.xhtml\" left out: not a picture the book knows by its extension"}, {"Text/Part.xhtml"}, {}, "[n]", 0},
+        {"only a fragment", {}, "<p>[<img src=\"#top\" />]</p>",
+         {bad + "#top\" left out: names no file, only a place in the page"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"a Windows drive", {}, "<p>[<img src=\"C:\\pics\\a.jpg\" />]</p>",
+         {bad + "C:/pics/a.jpg\" left out: a Windows drive path, which names no file here"}, {"Text/Part.xhtml"}, {}, "[]", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -307,6 +302,8 @@ TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
          ": unknown encoding \"X-KLINGON\""},
         {"option.html", "<?xml version=\"1.0\" encoding=\"latin1//TRANSLIT\"?><html/>",
          ": unknown encoding \"LATIN1//TRANSLIT\""},
+        {"hz.html", "<html><head><meta charset=\"hz-gb-2312\"></head><body>~{<script>~}</body></html>",
+         ": the encoding \"HZ-GB-2312\" is refused, as browsers refuse it: its shifted bytes can hide markup"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
@@ -383,42 +380,6 @@ TEST_F(HtmlImportTest, PlainTextBecomesParagraphs) {
     for (auto* p : elements(*document, u"p")) paragraphs += text(p) + "|";
     EXPECT_NE(paragraphs.find("Shopping list"), std::string::npos) << paragraphs;
     EXPECT_NE(paragraphs.find("bread, milk & eggs"), std::string::npos) << paragraphs;
-}
-
-TEST_F(HtmlImportTest, BrokenInputImportsWhatCanBeRepairedAndTheBookStaysSaveable) {
-    std::string garbage;
-    for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919 + 13) % 256));
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const std::vector<Case> cases = {
-        {"unclosed tags", "<html><body><div><p>one<p>two<table><tr><td>cell<b><i>deep"},
-        {"stray closing tags", "</p></div><p>text</span></body></html></html>"},
-        {"binary garbage", garbage},
-        {"empty file", ""},
-        {"only a NUL", std::string(1, '\0')},
-        {"invalid UTF-8", "<p>\xC3\x28 \xFF\xFE</p>"},
-    };
-    std::size_t imported = 0;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const std::string path = html("broken.html", k.bytes);
-        const std::string failure = failureOf([&] { importFile(book, path); });
-        EXPECT_TRUE(failure == "no error" ||
-                    failure == "epubCantReadFile: " + path + ": not a text file (it holds NUL bytes)")
-            << failure;
-        if (failure == "no error") ++imported;
-    }
-    EXPECT_EQ(book->folder().pageCount(), imported);
-    book->saveResources();
-    const auto pages = book->folder().pages(false);
-    for (const auto& p : *pages)
-        EXPECT_EQ(readFile(platform::toUtf8(p->fullPath())).compare(0, 3, "\xEF\xBB\xBF"), 0)
-            << platform::toUtf8(p->fileName());
-    const std::string target = workDir() + "/broken.epub";
-    EXPECT_NO_THROW(epub::epubExporter(platform::fromUtf8(target), book).exportBook());
-    EXPECT_EQ(readFile(target).compare(0, 4, "PK\x03\x04"), 0);
 }
 
 TEST_F(HtmlImportTest, ALargePageImports) {
@@ -510,6 +471,21 @@ TEST_F(HtmlImportTest, PrefixedXhtmlKeepsItsContent) {
     EXPECT_EQ(imageReferences(), std::vector<std::string>{"../Images/secimage.png"});
     for (auto* element : elements(*document, u"*"))
         EXPECT_EQ(epub::utf8FromXml(element->getNamespaceURI()), "http://www.w3.org/1999/xhtml");
+}
+
+// Named references must reach the saved page as the characters they stand for; a reference to
+// no declared entity stays the text the author wrote.
+TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
+    importFile(book, html("cafe.html", "<html><head><title>Caf&eacute;</title></head><body>"
+                                       "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>"));
+    book->saveResources();
+    const std::string file = readFile(platform::toUtf8(book->folder().pages(true)->front()->fullPath()));
+    EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u) << file;
+    const epub::DocumentPtr reread = epub::parseXhtml(file);
+    ASSERT_TRUE(reread) << file;
+    EXPECT_EQ(titleOf(*reread), "Caf\xC3\xA9");
+    EXPECT_EQ(text(elements(*reread, u"h1").front()), "Caf\xC3\xA9 \xC2\xA9 a\xC2\xA0" "b \xE2\x82\xAC");
+    EXPECT_EQ(text(elements(*reread, u"p").front()), "&foo; AT&T");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
-#include "export/epubExporter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -45,8 +44,10 @@ protected:
 };
 
 // @import loops, a sheet importing itself, and references to files that cannot be read or that
-// the book cannot hold: every sheet is in the book once, and only readable files are copied.
+// the book cannot hold: every sheet is in the book once, and only readable files are copied. The
+// sheets sit beside the page's folder, which the script names as a resource root.
 TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
+    book->addMetadata(u"ResourceRoot", platform::fromUtf8(workDir()));
     const std::string page = write({
         {"set/page.html", pageLinking("../css/a.css")},
         {"css/a.css", "@import \"b.css\";\n@import url(a.css);\np{background:url(../pics/p.png)}"},
@@ -136,47 +137,23 @@ TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
     EXPECT_EQ(styleOf("s.css"), "@font-face{src:url(\"../Fonts/f.woff\") format('woff'), url(\"../Fonts/f.otf\")}");
 }
 
-// A page of 100 000 links, to itself, to another page, to nothing and to the net: the export
-// rewrites them all and leaves nothing behind.
-TEST_F(WholeBookImportTest, HundredThousandLinksAreRewritten) {
-    constexpr int kLinks = 100000;
-    std::string body;
-    const char* kinds[] = {"<a href=\"two.html#t\">a</a>", "<a href=\"big.html#nowhere\">b</a>",
-                           "<a href=\"gone.html\">c</a>", "<a href=\"http://example.org/\">d</a>"};
-    for (int i = 0; i < kLinks; ++i) body += kinds[i % 4];
-    importFile(book, write({{"set/big.html", "<html><head><title>Big</title></head><body><p>" + body +
-                                             "</p></body></html>"}}, "set/big.html"));
-    importFile(book, write({{"set/two.html", "<html><head><title>Two</title></head><body><h1 id=\"t\">T</h1></body></html>"}}, "set/two.html"));
-    const std::string target = workDir() + "/big.epub";
-    epub::epubExporter(platform::fromUtf8(target), book).exportBook();
-    std::map<std::string, int> hrefs;
-    for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"a"))
-        ++hrefs[link->hasAttribute(u"href") ? attribute(link, u"href") : "-"];
-    EXPECT_EQ(hrefs, (std::map<std::string, int>{{"Part00002.xhtml#t", kLinks / 4}, {"Part.xhtml", kLinks / 4},
-                                                 {"-", kLinks / 4}, {"http://example.org/", kLinks / 4}}));
-    book.reset();
-    EXPECT_TRUE(tempEntries().empty());
-    ASSERT_TRUE(testsupport::exists(target));
-}
-
-// A close that fails leaves the book open; the next close finds the links as the first made
-// them and does not take them for links to source files.
-TEST_F(WholeBookImportTest, ASecondCloseKeepsTheLinks) {
-    importFile(book, write({{"set/one.html", "<html><head><title>1</title></head><body><h1 id=\"a\">A</h1>"
-                                             "<p><a href=\"two.html#b\">two</a> <a href=\"one.html#a\">one</a></p></body></html>"}},
-                           "set/one.html"));
-    importFile(book, write({{"set/two.html", "<html><head><title>2</title></head><body><h1 id=\"b\">B</h1></body></html>"}},
-                           "set/two.html"));
-    const auto hrefs = [this] {
-        std::vector<std::string> found;
-        for (auto* link : elements(*page(*book, "Part.xhtml")->document(), u"a")) found.push_back(attribute(link, u"href"));
-        return found;
-    };
-    const std::string unwritable = workDir() + "/no folder/book.epub";
-    EXPECT_THROW(epub::epubExporter(platform::fromUtf8(unwritable), book).exportBook(), epub::epubRuntimeException);
-    EXPECT_EQ(hrefs(), (std::vector<std::string>{"Part00002.xhtml#b", "Part.xhtml#a"}));
-    epub::epubExporter(platform::fromUtf8(workDir() + "/book.epub"), book).exportBook();
-    EXPECT_EQ(hrefs(), (std::vector<std::string>{"Part00002.xhtml#b", "Part.xhtml#a"}));
+// References are read as CSS reads them: escapes decoded in every form of url(), strings and
+// comments passed over.
+TEST_F(WholeBookImportTest, EscapedReferencesBringTheirFiles) {
+    const std::string source = write({
+        {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">"
+                          "p{background:url(\"\\61 .png\")} q{background:url(\\62 .png)} "
+                          "r{content:\"url(c.png)\"} /* url(c.png) */</style></head><body><p>x</p></body></html>"},
+        {"set/a.png", "a"},
+        {"set/b.png", "b"},
+        {"set/c.png", "c"},
+    });
+    importFile(book, source);
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Images/secimage00002.png", "Text/Part.xhtml"}));
+    const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
+    EXPECT_NE(style.find("p{background:url(\"../Images/secimage.png\")} q{background:url(\"../Images/secimage00002.png\")}"),
+              std::string::npos) << style;
+    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), "a");
 }
 
 }  // namespace

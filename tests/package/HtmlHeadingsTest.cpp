@@ -118,4 +118,18 @@ TEST_F(HtmlHeadingsTest, SavedPageCarriesTheHeadingIds) {
     EXPECT_NE(saved.find("id=\"chapter_Id_2\""), std::string::npos) << saved;
 }
 
+// Named references must reach the heading's label, as the cleaning leaves them in the page, and
+// the saved page carries the heading's id.
+TEST_F(HtmlHeadingsTest, NamedReferencesReachTheHeadingLabel) {
+    auto page = book->addPage();
+    page->setDocument(epub::parseXhtml("<html><head><title>Caf&eacute;</title></head><body>"
+                                       "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>"));
+    const auto headings = scan();
+    ASSERT_EQ(headings.size(), 1u);
+    EXPECT_EQ(platform::toUtf8(headings.front().text), "Caf\xC3\xA9 \xC2\xA9 a\xC2\xA0" "b \xE2\x82\xAC");
+    page->save();
+    const std::string saved = testsupport::readFile(platform::toUtf8(page->fullPath()));
+    EXPECT_NE(saved.find("id=\"chapter_Id_1\""), std::string::npos) << saved;
+}
+
 }  // namespace

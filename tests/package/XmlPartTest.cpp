@@ -19,7 +19,7 @@ class ScriptWriter : public epub::xmlpart<DummyBook> {
 public:
     explicit ScriptWriter(const std::u16string& path = u"")
         : xmlpart(path, std::make_shared<DummyBook>()) {
-        buffer += u"<?x?";
+        addMarkup(u"<?x?");
     }
     void make() override {}
 
@@ -30,7 +30,7 @@ public:
     using xmlpart::startElement;
     using xmlpart::startEmptyElement;
 
-    std::string text() const { return platform::toUtf8(buffer); }
+    std::string text() const { return writer.output(); }
 };
 
 using Step = std::function<void(ScriptWriter&)>;

@@ -9,9 +9,9 @@
 #include "ScriptFixture.h"
 #include "support/FixturePaths.h"
 #include "ZipFixtures.h"
+#include "core/FileKinds.h"
 #include "platform/Strings.h"
-#include "tools/CZipReader.h"
-#include "tools/PackageImages.h"
+#include "support/ZipEntries.h"
 
 using namespace toolstest;
 namespace fs = boost::filesystem;
@@ -64,11 +64,11 @@ with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], 'w', z
 // The contents of every entry with an image extension, as read from the book itself.
 std::multiset<std::string> imagesIn(const std::string& book) {
     std::multiset<std::string> images;
-    CZipReader reader(platform::fromUtf8(book));
-    for (int i = 0; i < reader.EntryCount(); ++i) {
-        std::vector<unsigned char> bytes;
-        if (epub::IsImageEntry(reader.EntryName(i)) && reader.ReadEntry(i, bytes))
-            images.insert(std::string(bytes.begin(), bytes.end()));
+    for (const auto& entry : testsupport::readArchive(book)) {
+        const std::string name = entry.name.substr(entry.name.rfind('/') + 1);
+        const std::size_t dot = name.rfind('.');
+        const epub::FileType* type = dot == std::string::npos ? nullptr : epub::fileTypeOf(platform::asciiLower(name.substr(dot + 1)));
+        if (type && type->kind == epub::FileKind::Image) images.insert(entry.data);
     }
     return images;
 }

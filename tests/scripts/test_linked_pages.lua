@@ -15,6 +15,9 @@ local pages = { fixtures .. "/book/one.html", work .. "/alias/two.html", fixture
 local function build(target)
   local book = assert(MakeEPub(target))
   check("MakeEPub:OK", "MakeEPub")
+  -- The pages use the style sheets and pictures of the folders beside theirs.
+  assert(book:SetMetadata("ResourceRoot", fixtures) == true, "ResourceRoot")
+  check("SetMetadata:OK", "ResourceRoot")
   for _, page in ipairs(pages) do
     assert(book:InsertImage(page, "") == true, "InsertImage " .. page)
     check("InsertImage:OK", page)

@@ -44,6 +44,9 @@ local cases = {
 local book = work .. "/pages.epub"
 local epub = MakeEPub(book)
 check("MakeEPub:OK", "MakeEPub")
+-- The pages show a picture of the folder above theirs.
+assert(epub:SetMetadata("ResourceRoot", source .. "/tests/fixtures") == true, "ResourceRoot")
+check("SetMetadata:OK", "ResourceRoot")
 for _, case in ipairs(cases) do
   assert(epub:InsertImage(fixtures .. case[1], "") == true, "InsertImage " .. case[1])
   check("InsertImage:OK", case[1])

@@ -153,4 +153,10 @@ std::string base64(const std::string& bytes) {
     return out;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 }  // namespace testsupport

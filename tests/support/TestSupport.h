@@ -66,5 +66,7 @@ void runOnSmallThread(std::size_t stackSize, const std::function<void()>& body);
 std::string utf16(const std::string& utf8, bool bigEndian);
 // Bytes as base64 text, padded.
 std::string base64(const std::string& bytes);
+// `text` `times` times over, as deeply nested markup is written.
+std::string repeated(const std::string& text, int times);
 
 }  // namespace testsupport

@@ -226,7 +226,8 @@ TEST(ResolveHref, FollowsThePackagesFolderAndDecodes) {
         {"OEBPS/content.opf", "http://example.com/a.png", ""},
         {"OEBPS/content.opf", "Images/", ""},
         {"OEBPS/content.opf", "", ""},
-        {"OEBPS/content.opf", "a%2Fb.png", "OEBPS/a/b.png"},
+        {"OEBPS/content.opf", "a%2Fb.png", ""},  // an escaped "/" is part of no entry's name
+        {"OEBPS/content.opf", "Images\\b.png?x#y", "OEBPS/Images/b.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.name, epub::ResolveHref(c.package, c.href)) << c.href;
 }

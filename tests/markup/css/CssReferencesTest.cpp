@@ -39,6 +39,19 @@ TEST(CssReferences, FindsAndReplacesOnlyReferences) {
         {"p{content:\"url(x.png)\"}", "p{content:\"url(x.png)\"}"},
         {"p{font-family:myurl(x)}", "p{font-family:myurl(x)}"},
         {"@importance{}", "@importance{}"},
+        // Escapes are decoded before the URL is handed over, in every form of url() and @import.
+        {"a{b:url(\"\\61 .png\")}", "a{b:url(\"new/a.png\")}"},
+        {"a{b:url(\\61 .png)}", "a{b:url(\"new/a.png\")}"},
+        {"a{b:\\75rl(x.png)}", "a{b:url(\"new/x.png\")}"},
+        {"@\\69mport '\\61 .css';", "@\\69mport url(\"new/a.css\");"},
+        {"a{b:url(  x.png  ) c}", "a{b:url(\"new/x.png\") c}"},
+        {"a{b:url(x y.png)}", "a{b:url(x y.png)}"},  // no URL: browsers ignore the declaration
+        {"p{content:'url(x.png)' url(y.png)}", "p{content:'url(x.png)' url(\"new/y.png\")}"},
+        {"p{content:'it\\'s /*' url(y.png)}", "p{content:'it\\'s /*' url(\"new/y.png\")}"},
+        {"@import url('a.css') print;", "@import url(\"new/a.css\") print;"},
+        {"@import\"a.css\";", "@import url(\"new/a.css\");"},
+        {"a{b:url(drop.png)c}", "a{b:none c}"},
+        {"@import 'drop.css' print, \"x;y\";p{}", "p{}"},
         // Unclosed tokens and comments stay as they are, and so does the rest.
         {"a{b:url(x.png", "a{b:url(x.png"},
         {"a{b:url(url(url(", "a{b:url(url(url("},

@@ -21,6 +21,9 @@ TEST(CssRuleFilter, DropsOnlyTheRulesBrowsersIgnore) {
         {"a[title=\".1\"] { a: b } /* ol.1 {} */ .\\31 x { c: d }",
          "a[title=\".1\"] { a: b } /* ol.1 {} */ .\\31 x { c: d }"},
         {"@import url(\"a.css\"); li:nth-child(2n+1) { a: b }", "@import url(\"a.css\"); li:nth-child(2n+1) { a: b }"},
+        {"#\\32 col, .\\31 x { a: b } a[href$=\".1\"]:not(.x) { c: d }",
+         "#\\32 col, .\\31 x { a: b } a[href$=\".1\"]:not(.x) { c: d }"},
+        {"p { content: \"}\" } ol.1 { a: \"{\" } q { b: c }", "p { content: \"}\" }  q { b: c }"},
         {"ol.1 { unclosed", ""},
         {"", ""},
     };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/epubExceptions.h"
+#include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "support/TestSupport.h"
 

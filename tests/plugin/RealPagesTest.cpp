@@ -5,16 +5,13 @@
 #include <map>
 #include <regex>
 #include <sstream>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 
-#include "ExportFixture.h"
+#include "ImportedPages.h"
 #include "book/epubBook.h"
 #include "book/epubHtmlResource.h"
-#include "export/epubExporter.h"
-#include "import/epubResourceImportFactory.h"
-#include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
+#include "support/Commands.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -28,32 +25,27 @@ const char* const kManualPages[] = {"ls", "tar", "grep"};
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Body text and title of the page the book added last.
+// Title and body text of the page the book added last, as the page saves them.
 std::string textOfLastPage(epub::epubBook& book) {
-    const auto pages = book.folder().pages(true);
-    xercesc::DOMDocument* document = pages->back()->document();
-    if (!document) return "<no document>";
-    std::string text;
-    for (const char16_t* tag : {u"title", u"body"}) {
-        xercesc::DOMNodeList* found = document->getElementsByTagName(tag);
-        if (found && found->getLength()) text += epub::utf8FromXml(found->item(0)->getTextContent()) + "\n";
-    }
-    return text;
+    const auto page = book.folder().pages(true)->back();
+    if (!page->document()) return "<no document>";
+    page->save();
+    const std::string saved = readFile(platform::toUtf8(page->fullPath()));
+    return plugintest::textOf(saved, "title") + "\n" + plugintest::textOf(saved, "body") + "\n";
 }
 
-class RealPagesTest : public exporttest::ExportTest {
+class RealPagesTest : public testsupport::PrivateTempTest {
 protected:
     std::shared_ptr<epub::epubBook> book = std::make_shared<epub::epubBook>();
 
     std::string import(const std::string& path) {
-        epubImport::epubResourceImportFactory factory;
-        factory.createImporter(platform::fromUtf8(path))->importInto(book, u"");
+        plugintest::importFile(book, path);
         return textOfLastPage(*book);
     }
 };
 
 TEST_F(RealPagesTest, ConvertedHandbookPagesAndManualPagesKeepEveryLetter) {
-    if (!exporttest::haveCommand("command -v iconv && test -d " + kHandbook)) GTEST_SKIP() << "no iconv or handbook";
+    if (!testsupport::haveCommand("command -v iconv && test -d " + kHandbook)) GTEST_SKIP() << "no iconv or handbook";
     struct Variant {
         const char* name;
         const char* to;        // iconv's target
@@ -103,8 +95,8 @@ TEST_F(RealPagesTest, ConvertedHandbookPagesAndManualPagesKeepEveryLetter) {
 
     // Manual pages: as HTML from pandoc, and as the terminal formatter's text (overstrikes, BS
     // characters and all) in a pre element, as simple converters leave it.
-    const bool havePandoc = exporttest::haveCommand("command -v pandoc");
-    const bool haveGroff = exporttest::haveCommand("command -v groff");
+    const bool havePandoc = testsupport::haveCommand("command -v pandoc");
+    const bool haveGroff = testsupport::haveCommand("command -v groff");
     for (const char* command : kManualPages) {
         const std::string manual = "/usr/share/man/man1/" + std::string(command) + ".1.gz";
         if (!testsupport::exists(manual)) continue;
@@ -127,11 +119,11 @@ TEST_F(RealPagesTest, ConvertedHandbookPagesAndManualPagesKeepEveryLetter) {
     }
 
     const std::string target = workDir() + "/real.epub";
-    epub::epubExporter(platform::fromUtf8(target), book).exportBook();
+    plugintest::exportBook(book, target);
     if (const char* keep = std::getenv("REAL_PAGES_BOOK")) boost::filesystem::copy_file(target, keep, boost::filesystem::copy_option::overwrite_if_exists);
     const std::string jar = "/usr/share/java/epubcheck.jar";
-    if (!exporttest::haveCommand("test -f " + jar + " && command -v java")) return;
-    const auto result = exporttest::runCommand("java -jar " + jar + " " + quoted(target));
+    if (!testsupport::haveCommand("test -f " + jar + " && command -v java")) return;
+    const auto result = testsupport::runCommand("java -jar " + jar + " " + quoted(target));
     std::map<std::string, int> codes;
     std::istringstream lines(result.output);
     const std::regex message(R"(^(ERROR|FATAL|WARNING)\((\w+-\d+)\))");

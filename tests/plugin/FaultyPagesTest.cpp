@@ -3,12 +3,15 @@
 #include <regex>
 #include <sstream>
 
-#include "ExportFixture.h"
+#include "ImportedPages.h"
 #include "book/epubBook.h"
+#include "book/epubHtmlResource.h"
 #include "core/epubExceptions.h"
-#include "export/epubExporter.h"
-#include "import/epubResourceImportFactory.h"
 #include "platform/Strings.h"
+#include "support/Commands.h"
+#include "support/FixturePaths.h"
+#include "support/TestSupport.h"
+#include "support/ZipEntries.h"
 
 namespace {
 
@@ -19,10 +22,10 @@ std::string page(const std::string& head, const std::string& body) {
     return "<html><head>" + head + "</head><body>" + body + "</body></html>";
 }
 
-class FaultyPagesTest : public exporttest::ExportTest {};
+class FaultyPagesTest : public testsupport::PrivateTempTest {};
 
 TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
-    const std::string png = readFile(exporttest::fixture("small.png"));
+    const std::string png = readFile(testsupport::fixture("small.png"));
     writeFile(workDir() + "/good.png", png);
     struct Case {
         const char* name;
@@ -74,8 +77,7 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         const std::size_t pagesBefore = book->folder().pageCount();
         std::string failure;
         try {
-            epubImport::epubResourceImportFactory factory;
-            factory.createImporter(platform::fromUtf8(path))->importInto(book, platform::fromUtf8(k.title));
+            plugintest::importFile(book, path, k.title);
         } catch (const epub::epubRuntimeException& e) {
             failure = platform::toUtf8(e.message());
         }
@@ -85,8 +87,8 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         savedAs.push_back(k.failure.empty() ? (count == 1 ? "Part.xhtml" : "Part" + std::string(5 - std::to_string(count).size(), '0') + std::to_string(count) + ".xhtml") : "");
     }
     const std::string target = workDir() + "/faults.epub";
-    epub::epubExporter(platform::fromUtf8(target), book).exportBook();
-    const auto archive = exporttest::readArchive(target);
+    plugintest::exportBook(book, target);
+    const auto archive = testsupport::readArchive(target);
     std::size_t entries = 0;
     for (const auto& entry : archive) entries += entry.name.back() != '/';
     EXPECT_EQ(entries, 4u + 9u + 3u);  // mimetype, container, OPF, NCX; nine pages; three images
@@ -106,11 +108,11 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         }
 
     const std::string jar = "/usr/share/java/epubcheck.jar";
-    if (!exporttest::haveCommand("test -f " + jar + " && command -v java")) {
+    if (!testsupport::haveCommand("test -f " + jar + " && command -v java")) {
         ADD_FAILURE() << "epubcheck is not installed";
         return;
     }
-    const auto result = exporttest::runCommand("java -jar " + jar + " '" + target + "'");
+    const auto result = testsupport::runCommand("java -jar " + jar + " '" + target + "'");
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("PKG-014") != std::string::npos) continue;  // the empty folders of every book
@@ -118,6 +120,51 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
         EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
     }
+}
+
+// Broken input imports what the cleaning can repair, a file of NUL bytes is refused, and the
+// book stays saveable and exports.
+TEST_F(FaultyPagesTest, BrokenInputImportsWhatCanBeRepairedAndTheBookStaysSaveable) {
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919 + 13) % 256));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"unclosed tags", "<html><body><div><p>one<p>two<table><tr><td>cell<b><i>deep"},
+        {"stray closing tags", "</p></div><p>text</span></body></html></html>"},
+        {"binary garbage", garbage},
+        {"empty file", ""},
+        {"only a NUL", std::string(1, '\0')},
+        {"invalid UTF-8", "<p>\xC3\x28 \xFF\xFE</p>"},
+    };
+    auto book = std::make_shared<epub::epubBook>();
+    std::size_t imported = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string path = workDir() + "/broken.html";
+        writeFile(path, k.bytes);
+        std::string failure = "no error";
+        try {
+            plugintest::importFile(book, path);
+        } catch (const epub::epubCantReadFile& e) {
+            failure = "epubCantReadFile: " + platform::toUtf8(e.message());
+        }
+        EXPECT_TRUE(failure == "no error" ||
+                    failure == "epubCantReadFile: " + path + ": not a text file (it holds NUL bytes)")
+            << failure;
+        if (failure == "no error") ++imported;
+    }
+    EXPECT_EQ(book->folder().pageCount(), imported);
+    book->saveResources();
+    const auto pages = book->folder().pages(false);
+    for (const auto& p : *pages)
+        EXPECT_EQ(readFile(platform::toUtf8(p->fullPath())).compare(0, 3, "\xEF\xBB\xBF"), 0)
+            << platform::toUtf8(p->fileName());
+    const std::string target = workDir() + "/broken.epub";
+    EXPECT_NO_THROW(plugintest::exportBook(book, target));
+    EXPECT_EQ(readFile(target).compare(0, 4, "PK\x03\x04"), 0);
 }
 
 }  // namespace

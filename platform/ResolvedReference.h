@@ -1,0 +1,42 @@
+#pragma once
+// What a reference found in a file names, read as a browser reads it against the file: URL of
+// that file: another place, a data: URI, the same document, or a local file with its fragment.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct ResolvedReference {
+    enum class Kind {
+        Remote,        // a scheme other than file: ("http:", "mailto:", "javascript:" ...), or a host
+        Data,          // a data: URI, which carries its own bytes
+        SameDocument,  // no path: "", "#part", "?query"
+        File,          // a local file: `path`
+        Unusable,      // a local path that no file here can have: `problem` says why
+    };
+    Kind kind = Kind::Unusable;
+    // Lower case, without the colon; empty when the reference has none.
+    std::string scheme;
+    // For a file: absolute, "." and ".." resolved, repeated "/" collapsed, each segment
+    // percent-decoded once; it ends in "/" when it names a folder. Symbolic links stay as they are. For a data: URI, the URI without
+    // its fragment (which data: URIs do not carry as data), still encoded.
+    std::string path;
+    // A ".." had no folder left to leave: the path stopped at the root, as a browser's does.
+    bool climbedAboveRoot = false;
+    // The text after the first "#", and the one between "?" and "#", as written (not decoded).
+    std::string fragment;
+    bool hasFragment = false;
+    std::string query;
+    bool hasQuery = false;
+    std::string problem;
+};
+
+// `reference` (UTF-8) as seen from a file in `folder`, a "/"-separated path (made absolute
+// against the working folder when relative; it is a path, not a URL, and is not decoded).
+// As browsers do: white space and control characters around the reference and tabs and line
+// breaks inside it are ignored; "\" separates segments as "/" does; "%2e" is a dot in "." and
+// ".."; the query names no other file. A Windows drive ("C:\..."), an escaped "/" or NUL, and
+// a path that is no UTF-8 once decoded are Unusable.
+ResolvedReference resolveReference(std::string_view reference, std::string_view folder);
+
+}  // namespace platform
