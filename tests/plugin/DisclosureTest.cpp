@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ExportFixture.h"
+#include "support/FixturePaths.h"
+#include "support/TestSupport.h"
+#include "support/ZipEntries.h"
 #include "book/epubBook.h"
 #include "export/epubExporter.h"
 #include "import/epubResourceImportFactory.h"
@@ -25,11 +27,11 @@ using testsupport::writeFile;
 const std::string kSecret = "SECRET-0b7e1c";
 const char kEnvironmentName[] = "EPUB_DISCLOSURE_PROBE";
 
-class DisclosureTest : public exporttest::ExportTest {
+class DisclosureTest : public testsupport::PrivateTempTest {
 protected:
     void SetUp() override {
-        ExportTest::SetUp();
-        const std::string png = readFile(exporttest::fixture("small.png"));
+        PrivateTempTest::SetUp();
+        const std::string png = readFile(testsupport::fixture("small.png"));
         // Pictures that are pictures, so that nothing but their place refuses them.
         for (const char* name : {"s.png", "s.jpg", "s.gif"}) writeFile(secret() + "/" + name, png + kSecret);
         writeFile(secret() + "/s.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc>" + kSecret + "</desc></svg>");
@@ -42,7 +44,7 @@ protected:
     }
     void TearDown() override {
         ::unsetenv(kEnvironmentName);
-        ExportTest::TearDown();
+        PrivateTempTest::TearDown();
     }
 
 public:
@@ -152,7 +154,7 @@ TEST_F(DisclosureTest, NoVectorBringsAnOutsideFileIn) {
         const std::string target = workDir() + "/book.epub";
         epub::epubExporter(platform::fromUtf8(target), book).exportBook();
         bool hasPage = false;
-        for (const auto& entry : exporttest::readArchive(target)) {
+        for (const auto& entry : testsupport::readArchive(target)) {
             EXPECT_EQ(entry.data.find(kSecret), std::string::npos) << entry.name;
             hasPage = hasPage || entry.name == "OEBPS/Text/Part.xhtml";
         }
