@@ -58,13 +58,13 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
         {"css/x.cur", "cursor"},
         {"pics/p.png", "png bytes"},
     });
-    // Each file left out is reported, once, naming the page.
-    const auto leftOut = [&page](const std::string& path) {
-        return page + ": \"" + path + "\" left out of its style: not a readable style sheet, picture or font";
-    };
-    EXPECT_EQ(importFile(book, page), (std::vector<std::string>{leftOut(workDir() + "/css/missing.css"),
-                                                               leftOut(workDir() + "/css/nowhere.png"),
-                                                               leftOut("/etc/nothing-here.png")}));
+    // Each file left out is reported, once, naming the page, the reference and why.
+    const std::string noSuch = "\" left out: no such file", unknown = "\" left out: not a picture, font or style sheet the book knows by its extension";
+    EXPECT_EQ(importFile(book, page), (std::vector<std::string>{page + ": style sheet \"missing.css" + noSuch,
+                                                               page + ": image \"nowhere.png" + noSuch,
+                                                               page + ": file \"../css" + unknown,
+                                                               page + ": file \"x.cur" + unknown,
+                                                               page + ": image \"../../../../../../../../etc/nothing-here.png" + noSuch}));
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
                                                         "Text/Part.xhtml"}));
     EXPECT_EQ(sheetLinks(), (std::vector<std::string>{"../Styles/a.css"}));
@@ -90,11 +90,15 @@ TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
     const bool readable = readFile(locked).size() > 0;  // root reads any file
     struct Case {
         std::string sheet;
-        std::string reported;  // the path the report names, relative to the work folder; "" for none
+        std::string why;  // what the report says after the reference; "" for no report
     };
     const Case cases[] = {
-        {"absent.css", "set/absent.css"}, {"./", "set"}, {"page.html", "set/page.html"},
-        {"locked.css", "set/locked.css"}, {"https://example.org/remote.css", ""}, {"", ""},
+        {"absent.css", "no such file"},
+        {"./", "outside the page's folder"},
+        {"page.html", "not a style sheet the book knows by its extension"},
+        {"locked.css", ""},  // the reason is the system's, and root reads it anyway
+        {"https://example.org/remote.css", ""},
+        {"", ""},
     };
     for (const Case& c : cases) {
         const std::string& sheet = c.sheet;
@@ -103,12 +107,13 @@ TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
         const std::string source = write({{"set/page.html", pageLinking(sheet)}});
         const auto problems = importFile(book, source);
         if (sheet == "locked.css" && readable) continue;
-        if (c.reported.empty()) {
+        if (sheet == "locked.css") {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems.front().rfind(source + ": style sheet \"locked.css\" left out: ", 0), 0u) << problems.front();
+        } else if (c.why.empty()) {
             EXPECT_EQ(problems, std::vector<std::string>{});
         } else {
-            EXPECT_EQ(problems, std::vector<std::string>{source + ": \"" + workDir() + "/" + c.reported +
-                                                         "\" left out of its style: not a readable style sheet, "
-                                                         "picture or font"});
+            EXPECT_EQ(problems, std::vector<std::string>{source + ": style sheet \"" + sheet + "\" left out: " + c.why});
         }
         EXPECT_TRUE(sheetLinks().empty());
         EXPECT_EQ(contents(*book), (std::vector<std::string>{"Text/Part.xhtml"}));
