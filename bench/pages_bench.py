@@ -12,7 +12,8 @@ Three shapes of book:
   same  one picture inserted again and again: a page per call, all showing the one image.
 
 For each shape and size it reports the time per page of the InsertImage calls and of Close
-(wall time, taken from the lines the script prints as it goes), peak memory per page (GNU time's
+(wall time, taken from the lines the script prints as it goes, and the host's processor time,
+which other load on the machine moves less), peak memory per page (GNU time's
 largest resident set, and what each page above the smallest book adds to it), and the most memory maps, open files and named locks in /dev/shm the
 host had at once (sampled from /proc every few milliseconds), so that a large book can be seen
 to need no more of them than a small one. The book is checked to hold every page.
@@ -49,15 +50,16 @@ local pattern, count, out = arg[1], tonumber(arg[2]), arg[3]
 function CallBack() end
 local book = assert(MakeEPub(out))
 assert(book:SetMetadata("Title", "Pages benchmark"))
-io.stderr:write("inserting\\n")
+local function say(what) io.stderr:write(what, " ", string.format("%%.6f", os.clock()), "\\n") end
+say("inserting")
 for i = 1, count do
   local source = string.format(pattern, i)
   assert(book:InsertImage(source, "Page"), "InsertImage failed at " .. source)
-  if i %% %d == 0 then io.stderr:write("at ", i, "\\n") end
+  if i %% %d == 0 then say("at " .. i) end
 end
-io.stderr:write("closing\\n")
+say("closing")
 assert(book:Close(), "Close failed")
-io.stderr:write("closed\\n")
+say("closed")
 """ % PROGRESS_EVERY
 
 PAGE = """<!DOCTYPE html>
@@ -126,7 +128,8 @@ class Run:
 
     def __init__(self):
         self.inserting = self.closing = self.closed = None
-        self.progress = []  # (pages, time)
+        self.progress = []  # (pages, wall time, processor time)
+        self.cpu = {}  # the host's processor seconds at "inserting", "closing" and "closed"
         self.maps = self.files = self.locks = 0
         self.peak_kb = None
         self.timed_out = False
@@ -134,20 +137,48 @@ class Run:
 
 
 def read_phases(stream, result):
-    """Notes the time of each line the script prints as it goes."""
+    """Notes the wall time of each line the script prints as it goes, and the host's processor
+    time that the line carries."""
     for line in stream:
         now = time.perf_counter()
         text = line.decode(errors="replace").rstrip("\n")
-        if text == "inserting":
-            result.inserting = now
-        elif text.startswith("at "):
-            result.progress.append((int(text[3:]), now))
-        elif text == "closing":
-            result.closing = now
-        elif text == "closed":
-            result.closed = now
+        words = text.split()
+        cpu = float(words[-1]) if len(words) >= 2 and re.match(r"^[0-9.]+$", words[-1]) else None
+        if words[:1] == ["inserting"]:
+            result.inserting, result.cpu["inserting"] = now, cpu
+        elif words[:1] == ["at"] and len(words) == 3:
+            result.progress.append((int(words[1]), now, cpu))
+        elif words[:1] == ["closing"]:
+            result.closing, result.cpu["closing"] = now, cpu
+        elif words[:1] == ["closed"]:
+            result.closed, result.cpu["closed"] = now, cpu
         else:
             result.errors += text + "\n"
+
+
+def watch(process, pages, result, start, timeout, locks_before):
+    """Samples what the host holds until it ends, or stops it at the time limit; the host's
+    process id."""
+    pid = None
+    last_shm = 0.0
+    while process.poll() is None:
+        pid = pid or host_pid(process.pid)
+        if pid:
+            result.maps = max(result.maps, count_lines("/proc/%d/maps" % pid))
+            result.files = max(result.files, count_entries("/proc/%d/fd" % pid))
+            # Listing /dev/shm costs more the more it holds; a sparser sample is enough for it.
+            now = time.perf_counter()
+            if now - last_shm > SHM_SAMPLE_SECONDS:
+                last_shm = now
+                result.locks = max(result.locks, shm_locks() - locks_before)
+        if timeout and time.perf_counter() - start > timeout:
+            result.timed_out = True
+            # The host removes what it made when it is interrupted; GNU time then ends with it.
+            os.kill(pid or host_pid(process.pid) or process.pid, signal.SIGTERM)
+            process.wait()
+            break
+        time.sleep(SAMPLE_SECONDS)
+    return pid
 
 
 def run(build, shape, pages, work, pattern, timeout):
@@ -170,24 +201,14 @@ def run(build, shape, pages, work, pattern, timeout):
     reader = threading.Thread(target=read_phases, args=(process.stderr, result))
     reader.start()
     pid = None
-    last_shm = 0.0
-    while process.poll() is None:
-        pid = pid or host_pid(process.pid)
-        if pid:
-            result.maps = max(result.maps, count_lines("/proc/%d/maps" % pid))
-            result.files = max(result.files, count_entries("/proc/%d/fd" % pid))
-            # Listing /dev/shm costs more the more it holds; a sparser sample is enough for it.
-            now = time.perf_counter()
-            if now - last_shm > SHM_SAMPLE_SECONDS:
-                last_shm = now
-                result.locks = max(result.locks, shm_locks() - locks_before)
-        if timeout and time.perf_counter() - start > timeout:
-            result.timed_out = True
-            # The host removes what it made when it is interrupted; GNU time then ends with it.
+    try:
+        pid = watch(process, pages, result, start, timeout, locks_before)
+    finally:
+        # Stopped from outside (an interrupt), the host is told to stop too: it would otherwise
+        # die of the closed pipe and leave its page locks behind.
+        if process.poll() is None:
             os.kill(pid or host_pid(process.pid) or process.pid, signal.SIGTERM)
             process.wait()
-            break
-        time.sleep(SAMPLE_SECONDS)
     reader.join()
     if result.timed_out:
         return result
@@ -211,28 +232,37 @@ def report(shape, pages, result, smallest):
     """One row; `smallest` is the (pages, peak KB) of the shape's smallest book, for the memory
     that each further page adds."""
     if result.timed_out:
-        done, marginal = 0, float("nan")
+        done, marginal, marginal_cpu = 0, float("nan"), float("nan")
         if result.progress:
             done = result.progress[-1][0]
             if len(result.progress) >= 2:
-                (a, ta), (b, tb) = result.progress[-2], result.progress[-1]
+                (a, ta, ca), (b, tb, cb) = result.progress[-2], result.progress[-1]
                 marginal = 1000 * (tb - ta) / (b - a)
+                marginal_cpu = 1000 * (cb - ca) / (b - a)
         phase = "closing" if result.closing else "inserting"
-        print("%-5s %8d  timed out while %s: %d pages inserted, the last %d at %.3f ms/page" % (
-            shape, pages, phase, done, PROGRESS_EVERY, marginal))
+        print("%-5s %8d  timed out while %s: %d pages inserted, the last %d at %.3f ms/page (%.3f ms processor)" % (
+            shape, pages, phase, done, PROGRESS_EVERY, marginal, marginal_cpu))
     else:
         insert = 1000 * (result.closing - result.inserting) / pages
         close = 1000 * (result.closed - result.closing) / pages
+        insert_cpu = 1000 * (result.cpu["closing"] - result.cpu["inserting"]) / pages
+        close_cpu = 1000 * (result.cpu["closed"] - result.cpu["closing"]) / pages
         added = "%9s" % "-"
         if smallest and pages > smallest[0]:
             added = "%9.2f" % ((result.peak_kb - smallest[1]) / (pages - smallest[0]))
-        print("%-5s %8d %12.3f %11.3f %10.1f %9.2f %s %6d %6d %9d" % (
-            shape, pages, insert, close, result.peak_kb / 1024, result.peak_kb / pages, added,
-            result.maps, result.files, result.locks))
+        print("%-5s %8d %12.3f %11.3f %12.3f %11.3f %10.1f %9.2f %s %6d %6d %9d" % (
+            shape, pages, insert, close, insert_cpu, close_cpu, result.peak_kb / 1024, result.peak_kb / pages,
+            added, result.maps, result.files, result.locks))
     sys.stdout.flush()
 
 
+def stop(*_):
+    raise KeyboardInterrupt
+
+
 def main():
+    # A SIGTERM unwinds like an interrupt, so that the host running then is stopped as well.
+    signal.signal(signal.SIGTERM, stop)
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--pages", default="200,3200,35000,100000")
@@ -245,9 +275,9 @@ def main():
     for shape in shapes:
         if shape not in ("jpeg", "html", "same"):
             parser.error("unknown shape " + shape)
-    print("%-5s %8s %12s %11s %10s %9s %9s %6s %6s %9s" % (
-        "shape", "pages", "insert ms/p", "close ms/p", "peak MB", "KB/page", "+KB/page", "maps", "files",
-        "shm locks"))
+    print("%-5s %8s %12s %11s %12s %11s %10s %9s %9s %6s %6s %9s" % (
+        "shape", "pages", "insert ms/p", "close ms/p", "insert cpu", "close cpu", "peak MB", "KB/page",
+        "+KB/page", "maps", "files", "shm locks"))
     with tempfile.TemporaryDirectory() as work:
         for shape in shapes:
             pattern = make_sources(os.path.join(work, shape), shape, max(sizes))
