@@ -3,11 +3,11 @@
 // spelled, and the source path of each imported page.
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/FileIdentity.h"
@@ -59,10 +59,13 @@ private:
     mutable std::mutex lock_;
     bool recording_ = false;
     std::vector<std::function<void()>> undo_;  // in the order of the changes
-    std::map<platform::FileIdentity, Entry> resources_;
-    std::map<platform::FileIdentity, std::shared_ptr<epubHtmlResource>> pages_;
-    std::map<const epubHtmlResource*, std::u16string> pageSources_;
-    std::set<const epubHtmlResource*> linksRewritten_;
+    // Looked up at every addition: hashed, so that a large book costs no more per page.
+    template <typename Value>
+    using ByFile = std::unordered_map<platform::FileIdentity, Value, platform::FileIdentityHash, platform::SameFile>;
+    ByFile<Entry> resources_;
+    ByFile<std::shared_ptr<epubHtmlResource>> pages_;
+    std::unordered_map<const epubHtmlResource*, std::u16string> pageSources_;
+    std::unordered_set<const epubHtmlResource*> linksRewritten_;
 };
 
 }  // namespace epub
