@@ -19,6 +19,7 @@
 #include <time.h>
 
 #include "book/epubBook.h"
+#include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
 #include "package/HtmlHeadings.h"
@@ -141,10 +142,13 @@ Measured pageLife(const fs::path& path, double& savedBytes, benchmark::State& st
     factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
     const auto pages = book->folder().pages(true);
     benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
-    pages->front()->save();
+    try {
+        pages->front()->save();
+    } catch (const epub::epubCantWriteFile& e) {
+        state.SkipWithError(e.what());
+    }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const Measured measured{took.count(), processCpuSeconds() - cpuStart};
-    if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
     savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
     return measured;
 }

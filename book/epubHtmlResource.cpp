@@ -2,6 +2,7 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
@@ -26,30 +27,27 @@ void epubHtmlResource::setDocument(DocumentPtr document) { document_ = std::move
 
 ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
-bool epubHtmlResource::saveFailed() const { return saveFailed_; }
-
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
 void epubHtmlResource::save() {
-    saveFailed_ = false;
     if (!document_) return;
+    std::string text;
     try {
         // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
         // for a no-break space) and turn the style attributes it makes into classes of its own.
         const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
-        if (!page) {
-            saveFailed_ = true;  // parseCleanedXhtml has said why
-            return;
-        }
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
-        std::string text = serializeDocument(*page);
-        if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
-        writeTextFile(fullPath(), text);
+        text = serializeDocument(*page);
+    } catch (const epubMarkupError& e) {
+        throw epubCantWriteFile(fullPath() + u": " + e.message());
+    } catch (const epubCantCreateEpub&) {
+        throw;
     } catch (...) {
-        saveFailed_ = true;
-        reportXmlException();
+        throw epubCantWriteFile(fullPath() + u": " + xmlErrorMessage());
     }
+    if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
+    writeTextFile(fullPath(), text);
 }
 
 }  // namespace epub

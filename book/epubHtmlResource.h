@@ -15,18 +15,16 @@ public:
     void setDocument(DocumentPtr document);
 
     ResourceKind kind() const override;
-    // Serializes, cleans and writes the page file; never raises (failures go to standard output).
+    // Serializes, cleans and writes the page file. Raises epubCantWriteFile naming the page
+    // (with the reason when the markup libraries refused it); the file then holds what it held
+    // before.
     void save() override;
-    // Whether the last save had a document that did not reach the file, which then still holds
-    // what it held before, normally the placeholder.
-    bool saveFailed() const;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
 
 private:
     DocumentPtr document_;
     std::u16string bookLanguage_;
-    bool saveFailed_ = false;
 };
 
 }  // namespace epub

@@ -78,8 +78,14 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
 
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
-    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(markup));
-    if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
+    epub::DocumentPtr document;
+    try {
+        // Cleaned once here: saving cleans the page again, and what a second run here changed
+        // (white space, text wrapped in paragraphs) that one makes alike.
+        document = epub::parseCleanedPage(epub::cleanMarkup(markup));
+    } catch (const epub::epubMarkupError& e) {
+        throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML: " + e.message());
+    }
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
     const PageReach reach(sourcePath_, book_->resourceRoots());

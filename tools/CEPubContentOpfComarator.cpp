@@ -7,8 +7,8 @@
 
 namespace epub {
 
-void CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
-                                                tinyxml2::XMLDocument& second) const {
+ComparisonResult CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
+                                                            tinyxml2::XMLDocument& second) const {
     // A "urn:uuid" identifier is generated afresh by every export; other schemes stay compared.
     const auto mask = [](tinyxml2::XMLElement& element) {
         if (std::strcmp(element.Name(), "dc:identifier") != 0) return;
@@ -18,7 +18,7 @@ void CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
     };
     VisitElements(first, mask);
     VisitElements(second, mask);
-    ComparePrinted(first, second);
+    return ComparePrinted(first, second);
 }
 
 }  // namespace epub

@@ -15,6 +15,7 @@
 
 #include "FuzzSupport.h"
 #include "book/epubHtmlResource.h"
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/text/XmlTextFilter.h"
@@ -67,14 +68,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
     std::string text = epub::rewrittenXmlPage(decoded.text);
     if (text.empty()) text = decoded.text;
-    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
-    if (!document) return 0;
+    epub::DocumentPtr document;
+    try {
+        document = epub::parseCleanedPage(epub::cleanMarkup(text));
+    } catch (const epub::epubMarkupError&) {
+        return 0;  // the import refuses the page, naming it
+    }
     const std::string folder = fuzzsupport::scratchFolder();
     const std::string path = folder + "/page.xhtml";
-    {
+    try {
         epub::epubHtmlResource page(platform::fromUtf8(folder), platform::fromUtf8(path));
         page.setDocument(std::move(document));
         page.save();
+    } catch (const epub::epubCantWriteFile& e) {
+        fuzzsupport::fail(std::string("a parsed page was not saved: ") + e.what());
     }
     const std::string saved = fuzzsupport::readBytes(path);
     if (saved.empty()) fuzzsupport::fail("a parsed page was not saved");
