@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,16 @@ namespace {
 // threads cleaning at once raced on the locale's names. Choosing the language Tidy already has,
 // once while the module loads, keeps Tidy off the locale; its messages go to a buffer nobody reads.
 [[maybe_unused]] const bool tidyLanguageChosen = tidySetLanguage(tidyGetLanguage()) != no;
+
+// This libtidy (5.6) changes the table of tags that all its documents share while it parses one:
+// it switches the content models of some tags between those of HTML5 and of earlier HTML. A page
+// cleaned while another was came out different from the same page cleaned alone (an a in the
+// span of a dt got a span of its own, list items were written over several lines). So Tidy
+// works on one document at a time in the process, from its creation to its release.
+std::mutex& tidyLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 struct TidyDocument {
     TidyMemory memory;
@@ -160,26 +171,29 @@ void setTidyOptions(TidyDoc doc) {
 }
 
 std::string cleanMarkup(const std::string& text) {
-    TidyDocument tidy;
-    setTidyOptions(tidy.doc);
-    TidyOutput errors;
-    tidySetErrorBuffer(tidy.doc, &errors.buffer);
-    TidyOutput output;
     const std::optional<std::string> limited = limitNesting(text);
     const std::string& page = limited ? *limited : text;
-    // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
-    // make a level: deeply nested markup would run out of the caller's stack and end the
-    // process. A stack sized by the input leaves room for any nesting the input can hold.
-    platform::runOnOwnStack(kTidyStackBase + kTidyStackPerByte * page.size(), [&] {
-        tidyParseString(tidy.doc, page.c_str());
-        prepareForCleanUp(tidy.doc);
-        tidyCleanAndRepair(tidy.doc);
-        tidyRunDiagnostics(tidy.doc);
-        if (indentationOutweighs(tidy.doc, page.size())) tidyOptSetInt(tidy.doc, TidyIndentContent, TidyNoState);
-        tidySaveBuffer(tidy.doc, &output.buffer);
-    });
     std::string cleaned;
-    if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    {
+        const std::lock_guard<std::mutex> oneDocumentAtATime(tidyLock());
+        TidyDocument tidy;
+        setTidyOptions(tidy.doc);
+        TidyOutput errors;
+        tidySetErrorBuffer(tidy.doc, &errors.buffer);
+        TidyOutput output;
+        // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
+        // make a level: deeply nested markup would run out of the caller's stack and end the
+        // process. A stack sized by the input leaves room for any nesting the input can hold.
+        platform::runOnOwnStack(kTidyStackBase + kTidyStackPerByte * page.size(), [&] {
+            tidyParseString(tidy.doc, page.c_str());
+            prepareForCleanUp(tidy.doc);
+            tidyCleanAndRepair(tidy.doc);
+            tidyRunDiagnostics(tidy.doc);
+            if (indentationOutweighs(tidy.doc, page.size())) tidyOptSetInt(tidy.doc, TidyIndentContent, TidyNoState);
+            tidySaveBuffer(tidy.doc, &output.buffer);
+        });
+        if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    }
     useXhtml11Doctype(cleaned);
     reopenEmptyMathElements(cleaned);
     escapeStrayAmpersands(cleaned);

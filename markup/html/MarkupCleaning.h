@@ -13,6 +13,7 @@ extern const std::u16string_view tidyClassPrefix;
 void setTidyOptions(TidyDoc doc);
 
 // One Tidy run with the fixed options; UTF-8 in, XHTML (UTF-8) out. Never raises for bad markup.
+// Safe on any thread: the runs of the process take turns, as this Tidy cannot run two at once.
 std::string cleanMarkup(const std::string& text);
 
 }  // namespace epub

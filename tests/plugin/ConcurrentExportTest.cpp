@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -23,6 +24,7 @@
 
 #include "PluginTestSupport.h"
 #include "support/FixturePaths.h"
+#include "support/ZipEntries.h"
 #include "plugin/ExportJob.h"
 #include "platform/CancelEvent.h"
 
@@ -158,8 +160,9 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// One Lua state from creation to lua_close, all on the calling thread.
-void runBook(BookRun& run) {
+// One Lua state from creation to lua_close, all on the calling thread, running `script` with
+// `arguments`.
+void runInOwnState(BookRun& run, const char* script, const std::vector<std::string>& arguments) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     const RegisterFunction registerPlugin = registerInEngine();
@@ -169,17 +172,11 @@ void runBook(BookRun& run) {
         lua_pushlightuserdata(L, &run);
         lua_pushcclosure(L, readyToClose, 1);
         lua_setglobal(L, "ReadyToClose");
-        if (luaL_loadstring(L, bookScript) != 0) {
+        if (luaL_loadstring(L, script) != 0) {
             run.error = lua_tostring(L, -1);
         } else {
-            for (const std::string* argument : {&run.target, &run.title, &run.html, &run.large})
-                lua_pushlstring(L, argument->data(), argument->size());
-            if (run.missing.empty()) {
-                lua_pushnil(L);
-            } else {
-                lua_pushstring(L, run.missing.c_str());
-            }
-            if (lua_pcall(L, 5, 0, 0) != 0) run.error = lua_tostring(L, -1);
+            for (const std::string& argument : arguments) lua_pushlstring(L, argument.data(), argument.size());
+            if (lua_pcall(L, static_cast<int>(arguments.size()), 0, 0) != 0) run.error = lua_tostring(L, -1);
         }
         lua_getglobal(L, "closed");
         run.closed = lua_toboolean(L, -1) != 0;
@@ -189,6 +186,13 @@ void runBook(BookRun& run) {
     // A book that failed before its start must not hold up the others.
     if (!run.arrived && run.gate) run.gate->arrive();
     lua_close(L);
+}
+
+// The book of bookScript; without a missing page, `missing` is nil.
+void runBook(BookRun& run) {
+    std::vector<std::string> arguments{run.target, run.title, run.html, run.large};
+    if (!run.missing.empty()) arguments.push_back(run.missing);
+    runInOwnState(run, bookScript, arguments);
 }
 
 // Names in `folder` of the archives the zip library is writing: beside the final file, in the
@@ -411,6 +415,95 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
                     name.find(".jpg") != std::string::npos || name.find(".epub") == name.size() - 5)
             << "left behind: " << name;
     }
+}
+
+// Imports the pages given after the target, one after the other, and closes the book.
+const char pagesScript[] = R"(
+local target = ...
+local pages = {select(2, ...)}
+function CallBack() end
+local book = assert(MakeEPub(target))
+assert(book:SetMetadata("Title", "Contents"))
+for _, page in ipairs(pages) do assert(book:InsertImage(page, "Contents")) end
+assert(book:Close())
+closed = true
+)";
+
+// A page of what one Tidy run changed in the run of another that worked at the same time: in a
+// navigation bar of links, each a list item with a strong label, the items broke over lines; in
+// a table of contents of linked section titles, each in the span of a dt, a link got a span of
+// its own around its text.
+std::string tidySensitivePage(int book, int page) {
+    const std::string n = std::to_string(book) + "." + std::to_string(page);
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"><html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+        "<title>Contents " + n + "</title></head><body><ul class=\"docnav\">";
+    constexpr int kItems = 50;
+    for (int i = 0; i < kItems; ++i)
+        text += "<li class=\"next\"><a accesskey=\"n\" href=\"#s" + std::to_string(i) + "\"><strong>Next</strong>Part " +
+                n + "." + std::to_string(i) + "</a></li>";
+    text += "</ul><dl class=\"toc\">";
+    constexpr int kSections = 150;
+    for (int i = 0; i < kSections; ++i)
+        text += "<dt><span class=\"section\"><a href=\"#s" + std::to_string(i) + "\">" + n + "." + std::to_string(i) +
+                ". Section</a></span></dt>";
+    return text + "</dl></body></html>\n";
+}
+
+// The pages of a book, by entry name.
+std::map<std::string, std::string> pagesOf(const std::string& book) {
+    std::map<std::string, std::string> pages;
+    for (const auto& entry : testsupport::readArchive(book))
+        if (entry.name.rfind("OEBPS/Text/", 0) == 0 && entry.name.back() != '/') pages[entry.name] = entry.data;
+    return pages;
+}
+
+// Pages cleaned by Tidy in several books at once, each made by its own Lua state on its own
+// thread, are the pages of the same books made one after the other.
+TEST_F(ConcurrentExportTest, PagesCleanedAtOnceAreThePagesCleanedAlone) {
+    ASSERT_NE(registerInEngine(), nullptr) << dlerror();
+    constexpr int kPagesPerBook = 8;
+    std::vector<std::vector<std::string>> arguments(kBooks);
+    for (int b = 0; b < kBooks; ++b) {
+        arguments[b].push_back("");
+        for (int p = 0; p < kPagesPerBook; ++p) {
+            arguments[b].push_back(workDir() + "/contents" + std::to_string(b) + "-" + std::to_string(p) + ".html");
+            writeFile(arguments[b].back(), tidySensitivePage(b, p));
+        }
+    }
+    std::vector<std::map<std::string, std::string>> alone(kBooks);
+    for (int b = 0; b < kBooks; ++b) {
+        BookRun run;
+        arguments[b][0] = workDir() + "/alone" + std::to_string(b) + ".epub";
+        runInOwnState(run, pagesScript, arguments[b]);
+        ASSERT_EQ(run.error, "");
+        alone[b] = pagesOf(arguments[b][0]);
+        ASSERT_EQ(alone[b].size(), static_cast<std::size_t>(kPagesPerBook));
+    }
+
+    // Each round gives the runs another chance to meet.
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<BookRun> runs(kBooks);
+        StartingLine line(kBooks);
+        std::vector<std::thread> threads;
+        for (int b = 0; b < kBooks; ++b) {
+            arguments[b][0] = workDir() + "/together" + std::to_string(b) + ".epub";
+            threads.emplace_back([&, b] {
+                line.arrive();
+                runInOwnState(runs[b], pagesScript, arguments[b]);
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        for (int b = 0; b < kBooks; ++b) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", book " + std::to_string(b));
+            ASSERT_EQ(runs[b].error, "");
+            const auto together = pagesOf(arguments[b][0]);
+            for (const auto& [name, page] : alone[b]) EXPECT_TRUE(together.at(name) == page) << name << " differs";
+        }
+    }
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
 }
 
 using ConcurrentConsoleTest = plugintest::WithoutErrorPause<testsupport::PrivateTempTest>;
