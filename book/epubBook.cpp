@@ -109,11 +109,15 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
     return folder_.addNewPage(u"Part.xhtml", "PLACEHOLDER");
 }
 
-void epubBook::saveResources() {
+void epubBook::readyPagesForSaving() {
     // A page that declares no language of its own is in the book's first language.
     const std::u16string language = firstLanguage();
     const auto pages = folder_.pages(false);
     for (const auto& page : *pages) page->setBookLanguage(language);
+}
+
+void epubBook::saveResources() {
+    readyPagesForSaving();
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();

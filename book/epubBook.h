@@ -50,9 +50,12 @@ public:
     const std::vector<std::u16string>& resourceRoots() const;
 
     std::shared_ptr<epubHtmlResource> addPage();
-    // Writes every resource to its file, each under its lock. Raises epubCantGetResourceMutex
-    // naming the file whose lock stays taken past its time limit, and what a resource's save
-    // raises (epubCantWriteFile naming the page).
+    // Gives every page the language it is saved in when it declares none of its own: the book's
+    // first. Pages may then be saved one by one, on any thread.
+    void readyPagesForSaving();
+    // readyPagesForSaving, then writes every resource to its file, each under its lock. Raises
+    // epubCantGetResourceMutex naming the file whose lock stays taken past its time limit, and
+    // what a resource's save raises (epubCantWriteFile naming the page).
     void saveResources();
 
     // "PUBLISHER" -> "Publisher": lower-case all, then upper-case the first (ASCII only).

@@ -3,10 +3,10 @@
 
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
-#include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
+#include "platform/TextFile.h"
 
 namespace epub {
 
@@ -29,13 +29,14 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
-void epubHtmlResource::save() {
-    if (!document_) return;
+void epubHtmlResource::save() { saveGivingBytes(); }
+
+std::optional<std::string> epubHtmlResource::saveGivingBytes() {
+    if (!document_) return std::nullopt;
     std::string text;
     try {
-        // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
-        // for a no-break space) and turn the style attributes it makes into classes of its own.
-        const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
+        // Written and read back, the document is copied whole, as the book keeps its own.
+        const DocumentPtr page = parseCleanedXhtml(serializeDocument(*document_));
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
         text = serializeDocument(*page);
@@ -47,7 +48,9 @@ void epubHtmlResource::save() {
         throw epubCantWriteFile(fullPath() + u": " + xmlErrorMessage());
     }
     if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
-    writeTextFile(fullPath(), text);
+    std::string bytes = platform::withCrLf(text);
+    writeFileBytes(fullPath(), bytes);
+    return bytes;
 }
 
 }  // namespace epub

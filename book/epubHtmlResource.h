@@ -1,5 +1,8 @@
 #pragma once
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
+#include <optional>
+#include <string>
+
 #include "book/epubResource.h"
 #include "markup/xhtml/XhtmlParsing.h"
 
@@ -15,10 +18,14 @@ public:
     void setDocument(DocumentPtr document);
 
     ResourceKind kind() const override;
-    // Serializes, cleans and writes the page file. Raises epubCantWriteFile naming the page
+    // Writes the page file from a copy of the document made valid XHTML: the page was cleaned
+    // when it was read in, and is not cleaned again. Raises epubCantWriteFile naming the page
     // (with the reason when the markup libraries refused it); the file then holds what it held
     // before.
     void save() override;
+    // save, giving the bytes the file then holds; none for a page without a document, whose file
+    // stays as it is. Touches nothing but this page, so pages may be saved on several threads.
+    std::optional<std::string> saveGivingBytes();
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
 

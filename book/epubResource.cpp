@@ -2,6 +2,7 @@
 #include "book/epubResource.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <algorithm>
 #include <system_error>
 
 #include "core/IdentifierGenerator.h"
@@ -54,6 +55,18 @@ bool epubResource::tryLock() {
     if (!lock_->tryLockFor(lockTimeout_)) return false;
     locked_ = true;
     return true;
+}
+
+bool epubResource::tryLockUnless(const std::function<bool()>& stop) {
+    const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (lock_->tryLockFor(std::max(std::chrono::milliseconds(0), std::min(left, kStopPollInterval)))) {
+            locked_ = true;
+            return true;
+        }
+        if ((stop && stop()) || left <= kStopPollInterval) return false;
+    }
 }
 
 void epubResource::unlock() {

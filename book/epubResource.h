@@ -2,6 +2,7 @@
 // One file of the book inside the working folder, guarded by an inter-process named mutex.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ enum class ResourceKind { Image, Page, Style, Font };
 class epubResource {
 public:
     static constexpr std::chrono::milliseconds defaultLockTimeout{5000};
+    // A tenth of the longest a cancel may wait.
+    static constexpr std::chrono::milliseconds kStopPollInterval{10};
 
     // Raises epubCantGetResourceMutex(u"epubResource constructor") when the mutex cannot be made.
     epubResource(const std::u16string& base, const std::u16string& path);
@@ -36,6 +39,8 @@ public:
     std::u16string relativePath() const;  // path without base and the separator after it
 
     bool tryLock();
+    // tryLock, giving up as soon as `stop` says so: it is asked every kStopPollInterval.
+    bool tryLockUnless(const std::function<bool()>& stop);
     void unlock();
     bool removeFile();
 

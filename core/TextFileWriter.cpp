@@ -10,4 +10,8 @@ void writeTextFile(const std::u16string& path, const std::string& bytes) {
     if (!platform::writeCrLfFile(path, bytes)) throw epubCantWriteFile(path);
 }
 
+void writeFileBytes(const std::u16string& path, const std::string& bytes) {
+    if (!platform::writeWholeFile(path, bytes)) throw epubCantWriteFile(path);
+}
+
 }  // namespace epub

@@ -7,4 +7,7 @@ namespace epub {
 // writeCrLfFile, raising epubCantWriteFile with the path on failure.
 void writeTextFile(const std::u16string& path, const std::string& bytes);
 
+// writeWholeFile (the bytes as they are), raising epubCantWriteFile with the path on failure.
+void writeFileBytes(const std::u16string& path, const std::string& bytes);
+
 }  // namespace epub

@@ -12,17 +12,19 @@
 #include "book/epubBook.h"
 #include "book/epubResourcesFolder.h"
 #include "core/epubExceptions.h"
-#include "book/epubHtmlResource.h"
+#include "export/ArchiveEntries.h"
+#include "export/FolderPacker.h"
+#include "export/MadeEntrySource.h"
 #include "package/epubNCXmaker.h"
 #include "package/epubOPFmaker.h"
 #include "package/PageLinkRewriter.h"
-#include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
 #include "platform/Interruption.h"
 #include "platform/ProcessUmask.h"
 #include "platform/ScopedPath.h"
 #include "platform/SourceDateEpoch.h"
 #include "platform/Strings.h"
+#include "platform/ThreadCount.h"
 #include "core/TextFileWriter.h"
 
 namespace epub {
@@ -105,24 +107,6 @@ zip_int64_t addFile(zip_t* archive, const std::string& name, ZipSource& source) 
     return index;
 }
 
-std::string entryName(const std::u16string& fullPath, size_t prefixLength) {
-    std::string name = platform::toUtf8(fullPath.substr(std::min(prefixLength, fullPath.size())));
-    for (auto& c : name)
-        if (c == '\\') c = '/';
-    return name;
-}
-
-
-// Whether a regular file lies in `folder` or in a folder below it. An empty folder gets no entry
-// in the book: reading systems have no use for it, and checkers warn about it.
-bool holdsAFile(const std::u16string& folder) {
-    for (const auto& entry : platform::listDirectory(folder)) {
-        if (entry.type == platform::DirectoryEntry::Type::File) return true;
-        if (entry.type == platform::DirectoryEntry::Type::Folder && holdsAFile(entry.path)) return true;
-    }
-    return false;
-}
-
 void throwIfCancelled(const CancelCheck& cancelled) {
     if (platform::interrupted() || (cancelled && cancelled())) throw epubCancel();
 }
@@ -158,6 +142,16 @@ std::optional<DosTime> fixedEntryTime() {
         const auto seconds = platform::sourceDateEpoch();
         if (!seconds) return std::nullopt;
         return dosTime(*seconds);
+    } catch (const std::system_error& e) {
+        throw epubRuntimeException(platform::fromUtf8(e.what()));
+    }
+}
+
+// The threads that make the entries: EPUB_THREADS, else one per processor. A malformed value
+// fails the export.
+unsigned workerCount() {
+    try {
+        return platform::threadCount();
     } catch (const std::system_error& e) {
         throw epubRuntimeException(platform::fromUtf8(e.what()));
     }
@@ -257,18 +251,25 @@ void epubExporter::exportBook() {
     // The NCX comes first: building it gives the headings of the pages their ids.
     epubNCXmaker(book_, root + u"/OEBPS/toc.ncx").make();
     epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
-    // A page left unwritten would go into the book as its placeholder: it fails the export.
-    book_->saveResources();
-    packFolder(root, targetPath_, cancelled_);
+    // The pages are saved as the archive is written; one left unwritten would go into the book
+    // as its placeholder, so it fails the export.
+    book_->readyPagesForSaving();
+    packFolder(root, targetPath_, cancelled_, &book_->folder());
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);
 }
 
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
-                const CancelCheck& cancelled) {
+                const CancelCheck& cancelled, const epubResourcesFolder* resources) {
     const std::optional<DosTime> stamp = fixedEntryTime();
+    const unsigned workers = workerCount();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
     writeTextFile(mimetypePath, mimetypeText);
+
+    // The packer goes after the archive, whose sources wait on it and tell it what they wrote.
+    std::optional<FolderPacker> packer;
+    CloseCancellation cancellation(cancelled);
+    const std::function<bool()> cancelledNow = [&cancellation] { return cancellation.requested(); };
 
     const platform::ScopedPath archivePath(workingFolder + u"/" + kArchiveName);
     int error = 0;
@@ -285,73 +286,59 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
             throw epubCantArchiveFolder(workingFolder);
     }
 
-    ArchiveResult result;
+    ArchiveListing listing;
     try {
-        result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1, cancelled);
+        listing = listArchiveEntries(workingFolder, workingFolder.size() + 1, [&cancelled] { throwIfCancelled(cancelled); });
     } catch (const epubCancel&) {
-        throw epubCancel();
+        throw;
     } catch (const std::exception&) {
         throw epubCantArchiveFolder(workingFolder);
     }
-    if (result.outcome == ArchiveOutcome::NotAFolder) throw epubCantWriteFile(u"Can't create ZIP file");
-    // The book would go out without it.
-    if (result.outcome == ArchiveOutcome::FileVanished)
-        throw epubCantArchiveFolder(result.file + u": gone from the working folder before it was zipped");
+    if (listing.outcome == ListingOutcome::NotAFolder) throw epubCantWriteFile(u"Can't create ZIP file");
+
+    packer.emplace(listing.entries, resources, workers);
+    packer->plan(cancelledNow);
+    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
+        const ArchiveEntry& entry = listing.entries[i];
+        if (entry.folder) {
+            // A folder entry has no data to compress; it is stored as zip tools store folders.
+            if (zip_dir_add(archive.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                throw epubCantArchiveFolder(workingFolder);
+            continue;
+        }
+        const FolderPacker::Way way = packer->wayOf(i);
+        ZipSource source(way == FolderPacker::Way::Made ? madeEntrySource(archive.get(), *packer, i, cancelledNow)
+                                                        : fileSource(archive.get(), entry.path));
+        const zip_int64_t index = source ? addFile(archive.get(), entry.name, source) : -1;
+        const bool stored = way == FolderPacker::Way::Stored;
+        if (index < 0 || zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),
+                                                  stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 9) != 0)
+            throw epubCantArchiveFolder(workingFolder);
+    }
 
     if (stamp ? !stampEntries(archive.get(), *stamp) : !setFileAttributes(archive.get(), usualFileAttributes()))
         throw epubCantArchiveFolder(workingFolder);
 
     throwIfCancelled(cancelled);
-    CloseCancellation cancellation(cancelled);
     zip_register_cancel_callback_with_state(archive.get(), &CloseCancellation::callback, nullptr, &cancellation);
     if (!archive.close()) {
         // An interrupted write fails with EINTR, not as cancelled; either way nothing is kept.
-        if (cancellation.cancelled() || platform::interrupted()) {
+        if (cancellation.cancelled() || packer->cancelled() || platform::interrupted()) {
             archive.discard();
             throw epubCancel();
         }
+        if (packer->failure()) {
+            archive.discard();
+            std::rethrow_exception(packer->failure());
+        }
         throw epubCantArchiveFolder(target + u" " + archive.errorText());
     }
+    packer->stop();
     throwIfCancelled(cancelled);
     if (!platform::moveReplacing(target, archivePath.path())) {
         if (platform::interrupted()) throw epubCancel();
         throw epubCantWriteFile(u"Can't copy temp file to " + target);
     }
-}
-
-ArchiveResult archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength,
-                            const CancelCheck& cancelled) {
-    boost::system::error_code ec;
-    if (!boost::filesystem::is_directory(boost::filesystem::path(platform::toUtf8(folder)), ec))
-        return {ArchiveOutcome::NotAFolder, {}};
-
-    const bool isRoot = folder.size() + 1 == prefixLength;
-    for (const auto& entry : platform::listDirectory(folder)) {
-        throwIfCancelled(cancelled);
-        const std::string name = entryName(entry.path, prefixLength);
-        if (entry.type == platform::DirectoryEntry::Type::Folder) {
-            if (!holdsAFile(entry.path)) continue;
-            // A folder entry has no data to compress; it is stored as zip tools store folders.
-            if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-                throw epubCantArchiveFolder(entry.path);
-            ArchiveResult inner = archiveFolder(entry.path, archive, prefixLength, cancelled);
-            if (inner.outcome != ArchiveOutcome::Archived) return inner;
-        } else if (entry.type == platform::DirectoryEntry::Type::File) {
-            // Already the first entry of the archive.
-            if (isRoot && entry.name == u"mimetype") continue;
-            ZipSource source(
-                boost::filesystem::exists(boost::filesystem::path(platform::toUtf8(entry.path)), ec)
-                    ? fileSource(archive, entry.path)
-                    : nullptr);
-            if (!source) return {ArchiveOutcome::FileVanished, entry.path};
-            const zip_int64_t index = addFile(archive, name, source);
-            if (index < 0 ||
-                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0)
-                throw epubCantArchiveFolder(entry.path);
-        }
-        throwIfCancelled(cancelled);
-    }
-    return {};
 }
 
 }  // namespace epub

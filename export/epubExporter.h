@@ -6,11 +6,10 @@
 #include "export/CancelCheck.h"
 #include "export/epubExporterInterface.h"
 
-struct zip;
-
 namespace epub {
 
 class epubBook;
+class epubResourcesFolder;
 
 class epubExporter : public epubExporterInterface {
 public:
@@ -25,27 +24,14 @@ private:
     CancelCheck cancelled_;
 };
 
-// Zips folder W into target: mimetype first and stored, the other files deflated at level 9,
-// folders as directory entries.
+// Zips folder W into target: mimetype first and stored, folders as directory entries, the other
+// files deflated at level 9, except pictures that deflate would not shrink by kLeastGain, which
+// are stored. The files are made ready on worker threads (platform::threadCount of them) while
+// the archive is written in the order of the folder listing, so the archive is the same whatever
+// their number. `resources`, when given, are the book's: its pages are saved from their
+// documents on the way, each under its lock, and a resource whose lock another holder keeps
+// fails the packing.
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
-                const CancelCheck& cancelled = {});
-
-// How adding the entries of a folder ended.
-enum class ArchiveOutcome {
-    Archived,      // every folder and file below it is in the archive
-    NotAFolder,    // the path names no folder
-    FileVanished,  // a file listed in the folder was gone, or could not be opened, when it was added
-};
-
-struct ArchiveResult {
-    ArchiveOutcome outcome = ArchiveOutcome::Archived;
-    std::u16string file;  // the file that vanished
-};
-
-// Adds the entries below `folder`, their names without the first `prefixLength` characters of
-// their paths. Stops at the first file it cannot add. Raises epubCancel when cancelled and
-// epubCantArchiveFolder (naming the entry) when the archive refuses an entry.
-ArchiveResult archiveFolder(const std::u16string& folder, zip* archive, size_t prefixLength,
-                            const CancelCheck& cancelled = {});
+                const CancelCheck& cancelled = {}, const epubResourcesFolder* resources = nullptr);
 
 }  // namespace epub

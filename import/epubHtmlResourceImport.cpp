@@ -80,8 +80,7 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
     epub::DocumentPtr document;
     try {
-        // Cleaned once here: saving cleans the page again, and what a second run here changed
-        // (white space, text wrapped in paragraphs) that one makes alike.
+        // The page's one cleaning: saving makes it valid XHTML, but does not clean it again.
         document = epub::parseCleanedPage(epub::cleanMarkup(markup));
     } catch (const epub::epubMarkupError& e) {
         throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML: " + e.message());

@@ -7,18 +7,24 @@
 
 namespace platform {
 
-bool writeCrLfFile(const std::u16string& path, const std::string& bytes) {
-    const std::string narrow = toUtf8(path);
-    if (narrow.empty()) return false;
+std::string withCrLf(const std::string& text) {
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 16);
-    for (char c : bytes) {
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
         if (c == '\n') out.push_back('\r');
         out.push_back(c);
     }
+    return out;
+}
+
+bool writeWholeFile(const std::u16string& path, const std::string& bytes) {
+    const std::string narrow = toUtf8(path);
+    if (narrow.empty()) return false;
     ReplaceOptions options;
     options.namePattern = ".text%%%%%%%%.part";
-    return replaceFile(narrow, [&](int fd) { return writeAll(fd, out.data(), out.size()); }, options);
+    return replaceFile(narrow, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); }, options);
 }
+
+bool writeCrLfFile(const std::u16string& path, const std::string& bytes) { return writeWholeFile(path, withCrLf(bytes)); }
 
 }  // namespace platform

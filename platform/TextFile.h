@@ -4,8 +4,14 @@
 
 namespace platform {
 
-// Creates or replaces the file. Returns false when it cannot be opened or fully written; the
-// file then keeps what it held before.
+// The bytes the writer writes for `text`: every LF as CR LF.
+std::string withCrLf(const std::string& text);
+
+// Creates or replaces the file with `bytes` as they are. Returns false when it cannot be opened
+// or fully written; the file then keeps what it held before.
+bool writeWholeFile(const std::u16string& path, const std::string& bytes);
+
+// writeWholeFile of withCrLf(bytes).
 bool writeCrLfFile(const std::u16string& path, const std::string& bytes);
 
 }  // namespace platform

@@ -48,7 +48,7 @@ bool libzipIsWriting(const std::string& folder) { return !testsupport::archivesB
 
 void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes) {
     const std::string source = scratchFolder + "/large.jpg";
-    writeNoiseFile(source, bytes);
+    testsupport::writeCompressibleNoiseFile(source, bytes);
     book.folder().addResource(platform::fromUtf8(source));
     boost::filesystem::remove(source);
 }

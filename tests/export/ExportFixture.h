@@ -18,6 +18,7 @@ using testsupport::fixture;
 using testsupport::haveCommand;
 using testsupport::readArchive;
 using testsupport::runCommand;
+using testsupport::writeCompressibleNoiseFile;
 using testsupport::writeNoiseFile;
 
 // Two pages, the first with two headings, the second showing one JPEG image; title "Test Book".
@@ -26,8 +27,9 @@ std::shared_ptr<epub::epubBook> makeSampleBook();
 // True while the zip library writes an archive in a working folder in `folder`.
 bool libzipIsWriting(const std::string& folder);
 
-// Adds an incompressible image of `bytes` bytes as a file of the book, so that packing it takes
-// long enough for another process to act while the archive is written.
+// Adds an image of `bytes` bytes that deflate shrinks slowly as a file of the book, so that
+// packing it keeps a worker busy long enough for another process to act while the archive is
+// written.
 void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes);
 
 // The identifiers of the book's resources: their named locks live under these names.

@@ -105,7 +105,7 @@ TEST_F(HostCancelTest, CancelFromAnotherHostWhileCloseRuns) {
     testsupport::writeFile(script, closingScript);
     // Large enough that writing the archive outlasts starting the second host many times over.
     const std::string image = workDir() + "/large.jpg";
-    exporttest::writeNoiseFile(image, 64 << 20);
+    exporttest::writeCompressibleNoiseFile(image, 64 << 20);
     const std::string target = workDir() + "/book.epub";
     const std::string errors = workDir() + "/stderr";
 

@@ -93,7 +93,7 @@ protected:
         prepareTarget();
         image_ = workDir() + "/large.jpg";
         // Large enough that each stage lasts long enough to be caught at it.
-        exporttest::writeNoiseFile(image_, 64 << 20);
+        exporttest::writeCompressibleNoiseFile(image_, 64 << 20);
     }
 
     // Runs `script`, sends `signal` as soon as `caught` holds, and waits for the host's end.

@@ -29,7 +29,7 @@ protected:
         prepareTarget();
         image_ = workDir() + "/large.jpg";
         // Large enough that writing and copying the archive take long enough to be caught at it.
-        exporttest::writeNoiseFile(image_, 64 << 20);
+        exporttest::writeCompressibleNoiseFile(image_, 64 << 20);
     }
 
     // Exports a small book to the target; its bytes, or "" when that failed.

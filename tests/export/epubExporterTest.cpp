@@ -8,6 +8,7 @@
 
 #include "ExportFixture.h"
 #include "core/epubExceptions.h"
+#include "export/ArchiveEntries.h"
 #include "export/epubExporter.h"
 #include "platform/Strings.h"
 #include "support/Throws.h"
@@ -227,28 +228,23 @@ TEST_F(ExporterTest, PackFolderErrors) {
     EXPECT_FALSE(exists(workDir() + "/book.epub"));
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
 
-    int error = 0;
-    zip_t* archive = zip_open((workDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
-    ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(epub::archiveFolder(wide(missing), archive, missing.size() + 1).outcome,
-              epub::ArchiveOutcome::NotAFolder);
+    EXPECT_EQ(epub::listArchiveEntries(wide(missing), missing.size() + 1).outcome, epub::ListingOutcome::NotAFolder);
     writeFile(workDir() + "/file", "x");
-    EXPECT_EQ(epub::archiveFolder(wide(workDir() + "/file"), archive, workDir().size() + 1).outcome,
-              epub::ArchiveOutcome::NotAFolder);
-    zip_discard(archive);
+    EXPECT_EQ(epub::listArchiveEntries(wide(workDir() + "/file"), workDir().size() + 1).outcome,
+              epub::ListingOutcome::NotAFolder);
 }
 
-// A file that goes from the working folder while it is being zipped fails the packing, naming
-// it; it is no cancel, and the book does not go out without it.
+// A file that goes from the working folder after it was listed fails the packing, naming it; it
+// is no cancel, and the book does not go out without it.
 TEST_F(ExporterTest, AFileGoneWhileZippingFailsNamingIt) {
     const std::string folder = workDir() + "/W";
     writeFile(folder + "/a.xhtml", "a");
     writeFile(folder + "/b.xhtml", "b");
     const std::string target = workDir() + "/book.epub";
-    // Asked before and after each entry: the second time, a.xhtml is in and b.xhtml listed.
+    // Asked before and after each entry: the first time, both are listed.
     int asked = 0;
     const epub::CancelCheck removeB = [&asked, &folder] {
-        if (++asked == 2) fs::remove(folder + "/b.xhtml");
+        if (++asked == 1) fs::remove(folder + "/b.xhtml");
         return false;
     };
     EXPECT_TRUE(testsupport::throwsWith<epub::epubCantArchiveFolder>(
@@ -256,16 +252,6 @@ TEST_F(ExporterTest, AFileGoneWhileZippingFailsNamingIt) {
         folder + "/b.xhtml: gone from the working folder before it was zipped"));
     EXPECT_FALSE(exists(target));
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
-
-    int error = 0;
-    zip_t* archive = zip_open((tempDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
-    ASSERT_NE(archive, nullptr);
-    writeFile(folder + "/b.xhtml", "b");
-    asked = 0;
-    const epub::ArchiveResult result = epub::archiveFolder(wide(folder), archive, folder.size() + 1, removeB);
-    zip_discard(archive);
-    EXPECT_EQ(result.outcome, epub::ArchiveOutcome::FileVanished);
-    EXPECT_EQ(platform::toUtf8(result.file), folder + "/b.xhtml");
 }
 
 // Entries the archive refuses while the folder is walked: the folder "a\b" and the folder b
@@ -309,14 +295,10 @@ TEST_F(ExporterTest, ArchiveFolderEntries) {
     fs::create_directories(folder + "/OEBPS/Fonts");
     fs::create_directories(folder + "/OEBPS/Misc/Empty");
 
-    int error = 0;
-    zip_t* archive = zip_open((tempDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
-    ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(epub::archiveFolder(wide(folder), archive, folder.size() + 1).outcome, epub::ArchiveOutcome::Archived);
+    const epub::ArchiveListing listing = epub::listArchiveEntries(wide(folder), folder.size() + 1);
+    EXPECT_EQ(listing.outcome, epub::ListingOutcome::Listed);
     std::vector<std::string> names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
-        names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
-    zip_discard(archive);
+    for (const auto& entry : listing.entries) names.push_back(entry.name);
 
     EXPECT_EQ(names, (std::vector<std::string>{"OEBPS/", "OEBPS/Deep/", "OEBPS/Deep/Deeper/",
                                                "OEBPS/Deep/Deeper/b.css", "OEBPS/mimetype",

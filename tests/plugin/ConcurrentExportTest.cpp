@@ -330,7 +330,7 @@ TEST_F(ConcurrentExportTest, OneSignalCancelsExactlyOneOfTheBooksZippingAtOnce) 
                   "<html><head><title>Page " + n + "</title></head><body><h1>Book " + n +
                       "</h1><p>Text of book " + n + ".</p><img src=\"fixtures/small.png\"/>"
                       "<img src=\"fixtures/tiny.jpg\"/></body></html>");
-        testsupport::writeNoiseFile(workDir() + "/large" + n + ".jpg", kLargeImageBytes, 1000 + i);
+        testsupport::writeCompressibleNoiseFile(workDir() + "/large" + n + ".jpg", kLargeImageBytes, 1000 + i);
     }
     boost::filesystem::create_directories(workDir() + "/fixtures");
     for (const char* name : {"small.png", "tiny.jpg"})

@@ -2,7 +2,8 @@
 -- reading order through InsertImage, exported twice. epubcheck reports nothing but what the
 -- import leaves on purpose or finds in the pages; pandoc and ebooklib read the book; FromEPub
 -- gives every image the pages reference, byte for byte; the two exports, with a CustomID and
--- SOURCE_DATE_EPOCH, are the same bytes and compare equal.
+-- SOURCE_DATE_EPOCH, one made by a single thread and one by several workers, are the same bytes
+-- and compare equal.
 -- Exits with 77 (skipped) when the package's HTML is not installed.
 local source, build, work = arg[1], arg[2], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
@@ -57,8 +58,8 @@ if not privateShm then print("NOTE: no private mount namespace (needs root): /de
 -- Exports every page into target with a host process of its own; the pages in the order imported.
 -- With a private /dev/shm the process must leave nothing there: no resource lock, no cancel event.
 -- The book has a CustomID and the entries a fixed time, so that every export is the same bytes.
-local function export(target)
-  local host = "env SOURCE_DATE_EPOCH=1700000000 " .. quoted(build .. "/epubhost") .. " " ..
+local function export(target, threads)
+  local host = "env SOURCE_DATE_EPOCH=1700000000 EPUB_THREADS=" .. threads .. " " .. quoted(build .. "/epubhost") .. " " ..
     quoted(source .. "/tests/scripts/handbook_export.lua") .. " " .. quoted(source) .. " " ..
     quoted(html) .. " " .. quoted(target) .. " handbook-2022"
   local left = work .. "/shm-left.txt"
@@ -81,8 +82,8 @@ end
 
 local book = work .. "/handbook.epub"
 local again = work .. "/handbook again.epub"
-local pages = export(book)
-assert(table.concat(export(again), ",") == table.concat(pages, ","), "the two exports imported other orders")
+local pages = export(book, 1)
+assert(table.concat(export(again, 8), ",") == table.concat(pages, ","), "the two exports imported other orders")
 
 -- The next links reach every page of the book once.
 local imported = {}

@@ -123,15 +123,27 @@ std::string namedContent(const std::string& fileName) {
     return fileName;
 }
 
-void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed) {
+namespace {
+
+void writeNoise(const std::string& path, std::size_t bytes, std::uint64_t seed, std::uint64_t mask) {
     std::string noise(bytes, '\0');
     std::mt19937_64 generator(seed);
     for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
-        const std::uint64_t value = generator();
+        const std::uint64_t value = generator() & mask;
         std::memcpy(&noise[i], &value, 8);
     }
     noise.replace(0, std::min(bytes, kJpegStart.size()), kJpegStart.substr(0, bytes));
     writeFile(path, noise);
+}
+
+}  // namespace
+
+void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed) {
+    writeNoise(path, bytes, seed, ~std::uint64_t{0});
+}
+
+void writeCompressibleNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed) {
+    writeNoise(path, bytes, seed, 0x0F0F0F0F0F0F0F0Full);
 }
 
 std::set<std::string> listShm() {

@@ -74,9 +74,12 @@ std::vector<std::string> archivesBeingWritten(const std::string& folder);
 // What a small test file named `fileName` holds: its name, behind the first bytes of a picture
 // of its type when the name is a picture's, so that it is taken in as one.
 std::string namedContent(const std::string& fileName);
-// Writes `bytes` bytes of seeded noise, which deflate cannot shrink and takes its time over,
-// behind kJpegStart: the large pictures of the tests.
+// Writes `bytes` bytes of seeded noise, which deflate cannot shrink, behind kJpegStart: large
+// pictures, which the archive stores as they are.
 void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed = 42);
+// The same with noise of four bits a byte, which deflate shrinks by half, and slowly (some
+// 30 MB a second): a picture that keeps a worker of the export busy deflating it.
+void writeCompressibleNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed = 42);
 
 // Runs `body` on a new thread with a stack of only `stackSize` bytes, as a host thread may have,
 // and waits for it.

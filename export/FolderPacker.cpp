@@ -1,0 +1,251 @@
+// The files of an archive made ready on worker threads while the zip library writes them.
+#include "export/FolderPacker.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <utility>
+
+#include "book/epubHtmlResource.h"
+#include "book/epubResource.h"
+#include "book/epubResourcesFolder.h"
+#include "core/FileKinds.h"
+#include "core/epubExceptions.h"
+#include "platform/RegularFile.h"
+#include "platform/ScopedUnlock.h"
+#include "platform/Strings.h"
+
+namespace epub {
+
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// A file's bytes, or the reason it has none.
+struct FileBytes {
+    std::string bytes;
+    std::time_t mtime = 0;
+    mode_t mode = 0;
+};
+
+[[noreturn]] void unreadable(const std::u16string& path, int error) {
+    throw epubCantArchiveFolder(path + (error == ENOENT || error == ENOTDIR ? u": gone from the working folder before it was zipped"
+                                                                            : u": cannot be read for the archive"));
+}
+
+// The file opened, with its size and time; raises epubCantArchiveFolder naming it when it cannot be.
+platform::FileDescriptor openFile(const std::u16string& path, struct stat& status) {
+    platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
+    if (!file.valid()) unreadable(path, errno);
+    if (::fstat(file.get(), &status) != 0) unreadable(path, errno);
+    return file;
+}
+
+FileBytes readWhole(const std::u16string& path) {
+    struct stat status;
+    const platform::FileDescriptor file = openFile(path, status);
+    FileBytes read;
+    read.mtime = status.st_mtime;
+    read.mode = status.st_mode;
+    read.bytes.resize(static_cast<std::size_t>(status.st_size));
+    if (platform::readAt(file.get(), 0, &read.bytes[0], read.bytes.size()) != read.bytes.size())
+        throw epubCantArchiveFolder(path + u": changed while it was zipped");
+    return read;
+}
+
+// The part of a picture its way is decided on: all of a small one, the middle of a larger one.
+std::string sampleOf(const std::u16string& path, std::uint64_t& size) {
+    struct stat status;
+    const platform::FileDescriptor file = openFile(path, status);
+    size = static_cast<std::uint64_t>(status.st_size);
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(size, kCompressionSample));
+    const std::uint64_t at = (size - length) / 2;
+    std::string sample(length, '\0');
+    if (platform::readAt(file.get(), at, &sample[0], length) != length)
+        throw epubCantArchiveFolder(path + u": changed while it was zipped");
+    return sample;
+}
+
+// Raised when a resource's lock stays taken; the same words as when the book saves its resources.
+[[noreturn]] void lockHeld(const std::u16string& path) {
+    throw epubCantGetResourceMutex(u"Can't get the lock of " + path + u": another process holds it");
+}
+
+}  // namespace
+
+struct FolderPacker::File {
+    std::u16string path;
+    std::shared_ptr<epubResource> resource;  // none for a file that is no resource of the book
+    epubHtmlResource* page = nullptr;        // the resource, when it is a page
+    bool picture = false;
+    Way way = Way::Made;
+    std::uint64_t size = 0;  // known once planned (pages: unknown until saved)
+    std::exception_ptr error;
+    DeflatedData data;
+    std::time_t mtime = 0;
+    mode_t mode = 0;
+};
+
+FolderPacker::FolderPacker(const std::vector<ArchiveEntry>& entries, const epubResourcesFolder* resources,
+                           unsigned workers)
+    : fileOfEntry_(entries.size(), kNone), jobOfEntry_(entries.size(), kNone), workers_(workers < 2 ? 0 : workers) {
+    std::unordered_map<std::u16string, std::shared_ptr<epubResource>> byPath;
+    if (resources) {
+        const auto all = resources->allResources();
+        for (const auto& resource : *all) byPath.emplace(resource->fullPath(), resource);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].folder) continue;
+        File file;
+        file.path = entries[i].path;
+        const auto found = byPath.find(file.path);
+        if (found != byPath.end()) {
+            file.resource = found->second;
+            file.page = dynamic_cast<epubHtmlResource*>(file.resource.get());
+            byPath.erase(found);
+        }
+        file.picture = !file.page && fileKindOf(file.path) == FileKind::Image;
+        fileOfEntry_[i] = files_.size();
+        files_.push_back(std::move(file));
+    }
+    // A page whose file the listing did not find (gone, or a folder in its place) cannot be
+    // written where the book has it, and the book would go out without it.
+    for (const auto& [path, resource] : byPath)
+        if (const auto* page = dynamic_cast<const epubHtmlResource*>(resource.get()); page && page->document())
+            throw epubCantWriteFile(path);
+}
+
+FolderPacker::~FolderPacker() { stop(); }
+
+void FolderPacker::stop() {
+    if (making_) making_->stop();
+}
+
+bool FolderPacker::planFile(File& file, const std::function<bool()>& stopped) {
+    try {
+        if (file.resource) {
+            if (!file.resource->tryLockUnless(stopped)) {
+                if (stopped && stopped()) return false;
+                lockHeld(file.path);
+            }
+            file.resource->unlock();
+        }
+        if (file.picture) {
+            const std::string sample = sampleOf(file.path, file.size);
+            if (gainsTooLittle(sample)) {
+                file.way = Way::Stored;
+                return true;
+            }
+        } else {
+            struct stat status;
+            openFile(file.path, status);
+            file.size = static_cast<std::uint64_t>(status.st_size);
+        }
+        file.way = file.size > kHeldFileLimit ? Way::LibraryDeflated : Way::Made;
+        return true;
+    } catch (...) {
+        file.error = std::current_exception();
+        return false;
+    }
+}
+
+bool FolderPacker::makeFile(File& file, const std::function<bool()>& stopped) {
+    try {
+        std::optional<std::string> saved;
+        if (file.page) {
+            if (!file.page->tryLockUnless(stopped)) {
+                if (stopped && stopped()) return false;
+                lockHeld(file.path);
+            }
+            const platform::ScopedUnlock<epubResource> holder(*file.page);
+            saved = file.page->saveGivingBytes();
+            if (saved) {
+                struct stat status;
+                if (::stat(platform::toUtf8(file.path).c_str(), &status) != 0) unreadable(file.path, errno);
+                file.mtime = status.st_mtime;
+                file.mode = status.st_mode;
+            }
+        }
+        if (!saved) {
+            FileBytes read = readWhole(file.path);
+            saved = std::move(read.bytes);
+            file.mtime = read.mtime;
+            file.mode = read.mode;
+        }
+        return deflateData(*saved, file.data, stopped);
+    } catch (...) {
+        file.error = std::current_exception();
+        return false;
+    }
+}
+
+void FolderPacker::plan(const std::function<bool()>& cancelled) {
+    // Pages need nothing before they are made; every other file is looked at.
+    std::vector<std::size_t> planned;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (!files_[i].page) planned.push_back(i);
+    {
+        OrderedWork planning(std::vector<std::uint64_t>(planned.size(), 0),
+                             [this, &planned](std::size_t job, const std::function<bool()>& stopped) {
+                                 return planFile(files_[planned[job]], stopped);
+                             },
+                             workers_, {planned.size(), std::numeric_limits<std::uint64_t>::max()});
+        for (std::size_t job = 0; job < planned.size(); ++job) {
+            const OrderedWork::Outcome outcome = planning.wait(job, cancelled);
+            if (outcome == OrderedWork::Outcome::Done) continue;
+            const std::exception_ptr error = files_[planned[job]].error;
+            if (outcome == OrderedWork::Outcome::Cancelled || !error) {
+                cancelled_ = true;
+                throw epubCancel();
+            }
+            std::rethrow_exception(error);
+        }
+    }
+    std::vector<std::uint64_t> weights;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].way != Way::Made) continue;
+        madeFiles_.push_back(i);
+        weights.push_back(files_[i].size);
+    }
+    for (std::size_t entry = 0; entry < fileOfEntry_.size(); ++entry)
+        if (fileOfEntry_[entry] != kNone && files_[fileOfEntry_[entry]].way == Way::Made)
+            jobOfEntry_[entry] = static_cast<std::size_t>(
+                std::lower_bound(madeFiles_.begin(), madeFiles_.end(), fileOfEntry_[entry]) - madeFiles_.begin());
+    const std::size_t ahead = kEntriesAheadPerWorker * std::max(1u, workers_);
+    making_ = std::make_unique<OrderedWork>(
+        std::move(weights),
+        [this](std::size_t job, const std::function<bool()>& stopped) { return makeFile(files_[madeFiles_[job]], stopped); },
+        workers_, OrderedWork::Limits{ahead, kBytesAhead});
+}
+
+FolderPacker::Way FolderPacker::wayOf(std::size_t index) const { return files_[fileOfEntry_[index]].way; }
+
+bool FolderPacker::waitForMade(std::size_t index, const std::function<bool()>& cancelled) {
+    const std::size_t job = jobOfEntry_[index];
+    const OrderedWork::Outcome outcome = making_->wait(job, cancelled);
+    if (outcome == OrderedWork::Outcome::Done) return true;
+    const std::exception_ptr error = files_[madeFiles_[job]].error;
+    if (outcome == OrderedWork::Outcome::Cancelled || !error) {
+        cancelled_ = true;
+    } else {
+        failure_ = error;
+    }
+    making_->stop();
+    return false;
+}
+
+const DeflatedData& FolderPacker::made(std::size_t index) const { return files_[madeFiles_[jobOfEntry_[index]]].data; }
+
+std::time_t FolderPacker::madeTime(std::size_t index) const { return files_[madeFiles_[jobOfEntry_[index]]].mtime; }
+
+unsigned FolderPacker::madeMode(std::size_t index) const { return files_[madeFiles_[jobOfEntry_[index]]].mode; }
+
+void FolderPacker::written(std::size_t index) {
+    const std::size_t job = jobOfEntry_[index];
+    std::string().swap(files_[madeFiles_[job]].data.bytes);
+    making_->release(job);
+}
+
+}  // namespace epub
