@@ -1,5 +1,6 @@
 -- Drives the plug-in for the benchmark runner, one operation per run:
---   export PAGES_DIR COUNT OUT.epub   pages page00001.html ... page<COUNT>.html, in order
+--   export PAGES_DIR COUNT OUT.epub   pages page00001.html ... page<COUNT>.html, in order, with the
+--                                     pictures of the folder beside PAGES_DIR
 --   photos IMAGES_DIR COUNT OUT.epub  pictures img00001.jpg ... img<COUNT>.jpg, one page each
 --   compare A.epub B.epub             the books must be equal
 --   extract BOOK.epub OUT_DIR         the images of the book into OUT_DIR
@@ -11,6 +12,8 @@ if mode == "export" then
   local book = assert(MakeEPub(out), "MakeEPub failed")
   assert(book:SetMetadata("Title", "Benchmark book"))
   assert(book:SetMetadata("Author", "Benchmark runner"))
+  -- The pages show the pictures of the corpus's images folder, beside theirs.
+  assert(book:SetMetadata("ResourceRoot", pages .. "/.."))
   for i = 1, count do
     local page = string.format("%s/page%05d.html", pages, i)
     assert(book:InsertImage(page, "Page " .. i), "InsertImage failed: " .. page)

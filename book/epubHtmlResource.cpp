@@ -29,9 +29,11 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
-void epubHtmlResource::save() { saveGivingBytes(); }
+void epubHtmlResource::save() {
+    if (const std::optional<std::string> bytes = savedBytes()) writeFileBytes(fullPath(), *bytes);
+}
 
-std::optional<std::string> epubHtmlResource::saveGivingBytes() {
+std::optional<std::string> epubHtmlResource::savedBytes() const {
     if (!document_) return std::nullopt;
     std::string text;
     try {
@@ -48,9 +50,7 @@ std::optional<std::string> epubHtmlResource::saveGivingBytes() {
         throw epubCantWriteFile(fullPath() + u": " + xmlErrorMessage());
     }
     if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
-    std::string bytes = platform::withCrLf(text);
-    writeFileBytes(fullPath(), bytes);
-    return bytes;
+    return platform::withCrLf(text);
 }
 
 }  // namespace epub

@@ -18,14 +18,16 @@ public:
     void setDocument(DocumentPtr document);
 
     ResourceKind kind() const override;
-    // Writes the page file from a copy of the document made valid XHTML: the page was cleaned
-    // when it was read in, and is not cleaned again. Raises epubCantWriteFile naming the page
-    // (with the reason when the markup libraries refused it); the file then holds what it held
-    // before.
+    // Writes savedBytes() to the page file; a page without a document keeps its file as it is.
+    // Raises what savedBytes raises, and epubCantWriteFile naming the page when the file cannot
+    // be written; the file then holds what it held before.
     void save() override;
-    // save, giving the bytes the file then holds; none for a page without a document, whose file
-    // stays as it is. Touches nothing but this page, so pages may be saved on several threads.
-    std::optional<std::string> saveGivingBytes();
+    // What the page file holds once saved: a copy of the document made valid XHTML (the page was
+    // cleaned when it was read in, and is not cleaned again), with a byte-order mark and CR LF
+    // line ends; none for a page without a document. Raises epubCantWriteFile naming the page,
+    // with the reason the markup libraries refused it. Reads nothing but this page, so pages may
+    // be saved on several threads at once.
+    std::optional<std::string> savedBytes() const;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
 

@@ -79,10 +79,16 @@ epubResourcesFolder::epubResourcesFolder() : lockTimeout_(kDefaultLockTimeout) {
 
 epubResourcesFolder::~epubResourcesFolder() {
     if (rootPath_.empty()) return;
-    for (auto& resource : resources_) resource->removeFile();
+    if (!folderRemoved_)
+        for (auto& resource : resources_) resource->removeFile();
     resources_.clear();
+    removeFolder();
+}
+
+void epubResourcesFolder::removeFolder() noexcept {
     boost::system::error_code error;
     fs::remove_all(nativePath(rootPath_), error);
+    folderRemoved_ = true;
 }
 
 std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16string& sourcePath,
@@ -162,9 +168,7 @@ std::shared_ptr<epubHtmlResource> epubResourcesFolder::addNewPage(const std::u16
     // when a page began as a file of its own.
     const std::u16string target = textPath_ + uniqueName(uniqueName(name));
     auto resource = std::make_shared<epubHtmlResource>(contentPath_, target);
-    boost::system::error_code error;
-    fs::remove(nativePath(target), error);
-    writeTextFile(target, content);
+    writeNewTextFile(target, content);
     registerResource(resource);
     return resource;
 }

@@ -58,6 +58,10 @@ public:
     // The number of XHTML pages, without building a list.
     size_t pageCount() const;
 
+    // Removes the working folder with all it holds, now that the book is written; the files of
+    // the resources go with it, so the destructor has none left to remove one by one.
+    void removeFolder() noexcept;
+
     std::u16string rootPath() const;
     std::u16string metaInfPath() const;
     std::u16string contentPath() const;
@@ -109,6 +113,7 @@ private:
     std::vector<std::shared_ptr<epubResource>> resources_;
     std::unordered_set<std::u16string> fileNames_;  // file names of the registered resources
     size_t pageCount_ = 0;
+    bool folderRemoved_ = false;
     std::size_t openAdditions_ = 0;
     // While an addition is open: each change of a name counter with the value it replaced
     // (none when the name had no counter), in the order of the changes.

@@ -10,4 +10,8 @@ void writeTextFile(const std::u16string& path, const std::string& bytes);
 // writeWholeFile (the bytes as they are), raising epubCantWriteFile with the path on failure.
 void writeFileBytes(const std::u16string& path, const std::string& bytes);
 
+// writeTextFile for a file the caller makes anew: written in place (platform::writeNewFile), not
+// beside it and renamed. A file already at the path is replaced.
+void writeNewTextFile(const std::u16string& path, const std::string& bytes);
+
 }  // namespace epub

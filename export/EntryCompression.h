@@ -26,7 +26,7 @@ bool deflateData(std::string_view data, DeflatedData& out, const StopCheck& stop
 
 // How much of a picture the decision between storing and deflating reads: the whole of a smaller
 // picture, this much from the middle of a larger one, where its bulk lies past any headers.
-constexpr std::size_t kCompressionSample = 128 * 1024;
+constexpr std::size_t kCompressionSample = 32 * 1024;
 
 // Whether deflate gains less than kLeastGain of the sample's size: then storing costs almost
 // nothing in size and saves deflating. A JPEG photo gains 0.1 to 0.3 %, a PNG from nothing to a

@@ -14,6 +14,7 @@
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
 #include "platform/RegularFile.h"
+#include "platform/ReplaceFile.h"
 #include "platform/ScopedUnlock.h"
 #include "platform/Strings.h"
 
@@ -22,6 +23,9 @@ namespace epub {
 namespace {
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// The mode a saved page's entry takes: that of the files the working folder's writer makes.
+const mode_t kSavedPageMode = S_IFREG | platform::ReplaceOptions().mode;
 
 // A file's bytes, or the reason it has none.
 struct FileBytes {
@@ -160,12 +164,11 @@ bool FolderPacker::makeFile(File& file, const std::function<bool()>& stopped) {
                 lockHeld(file.path);
             }
             const platform::ScopedUnlock<epubResource> holder(*file.page);
-            saved = file.page->saveGivingBytes();
+            // The archive takes the saved page as it is made; its file keeps the placeholder.
+            saved = file.page->savedBytes();
             if (saved) {
-                struct stat status;
-                if (::stat(platform::toUtf8(file.path).c_str(), &status) != 0) unreadable(file.path, errno);
-                file.mtime = status.st_mtime;
-                file.mode = status.st_mode;
+                file.mtime = std::time(nullptr);
+                file.mode = kSavedPageMode;
             }
         }
         if (!saved) {

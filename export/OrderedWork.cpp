@@ -36,7 +36,8 @@ void OrderedWork::stop() {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    takeable_.notify_all();
+    done_.notify_all();
     for (auto& worker : workers_)
         if (worker.joinable()) worker.join();
 }
@@ -51,11 +52,13 @@ void OrderedWork::work() {
     const std::function<bool()> stopped = [this] { return stopping_.load(); };
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || next_ >= states_.size() || mayTake(next_); });
+        takeable_.wait(lock, [this] { return stopping_ || next_ >= states_.size() || mayTake(next_); });
         if (stopping_ || next_ >= states_.size() || next_ > firstFailed_) return;
         const std::size_t index = next_++;
         held_ += weights_[index];
         states_[index] = State::Running;
+        // A release can make room for several jobs; each worker that takes one wakes the next.
+        if (mayTake(next_)) takeable_.notify_one();
         lock.unlock();
         bool done = false;
         try {
@@ -66,7 +69,7 @@ void OrderedWork::work() {
         lock.lock();
         states_[index] = done ? State::Done : State::Failed;
         if (!done && index < firstFailed_) firstFailed_ = index;
-        changed_.notify_all();
+        done_.notify_one();
     }
 }
 
@@ -97,7 +100,7 @@ OrderedWork::Outcome OrderedWork::wait(std::size_t index, const std::function<bo
         if (states_[index] == State::Done) return Outcome::Done;
         if (states_[index] == State::Failed || (index > firstFailed_ && states_[firstFailed_] == State::Failed))
             return Outcome::Failed;
-        changed_.wait_for(lock, kPollInterval);
+        done_.wait_for(lock, kPollInterval);
         if (states_[index] == State::Done || states_[index] == State::Failed) continue;
         lock.unlock();
         const bool stop = cancelled && cancelled();
@@ -116,7 +119,7 @@ void OrderedWork::release(std::size_t index) {
         if (states_[index] != State::Waiting) held_ -= weights_[index];
         if (index + 1 > released_) released_ = index + 1;
     }
-    changed_.notify_all();
+    takeable_.notify_one();
 }
 
 }  // namespace epub

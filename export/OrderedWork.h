@@ -59,7 +59,10 @@ private:
     const Job job_;
     const Limits limits_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    // Workers wait for a job they may take; the caller for the job it wants. Each wakes only
+    // those its change can concern: a release one worker, a job done the caller.
+    std::condition_variable takeable_;
+    std::condition_variable done_;
     std::vector<State> states_;
     std::size_t next_ = 0;        // the next job to take
     std::size_t released_ = 0;    // jobs before this one are released

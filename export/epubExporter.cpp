@@ -1,7 +1,6 @@
 // Writes a book's working folder as an EPUB file: package documents, pages, then the archive.
 #include "export/epubExporter.h"
 
-#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -255,8 +254,7 @@ void epubExporter::exportBook() {
     // as its placeholder, so it fails the export.
     book_->readyPagesForSaving();
     packFolder(root, targetPath_, cancelled_, &book_->folder());
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);
+    book_->folder().removeFolder();
 }
 
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
@@ -288,7 +286,10 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
 
     ArchiveListing listing;
     try {
-        listing = listArchiveEntries(workingFolder, workingFolder.size() + 1, [&cancelled] { throwIfCancelled(cancelled); });
+        // Asked about each entry: the host's event at most every kEventPollInterval.
+        listing = listArchiveEntries(workingFolder, workingFolder.size() + 1, [&cancelledNow] {
+            if (cancelledNow()) throw epubCancel();
+        });
     } catch (const epubCancel&) {
         throw;
     } catch (const std::exception&) {

@@ -16,39 +16,48 @@ constexpr int kCreationAttempts = 8;
 
 [[noreturn]] void fail(int error, const char* what) { throw std::system_error(error, std::generic_category(), what); }
 
-// Makes the free lock `name` unless this user has it already. False (errno set) when it cannot
-// be had, EPERM when it is another user's.
-bool ensureLock(const std::string& name) {
+// How a lock came to be there.
+enum class LockSource { Made, Found, None };
+
+// Makes the free lock `name` unless this user has it already. None (errno set) when it cannot be
+// had, EPERM when it is another user's.
+LockSource ensureLock(const std::string& name) {
     for (int attempt = 0; attempt < kCreationAttempts; ++attempt) {
         switch (SemaphoreFile::ownerOf(name)) {
             case SemaphoreOwner::Ours:
-                return true;
+                return LockSource::Found;
             case SemaphoreOwner::Foreign:
                 errno = EPERM;
-                return false;
+                return LockSource::None;
             case SemaphoreOwner::Missing:
-                if (SemaphoreFile::create(name, 1) == SemaphoreCreation::Failed) return false;
+                switch (SemaphoreFile::create(name, 1)) {
+                    // Written whole by this process before it got the name: nothing to look at.
+                    case SemaphoreCreation::Created: return LockSource::Made;
+                    case SemaphoreCreation::Failed: return LockSource::None;
+                    case SemaphoreCreation::Exists: break;
+                }
                 break;
         }
     }
     errno = EAGAIN;
-    return false;
+    return LockSource::None;
 }
 
 }  // namespace
 
 NamedLock::NamedLock(const std::string& name) : name_(name) {
     if (name.empty() || name.find('/') != std::string::npos) fail(EINVAL, "NamedLock: invalid name");
-    if (!ensureLock(name)) fail(errno, "NamedLock: open");
-    // The semaphore must be usable now, not only at the first tryLock.
-    if (!SemaphoreFile(name).get()) fail(errno ? errno : EINVAL, "NamedLock: not a semaphore");
+    const LockSource source = ensureLock(name);
+    if (source == LockSource::None) fail(errno, "NamedLock: open");
+    // One found must be usable now, not only at the first tryLock.
+    if (source == LockSource::Found && !SemaphoreFile(name).get()) fail(errno ? errno : EINVAL, "NamedLock: not a semaphore");
 }
 
 NamedLock::~NamedLock() = default;
 
 bool NamedLock::tryLockFor(std::chrono::milliseconds timeout) {
     // A name removed meanwhile is a free lock, as sem_open(O_CREAT) would see it.
-    if (!ensureLock(name_)) return false;
+    if (ensureLock(name_) == LockSource::None) return false;
     auto mapped = std::make_unique<SemaphoreFile>(name_);
     if (!mapped->get()) return false;
     if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);

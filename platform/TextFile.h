@@ -11,6 +11,11 @@ std::string withCrLf(const std::string& text);
 // or fully written; the file then keeps what it held before.
 bool writeWholeFile(const std::u16string& path, const std::string& bytes);
 
+// Makes the file `path`, which must not exist yet, holding `bytes` as they are, readable and
+// writable by its owner only: one file made, none renamed. False (errno set, EEXIST when there
+// is a file already) when it cannot be made or written whole; nothing of it is then left.
+bool writeNewFile(const std::u16string& path, const std::string& bytes);
+
 // writeWholeFile of withCrLf(bytes).
 bool writeCrLfFile(const std::u16string& path, const std::string& bytes);
 

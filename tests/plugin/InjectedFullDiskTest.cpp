@@ -133,26 +133,27 @@ TEST_F(InjectedFullDiskTest, NamedLocksThatCannotBeMade) {
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
 }
 
-TEST_F(InjectedFullDiskTest, PageThatDoesNotFitFailsTheExport) {
-    // The page is only written out at Close. Had the export gone on, the small book with the
-    // page's placeholder in its place would have fitted, and been given out as a success.
+TEST_F(InjectedFullDiskTest, PageLargerThanTheRoomLeftGoesIntoTheBookWhole) {
+    // Close saves the page into the archive, not into the working folder, which holds only its
+    // placeholder: the page needs no room there, and the book has it whole, never the placeholder.
     std::string text = "<html><head><title>Long</title></head><body>";
     while (text.size() < (1 << 20)) text += "<p>A line of the long page that does not fit.</p>\n";
     text += "</body></html>";
     const std::string page = workDir() + "/long.html";
     writeFile(page, text);
-    for (const bool hadPrevious : {false, true}) {
-        SCOPED_TRACE(hadPrevious ? "previous book at the target" : "no previous book");
-        if (hadPrevious) writeFile(target_, kPrevious);
-        open();
+    open();
+    {
         ScopedFullDisk disk(tempDir(), 512 << 10);
         EXPECT_EQ(insert(page, ""), "true InsertImage:OK");
-        EXPECT_EQ(close(), "false Close:FAIL");
-        ASSERT_EQ(errors_.size(), 1u);
-        EXPECT_EQ(errors_[0].rfind("Error:##err_open_file## \"" + tempDir() + "/epubConverter_", 0), 0u) << errors_[0];
-        EXPECT_NE(errors_[0].find("/OEBPS/Text/Part.xhtml\""), std::string::npos) << errors_[0];
-        expectUntouched(hadPrevious);
+        EXPECT_EQ(close(), "true Close:OK");
     }
+    EXPECT_EQ(errors_, std::vector<std::string>{});
+    std::string saved;
+    for (const auto& entry : testsupport::readArchive(target_))
+        if (entry.name == "OEBPS/Text/Part.xhtml") saved = entry.data;
+    EXPECT_GT(saved.size(), std::size_t{1} << 20);
+    EXPECT_NE(saved.find("A line of the long page that does not fit."), std::string::npos);
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
 }
 
 TEST_F(InjectedFullDiskTest, ImageThatDoesNotFitIsLeftOutWhole) {
