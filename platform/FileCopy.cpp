@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <memory>
 
 #include "platform/FileDescriptor.h"
 #include "platform/Interruption.h"
@@ -19,17 +19,18 @@ constexpr std::size_t kChunk = 1 << 20;
 }  // namespace
 
 int copyContents(int in, int out) {
-    std::vector<char> buffer(kChunk);
+    // Left unfilled: zeroing a megabyte for every small picture or page cost more than copying it.
+    const std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
         // Copies of whole books take seconds; an interrupted process stops within one chunk.
         if (interrupted()) return EINTR;
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const ssize_t n = ::read(in, buffer.get(), kChunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (n == 0) return 0;
-        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) return errno;
+        if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n))) return errno;
     }
 }
 
