@@ -36,6 +36,8 @@ public:
     const Metadata& metadata() const;
     // The values of a normalised key; null when the book has no such key.
     const std::vector<std::u16string>* metadataValues(const std::u16string& key) const;
+    // The first value of "Language"; the default while the script has set none.
+    std::u16string firstLanguage() const;
     std::u16string identifier() const;
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;

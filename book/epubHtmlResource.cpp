@@ -4,6 +4,7 @@
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -26,6 +27,8 @@ void epubHtmlResource::setDocument(DocumentPtr document) { document_ = std::move
 
 ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
+void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
+
 void epubHtmlResource::save() {
     if (!document_) return;
     std::string text;
@@ -34,6 +37,7 @@ void epubHtmlResource::save() {
         // for a no-break space) and turn the style attributes it makes into classes of its own.
         const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
         makeValidXhtml(*page);
+        makeAccessible(*page, bookLanguage_);
         text = serializeDocument(*page);
     } catch (const epubMarkupError& e) {
         throw epubCantWriteFile(fullPath() + u": " + e.message());

@@ -19,9 +19,12 @@ public:
     // (with the reason when the markup libraries refused it); the file then holds what it held
     // before.
     void save() override;
+    // The language the saved page declares when it declares none of its own.
+    void setBookLanguage(const std::u16string& language);
 
 private:
     DocumentPtr document_;
+    std::u16string bookLanguage_;
 };
 
 }  // namespace epub
