@@ -4,6 +4,7 @@
 #include "core/TextFileWriter.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
+#include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -30,6 +31,10 @@ bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
+
+const PageFeatures& epubHtmlResource::features() const { return features_; }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -43,6 +48,8 @@ void epubHtmlResource::save() {
         }
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
+        formPageFor(*page, bookVersion_);
+        features_ = pageFeatures(*page);
         std::string text = serializeDocument(*page);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);
