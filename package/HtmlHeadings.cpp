@@ -110,7 +110,8 @@ std::vector<htmlHead> nestHeadings(const std::vector<htmlHead>& flat) {
         while (!path.empty() && path.back().second >= level) path.pop_back();
         std::vector<htmlHead>& siblings = path.empty() ? tree : path.back().first->children;
         siblings.push_back(record);
-        path.emplace_back(&siblings.back(), level);
+        // A page without headings holds no sections: what follows it starts at the top.
+        if (!record.wholePage) path.emplace_back(&siblings.back(), level);
     }
     return tree;
 }

@@ -32,7 +32,8 @@ std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageLi
 // The records of `flat` as a tree: each heading holds the headings of deeper levels that follow
 // it up to the next one of its level or above, whatever levels lie between (an h3 right after
 // an h1 is the h1's child, and an h2 after that its sibling). A whole-page record stands at
-// the top, as the page of its own that it is.
+// the top, as the page of its own that it is, and holds nothing: the headings after it start
+// at the top again, so that the tree keeps the reading order.
 std::vector<htmlHead> nestHeadings(const std::vector<htmlHead>& flat);
 
 // How deep the tree of `headings` goes: 1 for a flat list, 0 for none.
