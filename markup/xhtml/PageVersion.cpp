@@ -147,6 +147,8 @@ void intoHtml5Elements(DOMDocument& page) {
             removeElement(*element);
             continue;
         }
+        // A meta element says one thing in HTML5: a named property, or else what http-equiv says.
+        if (name == u"meta" && element->hasAttribute(u"name")) element->removeAttribute(u"http-equiv");
         if (name == u"area" && !element->hasAttribute(u"href")) {
             removeElement(*element);
             continue;
