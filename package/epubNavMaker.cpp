@@ -67,9 +67,11 @@ void epubNavMaker::make() {
     endElement();
     startElement(u"", u"body");
 
+    // Assistive technology reads the role where reading systems read the type.
     startElement(u"", u"nav");
     addAttribute(u"epub:type", u"toc");
     addAttribute(u"id", u"toc");
+    addAttribute(u"role", u"doc-toc");
     writeFixedText(u"h1", u"Contents");
     startElement(u"", u"ol");
     if (contents_.empty()) {
@@ -87,6 +89,8 @@ void epubNavMaker::make() {
     startElement(u"", u"nav");
     addAttribute(u"epub:type", u"landmarks");
     addAttribute(u"id", u"landmarks");
+    // A second navigation block of the page needs a name of its own.
+    addAttribute(u"aria-label", u"Landmarks");
     if (foreignLabels_) {
         addAttribute(u"xml:lang", labelLanguage);
         addAttribute(u"lang", labelLanguage);

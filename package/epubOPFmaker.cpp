@@ -173,6 +173,9 @@ void epubOPFmaker::make() {
     addAttribute(u"xmlns", opfNamespace);
     addAttribute(u"unique-identifier", u"BookID");
     addAttribute(u"version", epub3_ ? u"3.0" : u"2.0");
+    // The language of the package's own text (its titles, descriptions).
+    const std::u16string language = book->firstLanguage();
+    if (epub3_ && !language.empty()) addAttribute(u"xml:lang", language);
 
     startElement(u"", u"metadata");
     addAttribute(u"xmlns:dc", dcNamespace);

@@ -29,7 +29,7 @@ local versions = {
     doctype = '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN" "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd">',
   },
   ["3"] = {
-    opf = { '<package xmlns="http://www.idpf.org/2007/opf" unique-identifier="BookID" version="3.0">',
+    opf = { '<package xmlns="http://www.idpf.org/2007/opf" unique-identifier="BookID" version="3.0" xml:lang="en-GB">',
       '<meta property="schema:accessibilityFeature">alternativeText</meta>',
       '<meta property="schema:accessibilityFeature">displayTransformability</meta>',
       '<meta property="dcterms:conformsTo">EPUB Accessibility 1.1 - WCAG 2.1 Level AA</meta>',
