@@ -3,6 +3,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #include "book/epubBook.h"
@@ -13,6 +14,7 @@
 #include "import/PageImages.h"
 #include "import/PageReach.h"
 #include "import/epubStyleSheetImport.h"
+#include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/xhtml/XhtmlParsing.h"
@@ -43,7 +45,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     const epub::DecodedPage decoded = epub::decodePage(content);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
     std::string markup = epub::rewrittenXmlPage(decoded.text);
-    if (markup.empty()) markup = decoded.text;
+    if (markup.empty()) {
+        std::optional<std::string> read = epub::htmlSelfClosingIgnored(decoded.text);
+        markup = read ? std::move(*read) : decoded.text;
+    }
 
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
