@@ -2,7 +2,9 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "core/EpubVersion.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/xhtml/MathFallback.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -39,6 +41,7 @@ void epubHtmlResource::save() {
             return;
         }
         makeValidXhtml(*page);
+        carryMath(*page, kBookVersion);
         std::string text = serializeDocument(*page);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);
