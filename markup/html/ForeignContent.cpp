@@ -141,8 +141,10 @@ private:
         const Space space = open_.empty() ? (tag_.name == "svg" ? Space::Svg : Space::MathMl) : spaceOfStartTag();
         const bool rawText = space == Space::Html ? isElementOfKind(tag_.name, ElementKind::RawText) : tag_.name == "script";
         if (rawText) {
-            // Scripts go with their text; a style sheet's text is written as it stands.
-            const std::size_t end = endOfHtmlRawText(in_, tag_.next, tag_.name);
+            // Scripts go with their text; a style sheet's text is written as it stands. One that
+            // closes itself is empty.
+            const bool empty = tag_.selfClosingSlash != std::string_view::npos;
+            const std::size_t end = empty ? tag_.next : endOfHtmlRawText(in_, tag_.next, tag_.name);
             const bool script = tag_.name == "script";
             if (!script) {
                 writeStartTag(space);
@@ -150,7 +152,7 @@ private:
                 writer_.endElement(XmlWriter::EmptyForm::EndTag);
             }
             HtmlTag endTag;
-            return end < in_.size() && readHtmlTag(in_, end, endTag, false) ? endTag.next : end;
+            return !empty && end < in_.size() && readHtmlTag(in_, end, endTag, false) ? endTag.next : end;
         }
         // Nesting deeper than HTML's parsing allows goes on at that depth.
         if (open_.size() >= kMaxNestingDepth || !isPlainName(tag_.name)) return tag_.next;
@@ -260,7 +262,9 @@ ForeignContent::ForeignContent(std::string& markup) {
             parts_.push_back(reader.release());
             copied = pos = end;
         } else if (readHtmlTag(markup, pos, tag, false)) {
-            const bool rawText = !tag.end && isElementOfKind(tag.name, ElementKind::RawText);
+            // A script or style that closes itself is empty, as Tidy reads it.
+            const bool rawText = !tag.end && tag.selfClosingSlash == std::string_view::npos &&
+                                 isElementOfKind(tag.name, ElementKind::RawText);
             pos = rawText ? endOfHtmlRawText(markup, tag.next, tag.name) : tag.next;
         } else {
             pos = endOfHtmlMarkupDeclaration(markup, pos);
