@@ -77,7 +77,7 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
     std::string markup = epub::rewrittenXmlPage(decoded.text);
     if (markup.empty()) {
-        std::optional<std::string> read = epub::htmlSelfClosingIgnored(decoded.text);
+        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
         markup = read ? std::move(*read) : decoded.text;
     }
 

@@ -263,8 +263,7 @@ ForeignContent::ForeignContent(std::string& markup) {
             copied = pos = end;
         } else if (readHtmlTag(markup, pos, tag, false)) {
             // A script or style that closes itself is empty, as Tidy reads it.
-            const bool rawText = !tag.end && tag.selfClosingSlash == std::string_view::npos &&
-                                 isElementOfKind(tag.name, ElementKind::RawText);
+            const bool rawText = !tag.end && tag.selfClosingSlash == std::string_view::npos && holdsOnlyText(tag.name);
             pos = rawText ? endOfHtmlRawText(markup, tag.next, tag.name) : tag.next;
         } else {
             pos = endOfHtmlMarkupDeclaration(markup, pos);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "markup/html/ElementKinds.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -82,6 +83,10 @@ std::size_t endOfHtmlMarkupDeclaration(std::string_view markup, std::size_t pos)
     const char next = pos + 1 < markup.size() ? markup[pos + 1] : '\0';
     if (next == '!' || next == '?') return skipPast(markup, pos + 2, ">");
     return pos + 1;
+}
+
+bool holdsOnlyText(std::string_view lowerName) {
+    return isElementOfKind(lowerName, ElementKind::RawText) || lowerName == "title" || lowerName == "textarea";
 }
 
 std::size_t endOfHtmlRawText(std::string_view markup, std::size_t from, std::string_view lowerName) {

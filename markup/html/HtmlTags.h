@@ -29,6 +29,10 @@ bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool wi
 // instruction it begins; pos + 1 when it begins none of them (a "<" of text).
 std::size_t endOfHtmlMarkupDeclaration(std::string_view markup, std::size_t pos);
 
+// Whether HTML's tokenizer reads the element's content as text up to its end tag: the raw-text
+// elements of the table of element kinds, and title and textarea, whose text may hold references.
+bool holdsOnlyText(std::string_view lowerName);
+
 // Where the raw text of an element that begins at `from` ends: the "<" of its end tag (in any
 // case), or the end of the text.
 std::size_t endOfHtmlRawText(std::string_view markup, std::size_t from, std::string_view lowerName);

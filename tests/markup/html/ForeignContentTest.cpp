@@ -81,8 +81,9 @@ TEST(ForeignContent, SvgAndMathMlAreWrittenAsTheirXml) {
          "<script src=\"a.js\"/><p><math><mi>x</mi></math></p><script>var a;</script>",
          {std::string("<p><math ") + kMath + "><mi>x</mi></math></p>"},
          {"<mi>\n"}},
-        {"comments, attribute values and style text hold no drawing",
-         "<p title=\"<svg>\"><!-- <math id=\"x\" /></math> -->x</p><style>p:before { content: \"<svg>\" }</style>",
+        {"comments, attribute values, style text and text-only elements hold no drawing",
+         "<p title=\"<svg>\"><!-- <math id=\"x\" /></math> -->x</p><style>p:before { content: \"<svg>\" }</style>"
+         "<p><textarea>The <math> element</textarea></p>",
          {"<!-- <math id=\"x\" /></math> -->x", "content: \"<svg>\""},
          {kSvg, kMath}},
     };
@@ -117,7 +118,7 @@ TEST(ForeignContent, MarksPutBackTheirOwnElementOnce) {
     EXPECT_EQ(none, "<p>x</p>");
 }
 
-TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElements) {
+TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElementsAndTitlesHoldText) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"<p><a href=\"#x\" />text</a></p>", "<p><a href=\"#x\" >text</a></p>"},
         {"<div/>x<span class=\"c\"/>y<b class=c/>z", "<div>x<span class=\"c\">y<b class=c/>z"},
@@ -127,8 +128,11 @@ TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElements) {
         {"<script src=\"a.js\"/><style/><p>x</p>", std::nullopt},
         {"<!-- <a/> --><script>var a = '<a/>';</script><p title=\"<a/>\">x</p>", std::nullopt},
         {"</a/><a/>", "</a/><a>"},
+        {"<title>The <svg> element</title><textarea>a<b</textarea><TITLE/>", "<title>The &lt;svg> element</title>"
+         "<textarea>a&lt;b</textarea><TITLE/>"},
+        {"<title>Unclosed <b>page</b>", std::nullopt},
     };
-    for (const auto& [page, expected] : cases) EXPECT_EQ(epub::htmlSelfClosingIgnored(page), expected) << page;
+    for (const auto& [page, expected] : cases) EXPECT_EQ(epub::htmlAsBrowsersRead(page), expected) << page;
 }
 
 }  // namespace
