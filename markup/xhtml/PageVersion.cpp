@@ -13,6 +13,7 @@
 
 #include "markup/css/PresentationalStyles.h"
 #include "markup/css/StyleHints.h"
+#include "markup/xhtml/MathFallback.h"
 #include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
@@ -173,6 +174,7 @@ void html5DocumentType(DOMDocument& page) {
 }  // namespace
 
 void formPageFor(DOMDocument& page, EpubVersion version) {
+    carryMath(page, version);
     if (version == EpubVersion::Epub2) return;
     if (!page.getDocumentElement()) return;
     intoHtml5Elements(page);

@@ -8,7 +8,9 @@
 namespace epub {
 
 // Gives a page that makeValidXhtml and makeAccessible have made the form of `version`:
-// - EPUB 2: the valid XHTML 1.1 page as it stands;
+// - MathML as the version carries it (carryMath: behind an ops:switch in EPUB 2, as it is in
+//   EPUB 3);
+// - EPUB 2: otherwise the valid XHTML 1.1 page as it stands;
 // - EPUB 3: the same page in the XHTML syntax of HTML5: the document type <!DOCTYPE html>, and
 //   what XHTML 1.1 has but HTML5 no longer has in its HTML5 form: acronym becomes abbr, tt and
 //   big a span with the style they gave; a presentational attribute (align, valign, width,
