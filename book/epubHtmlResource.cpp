@@ -4,6 +4,7 @@
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
 #include "markup/xhtml/AccessibleMarkup.h"
+#include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "platform/TextFile.h"
@@ -29,11 +30,15 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
+
+const PageFeatures& epubHtmlResource::features() const { return features_; }
+
 void epubHtmlResource::save() {
     if (const std::optional<std::string> bytes = savedBytes()) writeFileBytes(fullPath(), *bytes);
 }
 
-std::optional<std::string> epubHtmlResource::savedBytes() const {
+std::optional<std::string> epubHtmlResource::savedBytes() {
     if (!document_) return std::nullopt;
     std::string text;
     try {
@@ -41,6 +46,8 @@ std::optional<std::string> epubHtmlResource::savedBytes() const {
         const DocumentPtr page = parseCleanedXhtml(serializeDocument(*document_));
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
+        formPageFor(*page, bookVersion_);
+        features_ = pageFeatures(*page);
         text = serializeDocument(*page);
     } catch (const epubMarkupError& e) {
         throw epubCantWriteFile(fullPath() + u": " + e.message());

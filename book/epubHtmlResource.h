@@ -4,6 +4,8 @@
 #include <string>
 
 #include "book/epubResource.h"
+#include "core/EpubVersion.h"
+#include "markup/xhtml/PageFeatures.h"
 #include "markup/xhtml/XhtmlParsing.h"
 
 namespace epub {
@@ -22,18 +24,25 @@ public:
     // Raises what savedBytes raises, and epubCantWriteFile naming the page when the file cannot
     // be written; the file then holds what it held before.
     void save() override;
-    // What the page file holds once saved: a copy of the document made valid XHTML (the page was
-    // cleaned when it was read in, and is not cleaned again), with a byte-order mark and CR LF
-    // line ends; none for a page without a document. Raises epubCantWriteFile naming the page,
-    // with the reason the markup libraries refused it. Reads nothing but this page, so pages may
-    // be saved on several threads at once.
-    std::optional<std::string> savedBytes() const;
+    // What the page file holds once saved: a copy of the document made valid XHTML in the form
+    // of the book's version (the page was cleaned when it was read in, and is not cleaned
+    // again), with a byte-order mark and CR LF line ends; none for a page without a document.
+    // Keeps the saved page's features. Raises epubCantWriteFile naming the page, with the reason
+    // the markup libraries refused it. Touches nothing but this page, so pages may be saved on
+    // several threads at once.
+    std::optional<std::string> savedBytes();
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
+    // The version of EPUB the page is saved for (PageVersion.h); EPUB 2 until it is set.
+    void setBookVersion(EpubVersion version);
+    // What the page held as it was last saved: what the package declares of it.
+    const PageFeatures& features() const;
 
 private:
     DocumentPtr document_;
     std::u16string bookLanguage_;
+    EpubVersion bookVersion_ = kDefaultEpubVersion;
+    PageFeatures features_;
 };
 
 }  // namespace epub

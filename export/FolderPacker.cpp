@@ -4,18 +4,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 #include <cerrno>
 #include <limits>
 #include <utility>
 
-#include "book/epubHtmlResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
+#include "export/SavedPages.h"
 #include "platform/RegularFile.h"
 #include "platform/ReplaceFile.h"
-#include "platform/ScopedUnlock.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -82,7 +83,7 @@ std::string sampleOf(const std::u16string& path, std::uint64_t& size) {
 struct FolderPacker::File {
     std::u16string path;
     std::shared_ptr<epubResource> resource;  // none for a file that is no resource of the book
-    epubHtmlResource* page = nullptr;        // the resource, when it is a page
+    const SavedPages::Page* saved = nullptr;  // the page as it was saved
     bool picture = false;
     Way way = Way::Made;
     std::uint64_t size = 0;  // known once planned (pages: unknown until saved)
@@ -93,8 +94,8 @@ struct FolderPacker::File {
 };
 
 FolderPacker::FolderPacker(const std::vector<ArchiveEntry>& entries, const epubResourcesFolder* resources,
-                           unsigned workers)
-    : fileOfEntry_(entries.size(), kNone), jobOfEntry_(entries.size(), kNone), workers_(workers < 2 ? 0 : workers) {
+                           const SavedPages* pages, unsigned workers)
+    : pages_(pages), fileOfEntry_(entries.size(), kNone), jobOfEntry_(entries.size(), kNone), workers_(workers < 2 ? 0 : workers) {
     std::unordered_map<std::u16string, std::shared_ptr<epubResource>> byPath;
     if (resources) {
         const auto all = resources->allResources();
@@ -107,18 +108,18 @@ FolderPacker::FolderPacker(const std::vector<ArchiveEntry>& entries, const epubR
         const auto found = byPath.find(file.path);
         if (found != byPath.end()) {
             file.resource = found->second;
-            file.page = dynamic_cast<epubHtmlResource*>(file.resource.get());
             byPath.erase(found);
         }
-        file.picture = !file.page && fileKindOf(file.path) == FileKind::Image;
+        if (pages_) file.saved = pages_->find(file.path);
+        if (file.saved) file.way = Way::Saved;
+        file.picture = !file.saved && fileKindOf(file.path) == FileKind::Image;
         fileOfEntry_[i] = files_.size();
         files_.push_back(std::move(file));
     }
-    // A page whose file the listing did not find (gone, or a folder in its place) cannot be
-    // written where the book has it, and the book would go out without it.
+    // A saved page whose file the listing did not find (gone, or a folder in its place) has no
+    // place in the book, which would go out without it.
     for (const auto& [path, resource] : byPath)
-        if (const auto* page = dynamic_cast<const epubHtmlResource*>(resource.get()); page && page->document())
-            throw epubCantWriteFile(path);
+        if (pages_ && pages_->find(path)) throw epubCantWriteFile(path);
 }
 
 FolderPacker::~FolderPacker() { stop(); }
@@ -157,27 +158,10 @@ bool FolderPacker::planFile(File& file, const std::function<bool()>& stopped) {
 
 bool FolderPacker::makeFile(File& file, const std::function<bool()>& stopped) {
     try {
-        std::optional<std::string> saved;
-        if (file.page) {
-            if (!file.page->tryLockUnless(stopped)) {
-                if (stopped && stopped()) return false;
-                lockHeld(file.path);
-            }
-            const platform::ScopedUnlock<epubResource> holder(*file.page);
-            // The archive takes the saved page as it is made; its file keeps the placeholder.
-            saved = file.page->savedBytes();
-            if (saved) {
-                file.mtime = std::time(nullptr);
-                file.mode = kSavedPageMode;
-            }
-        }
-        if (!saved) {
-            FileBytes read = readWhole(file.path);
-            saved = std::move(read.bytes);
-            file.mtime = read.mtime;
-            file.mode = read.mode;
-        }
-        return deflateData(*saved, file.data, stopped);
+        FileBytes read = readWhole(file.path);
+        file.mtime = read.mtime;
+        file.mode = read.mode;
+        return deflateData(read.bytes, file.data, stopped);
     } catch (...) {
         file.error = std::current_exception();
         return false;
@@ -185,10 +169,10 @@ bool FolderPacker::makeFile(File& file, const std::function<bool()>& stopped) {
 }
 
 void FolderPacker::plan(const std::function<bool()>& cancelled) {
-    // Pages need nothing before they are made; every other file is looked at.
+    // Saved pages were looked at when they were saved; every other file is now.
     std::vector<std::size_t> planned;
     for (std::size_t i = 0; i < files_.size(); ++i)
-        if (!files_[i].page) planned.push_back(i);
+        if (!files_[i].saved) planned.push_back(i);
     {
         OrderedWork planning(std::vector<std::uint64_t>(planned.size(), 0),
                              [this, &planned](std::size_t job, const std::function<bool()>& stopped) {
@@ -225,7 +209,8 @@ void FolderPacker::plan(const std::function<bool()>& cancelled) {
 
 FolderPacker::Way FolderPacker::wayOf(std::size_t index) const { return files_[fileOfEntry_[index]].way; }
 
-bool FolderPacker::waitForMade(std::size_t index, const std::function<bool()>& cancelled) {
+bool FolderPacker::ready(std::size_t index, const std::function<bool()>& cancelled) {
+    if (files_[fileOfEntry_[index]].saved) return true;
     const std::size_t job = jobOfEntry_[index];
     const OrderedWork::Outcome outcome = making_->wait(job, cancelled);
     if (outcome == OrderedWork::Outcome::Done) return true;
@@ -239,14 +224,23 @@ bool FolderPacker::waitForMade(std::size_t index, const std::function<bool()>& c
     return false;
 }
 
-const DeflatedData& FolderPacker::made(std::size_t index) const { return files_[madeFiles_[jobOfEntry_[index]]].data; }
+FolderPacker::Facts FolderPacker::facts(std::size_t index) const {
+    const File& file = files_[fileOfEntry_[index]];
+    if (file.saved) return {file.saved->size, file.saved->compressedSize, file.saved->crc, file.saved->mtime, kSavedPageMode};
+    return {file.data.size, file.data.bytes.size(), file.data.crc, file.mtime, static_cast<unsigned>(file.mode)};
+}
 
-std::time_t FolderPacker::madeTime(std::size_t index) const { return files_[madeFiles_[jobOfEntry_[index]]].mtime; }
-
-unsigned FolderPacker::madeMode(std::size_t index) const { return files_[madeFiles_[jobOfEntry_[index]]].mode; }
+bool FolderPacker::read(std::size_t index, std::uint64_t at, void* into, std::size_t length) const {
+    const File& file = files_[fileOfEntry_[index]];
+    if (file.saved) return pages_->read(*file.saved, at, into, length);
+    if (at + length > file.data.bytes.size()) return false;
+    std::memcpy(into, file.data.bytes.data() + at, length);
+    return true;
+}
 
 void FolderPacker::written(std::size_t index) {
     const std::size_t job = jobOfEntry_[index];
+    if (job == kNone) return;
     std::string().swap(files_[madeFiles_[job]].data.bytes);
     making_->release(job);
 }

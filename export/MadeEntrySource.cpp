@@ -78,9 +78,8 @@ private:
                 at_ = 0;
                 return 0;
             case ZIP_SOURCE_READ: {
-                const std::string& bytes = packer_.made(index_).bytes;
-                const std::size_t count = std::min<std::size_t>(length, bytes.size() - at_);
-                if (count > 0) std::memcpy(data, bytes.data() + at_, count);
+                const std::size_t count = static_cast<std::size_t>(std::min<zip_uint64_t>(length, compressedSize_ - at_));
+                if (count > 0 && !packer_.read(index_, at_, data, count)) return fail(ZIP_ER_READ);
                 at_ += count;
                 return static_cast<zip_int64_t>(count);
             }
@@ -102,16 +101,16 @@ private:
         if (state_ == State::Waiting) {
             bool made = false;
             try {
-                made = packer_.waitForMade(index_, cancelled_);
+                made = packer_.ready(index_, cancelled_);
             } catch (...) {
             }
             if (made) {
-                const DeflatedData& data = packer_.made(index_);
-                size_ = data.size;
-                compressedSize_ = data.bytes.size();
-                crc_ = data.crc;
-                mtime_ = packer_.madeTime(index_);
-                mode_ = packer_.madeMode(index_);
+                const FolderPacker::Facts facts = packer_.facts(index_);
+                size_ = facts.size;
+                compressedSize_ = facts.compressedSize;
+                crc_ = facts.crc;
+                mtime_ = facts.mtime;
+                mode_ = facts.mode;
             }
             state_ = made ? State::Made : State::Failed;
         }
@@ -136,7 +135,7 @@ private:
     zip_uint32_t crc_ = 0;
     time_t mtime_ = 0;
     zip_uint32_t mode_ = 0;
-    std::size_t at_ = 0;
+    zip_uint64_t at_ = 0;
     bool done_ = false;  // the data was copied whole and given back
 };
 

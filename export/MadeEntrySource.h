@@ -1,6 +1,6 @@
 #pragma once
-// The zip library's source of an entry made ahead by a FolderPacker: deflated data the library
-// copies as it is.
+// The zip library's source of an entry made ahead by a FolderPacker (a saved page, or a file
+// deflated ahead): deflated data the library copies as it is.
 #include <cstddef>
 #include <functional>
 

@@ -14,7 +14,9 @@
 #include "export/ArchiveEntries.h"
 #include "export/FolderPacker.h"
 #include "export/MadeEntrySource.h"
+#include "export/SavedPages.h"
 #include "package/epubNCXmaker.h"
+#include "package/epubNavMaker.h"
 #include "package/epubOPFmaker.h"
 #include "package/PageLinkRewriter.h"
 #include "platform/FileMove.h"
@@ -245,20 +247,32 @@ void epubExporter::exportBook() {
     const std::u16string root = book_->workingFolderPath();
     // Each file is written beside its place and renamed there whole (writeTextFile).
     writeTextFile(root + u"/META-INF/container.xml", containerText);
+    // The cover goes in with its page, before anything lists the pages.
+    book_->placeCover();
     // Every page is in the book now, so the links between them can be made to lead there.
     PageLinkRewriter(book_->folder()).rewriteAll();
     // The NCX comes first: building it gives the headings of the pages their ids.
-    epubNCXmaker(book_, root + u"/OEBPS/toc.ncx").make();
-    epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
-    // The pages are saved as the archive is written; one left unwritten would go into the book
-    // as its placeholder, so it fails the export.
+    epubNCXmaker ncx(book_, root + u"/OEBPS/toc.ncx");
+    ncx.make();
+    // The package declares what the saved pages hold, so they are saved first: on all the
+    // workers, deflated into scratch files that the archive takes them from. One that cannot be
+    // saved would go into the book as its placeholder; it fails the export.
     book_->readyPagesForSaving();
-    packFolder(root, targetPath_, cancelled_, &book_->folder());
+    const unsigned workers = workerCount();
+    SavedPages pages(book_->folder(), workers);
+    {
+        CloseCancellation cancellation(cancelled_);
+        pages.save([&cancellation] { return cancellation.requested(); });
+    }
+    epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
+    if (book_->version() == EpubVersion::Epub3)
+        epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
+    packFolder(root, targetPath_, cancelled_, &book_->folder(), &pages);
     book_->folder().removeFolder();
 }
 
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
-                const CancelCheck& cancelled, const epubResourcesFolder* resources) {
+                const CancelCheck& cancelled, const epubResourcesFolder* resources, const SavedPages* pages) {
     const std::optional<DosTime> stamp = fixedEntryTime();
     const unsigned workers = workerCount();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
@@ -297,7 +311,7 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     }
     if (listing.outcome == ListingOutcome::NotAFolder) throw epubCantWriteFile(u"Can't create ZIP file");
 
-    packer.emplace(listing.entries, resources, workers);
+    packer.emplace(listing.entries, resources, pages, workers);
     packer->plan(cancelledNow);
     for (std::size_t i = 0; i < listing.entries.size(); ++i) {
         const ArchiveEntry& entry = listing.entries[i];
@@ -308,8 +322,8 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
             continue;
         }
         const FolderPacker::Way way = packer->wayOf(i);
-        ZipSource source(way == FolderPacker::Way::Made ? madeEntrySource(archive.get(), *packer, i, cancelledNow)
-                                                        : fileSource(archive.get(), entry.path));
+        const bool made = way == FolderPacker::Way::Made || way == FolderPacker::Way::Saved;
+        ZipSource source(made ? madeEntrySource(archive.get(), *packer, i, cancelledNow) : fileSource(archive.get(), entry.path));
         const zip_int64_t index = source ? addFile(archive.get(), entry.name, source) : -1;
         const bool stored = way == FolderPacker::Way::Stored;
         if (index < 0 || zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index),

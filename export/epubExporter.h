@@ -10,6 +10,7 @@ namespace epub {
 
 class epubBook;
 class epubResourcesFolder;
+class SavedPages;
 
 class epubExporter : public epubExporterInterface {
 public:
@@ -28,10 +29,10 @@ private:
 // files deflated at level 9, except pictures that deflate would not shrink by kLeastGain, which
 // are stored. The files are made ready on worker threads (platform::threadCount of them) while
 // the archive is written in the order of the folder listing, so the archive is the same whatever
-// their number. `resources`, when given, are the book's: its pages are saved from their
-// documents on the way, each under its lock, and a resource whose lock another holder keeps
-// fails the packing.
+// their number. `resources`, when given, are the book's: a resource whose lock another holder
+// keeps fails the packing, and its pages go in as `pages` saved them.
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
-                const CancelCheck& cancelled = {}, const epubResourcesFolder* resources = nullptr);
+                const CancelCheck& cancelled = {}, const epubResourcesFolder* resources = nullptr,
+                const SavedPages* pages = nullptr);
 
 }  // namespace epub

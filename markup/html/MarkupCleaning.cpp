@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/ForeignContent.h"
 #include "markup/html/MarkupRepairs.h"
 #include "markup/html/NestingLimit.h"
 #include "markup/html/TidyMemory.h"
@@ -168,11 +169,15 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyMark, no);
     tidySetCharEncoding(doc, "utf8");
     tidyOptSetBool(doc, TidyForceOutput, yes);
+    // Tidy reads an inline start tag inside an element of the same name ("<code>f(<code>x</code>)
+    // + 1</code>") as the end tag of the outer one; HTML nests them.
+    tidyOptSetBool(doc, TidyCoerceEndTags, no);
 }
 
 std::string cleanMarkup(const std::string& text) {
-    const std::optional<std::string> limited = limitNesting(text);
-    const std::string& page = limited ? *limited : text;
+    std::optional<std::string> limited = limitNesting(text);
+    std::string page = limited ? std::move(*limited) : text;
+    const ForeignContent foreign(page);
     std::string cleaned;
     {
         const std::lock_guard<std::mutex> oneDocumentAtATime(tidyLock());
@@ -194,8 +199,8 @@ std::string cleanMarkup(const std::string& text) {
         });
         if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
     }
+    foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
-    reopenEmptyMathElements(cleaned);
     escapeStrayAmpersands(cleaned);
     escapeServerSections(cleaned);
     return cleaned;

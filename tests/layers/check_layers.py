@@ -44,9 +44,10 @@ PUBLIC = {
     "markup/text": {"PageDecoding.h", "XmlTextFilter.h"},
     "markup/xml": {"DocumentElements.h", "XhtmlEntities.h", "XhtmlSerializing.h", "XmlLibrary.h",
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
-    "markup/html": {"ElementKinds.h", "MarkupCleaning.h", "NestingLimit.h"},
-    "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleRuleText.h"},
-    "markup/xhtml": {"AccessibleMarkup.h", "XhtmlParsing.h", "XhtmlValidity.h", "XmlPageReading.h"},
+    "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "NestingLimit.h"},
+    "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleHints.h", "StyleRuleText.h"},
+    "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "PageFeatures.h", "PageVersion.h", "XhtmlParsing.h",
+                     "XhtmlValidity.h", "XmlPageReading.h"},
     "tools": {"EPubComparison.h", "EPubExtraction.h"},
 }
 
