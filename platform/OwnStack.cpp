@@ -16,6 +16,16 @@
 #ifdef EPUB_ADDRESS_SANITIZER
 #include <sanitizer/common_interface_defs.h>
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define EPUB_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define EPUB_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef EPUB_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace platform {
 
@@ -54,8 +64,44 @@ private:
     std::size_t guard_ = 0;
 };
 
+// ThreadSanitizer keeps a record of each stack's calls and locks, and must run the other stack
+// as a fiber of its own: otherwise it takes the switch for calls that never return. Without it
+// these do nothing.
+class SanitizerFiber {
+public:
+    SanitizerFiber() {
+#ifdef EPUB_THREAD_SANITIZER
+        caller_ = __tsan_get_current_fiber();
+        own_ = __tsan_create_fiber(0);
+#endif
+    }
+    ~SanitizerFiber() {
+#ifdef EPUB_THREAD_SANITIZER
+        __tsan_destroy_fiber(own_);
+#endif
+    }
+    SanitizerFiber(const SanitizerFiber&) = delete;
+    SanitizerFiber& operator=(const SanitizerFiber&) = delete;
+
+    void enter() {
+#ifdef EPUB_THREAD_SANITIZER
+        __tsan_switch_to_fiber(own_, 0);
+#endif
+    }
+    void leave() {
+#ifdef EPUB_THREAD_SANITIZER
+        __tsan_switch_to_fiber(caller_, 0);
+#endif
+    }
+
+private:
+    [[maybe_unused]] void* caller_ = nullptr;
+    [[maybe_unused]] void* own_ = nullptr;
+};
+
 struct Job {
     const std::function<void()>* work;
+    SanitizerFiber* fiber;
     std::exception_ptr failure;
     ucontext_t caller;
     const void* callerStack = nullptr;
@@ -93,6 +139,10 @@ void runJob() {
         job->failure = std::current_exception();
     }
     startSwitch(nullptr, job->callerStack, job->callerStackSize);
+    job->fiber->leave();
+    // Resumed here and not by returning, which would be recorded on the caller's fiber: this
+    // stack is left for good.
+    ::setcontext(&job->caller);
 }
 
 }  // namespace
@@ -104,7 +154,8 @@ void runOnOwnStack(std::size_t size, const std::function<void()>& work) {
         work();
         return;
     }
-    Job job{&work, nullptr, {}, nullptr, 0};
+    SanitizerFiber fiber;
+    Job job{&work, &fiber, nullptr, {}, nullptr, 0};
     context.uc_stack.ss_sp = stack.usable();
     context.uc_stack.ss_size = stack.usableSize();
     context.uc_link = &job.caller;
@@ -114,10 +165,12 @@ void runOnOwnStack(std::size_t size, const std::function<void()>& work) {
     currentJob = &job;
     void* callerFakeStack = nullptr;
     startSwitch(&callerFakeStack, stack.usable(), stack.usableSize());
+    fiber.enter();
     const int switched = ::swapcontext(&job.caller, &context);
     finishSwitch(callerFakeStack, nullptr, nullptr);
     currentJob = outer;
     if (switched != 0) {
+        fiber.leave();
         work();
         return;
     }

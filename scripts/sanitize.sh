@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
 # runs the whole test suite there, leak detection on: a memory error, undefined behaviour or a
-# leak ends the process that has it with an error, and fails the run.
-#   scripts/sanitize.sh [CTEST-ARGS...]      e.g. scripts/sanitize.sh -R '^lua\.'
+# leak ends the process that has it with an error, and fails the run. With --thread, builds with
+# ThreadSanitizer into build-tsan/ instead: a data race or a lock taken in two orders fails it.
+#   scripts/sanitize.sh [--thread] [CTEST-ARGS...]      e.g. scripts/sanitize.sh -R '^lua\.'
 # JOBS sets the parallelism of the build and the tests (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$PWD/build-asan
+mode=address
+if [ "${1:-}" = --thread ]; then
+  mode=thread
+  shift
+fi
 jobs=${JOBS:-$(nproc)}
 
 # -O1 keeps the stack traces exact and the suite quick; no recovery, so the first error stops.
 # The package test builds the packages from the sources with Debian's flags, not from this tree:
 # it would only run once more.
-san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+if [ "$mode" = thread ]; then
+  build=$PWD/build-tsan
+  san="-fsanitize=thread -fno-omit-frame-pointer"
+else
+  build=$PWD/build-asan
+  san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEPUB_BENCHMARKS=OFF -DEPUB_PACKAGE_TEST=OFF \
   -DCMAKE_C_FLAGS="$san -O1" -DCMAKE_CXX_FLAGS="$san -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" \
@@ -33,6 +44,8 @@ chmod 1777 "$reports"
 # not taken for a leak.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+# The workers of a Close are the threads it checks; a report ends the process that has it.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan"
 status=0
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
 
