@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "ExportFixture.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-// The host's part: this process's cancellation semaphore exists while the test runs.
+// The host's part: this process's cancellation semaphore exists while the test runs. The Close
+// has exporttest::kBusyWorkers workers, each kept busy by one large image.
 class CancelTest : public exporttest::ExportTest {
 protected:
     void SetUp() override {
@@ -32,6 +34,7 @@ protected:
         return [pid] { return platform::consumeCancelEvent(pid); };
     }
     pid_t pid_ = 0;
+    const testsupport::ScopedEnvironment workers_{"EPUB_THREADS", std::to_string(exporttest::kBusyWorkers).c_str()};
 };
 
 // Each case cancels one export: before it starts, or from another process while the archive
@@ -42,7 +45,7 @@ TEST_F(CancelTest, CancelledExportLeavesNothing) {
         SCOPED_TRACE(fromOtherProcess ? "signalled by another process while packing"
                                       : "signalled before the export");
         auto book = exporttest::makeSampleBook();
-        if (fromOtherProcess) exporttest::addLargeImage(*book, workDir(), 16 << 20);
+        if (fromOtherProcess) exporttest::addLargeImage(*book, workDir(), 8 << 20, exporttest::kBusyWorkers);
         const auto identifiers = exporttest::resourceIdentifiers(*book);
         const std::string workingFolder = platform::toUtf8(book->workingFolderPath());
         const std::string target = workDir() + "/book.epub";
@@ -90,7 +93,7 @@ TEST_F(CancelTest, StopsInsideZipClose) {
     for (const bool interruption : {false, true}) {
         SCOPED_TRACE(interruption ? "the process interrupted" : "the export cancelled");
         auto book = exporttest::makeSampleBook();
-        exporttest::addLargeImage(*book, workDir(), 16 << 20);
+        exporttest::addLargeImage(*book, workDir(), 8 << 20, exporttest::kBusyWorkers);
         const auto identifiers = exporttest::resourceIdentifiers(*book);
         const std::string target = workDir() + "/book.epub";
 

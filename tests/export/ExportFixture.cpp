@@ -47,11 +47,13 @@ std::shared_ptr<epub::epubBook> makeSampleBook(const std::u16string& version) {
 
 bool libzipIsWriting(const std::string& folder) { return !testsupport::archivesBeingWritten(folder).empty(); }
 
-void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes) {
-    const std::string source = scratchFolder + "/large.jpg";
-    testsupport::writeCompressibleNoiseFile(source, bytes);
-    book.folder().addResource(platform::fromUtf8(source));
-    boost::filesystem::remove(source);
+void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::string source = scratchFolder + "/large" + std::to_string(i) + ".jpg";
+        testsupport::writeCompressibleNoiseFile(source, bytes, 42 + static_cast<std::uint64_t>(i));
+        book.folder().addResource(platform::fromUtf8(source));
+        boost::filesystem::remove(source);
+    }
 }
 
 std::vector<std::string> resourceIdentifiers(const epub::epubBook& book) {

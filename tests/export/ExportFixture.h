@@ -27,10 +27,14 @@ std::shared_ptr<epub::epubBook> makeSampleBook(const std::u16string& version = u
 // True while the zip library writes an archive in a working folder in `folder`.
 bool libzipIsWriting(const std::string& folder);
 
-// Adds an image of `bytes` bytes that deflate shrinks slowly as a file of the book, so that
-// packing it keeps a worker busy long enough for another process to act while the archive is
-// written.
-void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes);
+// Adds `count` different images of `bytes` bytes each that deflate shrinks slowly as files of
+// the book, so that packing them keeps as many workers busy long enough for another process to
+// act while the archive is written.
+void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes, int count = 1);
+
+// The workers of the Close in the tests that cancel or interrupt it, whatever the machine has:
+// the Close must stop within its time with all of them busy.
+constexpr int kBusyWorkers = 4;
 
 // The identifiers of the book's resources: their named locks live under these names.
 std::vector<std::string> resourceIdentifiers(const epub::epubBook& book);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "ExportFixture.h"
@@ -98,7 +99,11 @@ struct RunningHost {
     }
 };
 
-class HostCancelTest : public exporttest::ExportTest {};
+// The host's Close has exporttest::kBusyWorkers workers, whatever the machine has.
+class HostCancelTest : public exporttest::ExportTest {
+protected:
+    const testsupport::ScopedEnvironment workers_{"EPUB_THREADS", std::to_string(exporttest::kBusyWorkers).c_str()};
+};
 
 TEST_F(HostCancelTest, CancelFromAnotherHostWhileCloseRuns) {
     const std::string script = workDir() + "/close.lua";

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <regex>
+#include <string>
 #include <thread>
 
 #include "FaultFixture.h"
@@ -134,6 +135,8 @@ protected:
     }
 
     std::string image_;
+    // Inherited by the hosts: their Close is stopped with its workers at work.
+    const testsupport::ScopedEnvironment workers_{"EPUB_THREADS", std::to_string(exporttest::kBusyWorkers).c_str()};
 };
 
 TEST_F(InterruptTest, LeavesNothingAtAnyStage) {
