@@ -1,16 +1,25 @@
 // The in-process floor of an export, for the benchmark runner: the work a book cannot do without.
-//   bench_export_floor [--image-pages N] [--pages PAGE...] [--files FILE...]
-// For each page, two libtidy runs with the options the plug-in cleans with, the second on the
-// output of the first (the plug-in cleans a page once when it reads it in and once when it saves
-// it); for each of N image pages, one run on the page a picture gets; for each file, raw deflate
-// at level 9 (as the archive stores it) and its CRC-32. Everything is read from disk and written
-// nowhere. Decoding, the XML reading, the nesting limit, the XML parser, the validity pass and the
-// archive's own bookkeeping are not counted: they are what the export spends above this floor.
+//   bench_export_floor [--tidy-runs R] [--workers W] [--image-pages N] [--pages PAGE...] [--files FILE...]
+// For each page, R libtidy runs (default 2) with the options the plug-in cleans with, each on the
+// output of the one before; for each of N image pages, one run on the page a picture gets; for
+// each file, raw deflate at level 9 (as the archive stores it) and its CRC-32. Everything is read
+// from disk and written nowhere. Decoding, the XML reading, the nesting limit, the XML parser, the
+// validity pass and the archive's own bookkeeping are not counted: they are what the export
+// spends above this floor. An argument @LIST stands for the paths of the file LIST, one a line.
+// With W workers the work is shared among W processes (this libtidy cannot run on several
+// threads of one process), each taking every W-th page, picture page and file: the parallel
+// floor. It prints the seconds spent in Tidy and in deflate (summed over the workers).
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 #include <zlib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -84,15 +93,34 @@ std::size_t deflated(const std::string& data, unsigned long& crc) {
     return total;
 }
 
+
+// The paths an argument names: itself, or the lines of the file an @ argument names.
+void addPaths(const char* argument, std::vector<std::string>& into) {
+    if (argument[0] != '@') {
+        into.emplace_back(argument);
+        return;
+    }
+    std::ifstream list(argument + 1);
+    if (!list) {
+        std::cerr << "cannot read " << argument + 1 << "\n";
+        std::exit(2);
+    }
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) into.push_back(line);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Tidy sets the process locale in its first tidyCreate unless a language is chosen.
     tidySetLanguage(tidyGetLanguage());
     enum class List { None, Pages, Files } list = List::None;
-    long imagePages = 0;
-    std::size_t cleanedBytes = 0, packedBytes = 0;
-    unsigned long crcs = 0;
+    long imagePages = 0, tidyRuns = 2, workers = 1;
+    std::vector<std::string> pages, files;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pages")) {
             list = List::Pages;
@@ -100,20 +128,66 @@ int main(int argc, char** argv) {
             list = List::Files;
         } else if (!std::strcmp(argv[i], "--image-pages") && i + 1 < argc) {
             imagePages = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--tidy-runs") && i + 1 < argc) {
+            tidyRuns = std::strtol(argv[++i], nullptr, 10);
+        } else if (!std::strcmp(argv[i], "--workers") && i + 1 < argc) {
+            workers = std::max(1L, std::strtol(argv[++i], nullptr, 10));
         } else if (list == List::Pages) {
-            std::string text = readFile(argv[i]);
-            for (int run = 0; run < 2; ++run) text = tidyOnce(text);
-            cleanedBytes += text.size();
+            addPaths(argv[i], pages);
         } else if (list == List::Files) {
-            unsigned long crc = 0;
-            packedBytes += deflated(readFile(argv[i]), crc);
-            crcs ^= crc;
+            addPaths(argv[i], files);
         } else {
-            std::cerr << "usage: bench_export_floor [--image-pages N] [--pages PAGE...] [--files FILE...]\n";
+            std::cerr << "usage: bench_export_floor [--tidy-runs R] [--workers W] [--image-pages N] "
+                         "[--pages PAGE...] [--files FILE...]\n";
             return 2;
         }
     }
-    for (long n = 0; n < imagePages; ++n) cleanedBytes += tidyOnce(imagePage).size();
-    std::printf("cleaned %zu bytes, packed %zu bytes, crc %08lx\n", cleanedBytes, packedBytes, crcs);
+    // Each worker reports its times through a pipe, as two doubles.
+    int report[2];
+    if (::pipe(report) != 0) return 3;
+    for (long worker = 0; worker < workers; ++worker) {
+        const pid_t child = workers > 1 ? ::fork() : 0;
+        if (child < 0) return 3;
+        if (child > 0) continue;
+        std::size_t cleanedBytes = 0, packedBytes = 0;
+        unsigned long crcs = 0;
+        const auto mine = [&](std::size_t index) { return static_cast<long>(index % workers) == worker; };
+        auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (!mine(i)) continue;
+            std::string text = readFile(pages[i].c_str());
+            for (long run = 0; run < tidyRuns; ++run) text = tidyOnce(text);
+            cleanedBytes += text.size();
+        }
+        for (long n = 0; n < imagePages; ++n)
+            if (mine(static_cast<std::size_t>(n))) cleanedBytes += tidyOnce(imagePage).size();
+        double times[2] = {secondsSince(start), 0};
+        start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (!mine(i)) continue;
+            unsigned long crc = 0;
+            packedBytes += deflated(readFile(files[i].c_str()), crc);
+            crcs ^= crc;
+        }
+        times[1] = secondsSince(start);
+        if (::write(report[1], times, sizeof times) != static_cast<ssize_t>(sizeof times)) return 3;
+        if (workers > 1) {
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+        std::printf("cleaned %zu bytes, packed %zu bytes, crc %08lx\n", cleanedBytes, packedBytes, crcs);
+        break;
+    }
+    ::close(report[1]);
+    double tidy = 0, deflate = 0, times[2];
+    for (long worker = 0; worker < workers; ++worker) {
+        if (::read(report[0], times, sizeof times) != static_cast<ssize_t>(sizeof times)) return 3;
+        tidy += times[0];
+        deflate += times[1];
+    }
+    int status = 0;
+    while (::wait(&status) > 0)
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 3;
+    std::printf("tidy %.3f s, deflate %.3f s\n", tidy, deflate);
     return 0;
 }

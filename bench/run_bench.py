@@ -5,9 +5,12 @@
 
 Groups: image (200 photos, one page each, against zip -9 of the exported tree and the in-process
 floor), text (text-heavy export against the in-process floor, the tidy command floor, pandoc,
-calibre and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEPub against unzip).
+calibre and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEPub against unzip),
+cores (four books exported with one worker and with one per processor, against the single-thread
+and the parallel floor).
 The in-process floor (bench_export_floor) is two libtidy runs per page with the plug-in's options
-and raw level-9 deflate with CRC-32 of every distinct file the book needs.
+and raw level-9 deflate with CRC-32 of every distinct file the book needs; the cores group counts
+three runs per page, and its parallel floor shares that work among one process per processor.
 Each repetition runs our command and its references one after the other, in an order that turns
 round from one repetition to the next, and every ratio is taken within a repetition: other load
 on the machine moves both sides of a pair alike. Wall time is measured around the process, peak
@@ -32,6 +35,29 @@ PHOTOS = 200
 # make_corpus.py writes one JPEG per five pages: the photos come from a corpus this large.
 PHOTO_CORPUS_PAGES = PHOTOS * 5
 SCALING = (50, 200, 800, 3200)
+# The cores group: the handbook's HTML (when installed), the text corpus's first pages with their
+# pictures, large photos, and many small pages.
+HANDBOOK = "/usr/share/doc/debian-handbook/html/en-US"
+CORES_PAGES = 200
+LARGE_PHOTOS = 200
+LARGE_PHOTO_MB = (2, 5)
+SMALL_PAGES = 10000
+CORES_TIDY_RUNS = 3
+# Targets of the cores group, as shares of the single-thread floor: a text book with one worker
+# and with all, the photo book with all, the small pages with all.
+TEXT_ONE_WORKER = 1.0
+TEXT_ALL_WORKERS = 0.6
+PHOTOS_ALL_WORKERS = 0.25
+SMALL_PAGES_ALL_WORKERS = 1.5
+SMALL_PAGE = """<!DOCTYPE html>
+<html><head><title>Page %(n)d</title></head>
+<body>
+<h1>Page %(n)d</h1>
+<p>The light of the morning came over the harbour, and the boats went out one after another.</p>
+<p>Paper, candles and a letter from the village: the station market opened at %(n)d o'clock.</p>
+<p>Every page is a file of its own, so that each call imports a page the book has not seen.</p>
+</body></html>
+"""
 # Targets: the export against its in-process floor and the image-heavy one against zip -9 of its
 # tree; time per page within this share of the smallest book's; peers this many times slower.
 FLOOR_LIMIT = 1.3
@@ -355,19 +381,174 @@ class Bench:
         self.table.command("4 FromEPub", ours)
         self.table.reference(ours, floor, lambda wall, peak: verdict(wall, 1.5, "wall <="))
 
+    def write_list(self, name, paths):
+        path = self.scratch_path(name)
+        with open(path, "w") as out:
+            out.writelines(p + "\n" for p in paths)
+        return path
+
+    def cores(self, text_pages, before):
+        """Each book with one worker and with one per processor, side by side with the single-thread
+        floor and the parallel floor (and, given `before`, the build it is compared with)."""
+        workers = os.cpu_count() or 1
+        books = []
+        if os.path.isdir(HANDBOOK):
+            pages = handbook_order(HANDBOOK)
+            books.append(("debian-handbook, %d pages" % len(pages), pages, referenced_files(pages), 0,
+                          TEXT_ONE_WORKER, TEXT_ALL_WORKERS, None))
+        else:
+            print("no %s: the handbook is left out" % HANDBOOK, file=sys.stderr)
+        pages = [os.path.join(text_pages, "page%05d.html" % n) for n in range(1, CORES_PAGES + 1)]
+        files = referenced_files(pages)
+        photos_in = sum(1 for f in files if f.endswith(".jpg"))
+        books.append(("synthetic, %d pages + %d photos" % (CORES_PAGES, photos_in), pages, files, 0,
+                      TEXT_ONE_WORKER, TEXT_ALL_WORKERS, os.path.dirname(text_pages)))
+        folder = os.path.join(self.work, "corpus-large-photos")
+        os.makedirs(folder, exist_ok=True)
+        photos = [os.path.join(folder, "photo%03d.jpg" % n) for n in range(1, LARGE_PHOTOS + 1)]
+        for number, path in enumerate(photos, 1):
+            if not os.path.exists(path):
+                print("  photo %d/%d" % (number, LARGE_PHOTOS), file=sys.stderr, flush=True)
+                large_photo(path, number)
+        size = sum(os.path.getsize(p) for p in photos) / 1e6
+        books.append(("%d photos of %d-%d MB (%.0f MB)" % ((LARGE_PHOTOS,) + LARGE_PHOTO_MB + (size,)), photos,
+                      set(photos), LARGE_PHOTOS, None, PHOTOS_ALL_WORKERS, None))
+        folder = os.path.join(self.work, "corpus-small-pages")
+        os.makedirs(folder, exist_ok=True)
+        small = [os.path.join(folder, "page%05d.html" % n) for n in range(1, SMALL_PAGES + 1)]
+        for number, path in enumerate(small, 1):
+            if not os.path.exists(path):
+                with open(path, "w") as out:
+                    out.write(SMALL_PAGE % {"n": number})
+        books.append(("%d small HTML pages" % SMALL_PAGES, small, set(small), 0, None, SMALL_PAGES_ALL_WORKERS,
+                      None))
+
+        for number, (name, pages, files, image_pages, one_target, all_target, root) in enumerate(books, 1):
+            print("cores: %s" % name, file=sys.stderr, flush=True)
+            key = "cores%d" % number
+            listing = self.write_list(key + "-pages", pages)
+            html = [p for p in pages if not p.endswith(".jpg")]
+            floor_args = ["--tidy-runs", str(CORES_TIDY_RUNS), "--image-pages", str(image_pages),
+                          "--pages", "@" + self.write_list(key + "-html", html),
+                          "--files", "@" + self.write_list(key + "-files", sorted(files))]
+            program = os.path.join(self.build, "bench_export_floor")
+            out = self.scratch_path(key + ".epub")
+
+            def ours(label, build, threads):
+                phases = self.scratch_path("%s-%s-%d.phases" % (key, label, threads))
+                env = dict(self.env, EPUB_THREADS=str(threads), BENCH_PHASES=phases)
+                command = Command(key, label, [os.path.join(build, "epubhost"), os.path.join(HERE, "drive.lua"),
+                                               "list", listing, out] + ([root] if root else []),
+                                  env=env, before=remove(out))
+                command.phases_file, command.phases = phases, []
+                original = command.run
+
+                def run():
+                    original()
+                    with open(phases) as f:
+                        words = f.read().split()
+                    command.phases.append((float(words[1]), float(words[3])))
+                command.run = run
+                return command
+
+            one = ours("ours, 1 worker", self.build, 1)
+            every = ours("ours, %d workers" % workers, self.build, workers)
+            single = Command(key, "single-thread floor: libtidy x%d per page + deflate -9 + CRC" % CORES_TIDY_RUNS,
+                             [program] + floor_args)
+            parallel = Command(key, "parallel floor: the same in %d processes" % workers,
+                               [program, "--workers", str(workers)] + floor_args)
+            commands = [one, every, single, parallel]
+            old = ours("before (%s), %d workers" % (os.path.basename(before), workers), before, workers) if before else None
+            if old:
+                commands.append(old)
+            alternate(commands, self.reps)
+            for command in (one, every) + ((old,) if old else ()):
+                insert = statistics.median(p[0] for p in command.phases)
+                close = statistics.median(p[1] for p in command.phases)
+                command.label += " (InsertImage %.2f s, Close %.2f s)" % (insert, close)
+            self.table.command("5 cores: " + name, one)
+            self.table.command("", every)
+            if old:
+                self.table.command("", old)
+            self.table.command("", single)
+            self.table.command("", parallel)
+            if one_target is not None:
+                self.table.rows.append(self.ratio_row(one, single, one_target))
+            self.table.rows.append(self.ratio_row(every, single, all_target))
+            self.table.rows.append(self.ratio_row(every, parallel, None))
+            if old:
+                self.table.rows.append(self.ratio_row(every, old, None))
+
+    def ratio_row(self, ours, reference, limit):
+        wall, text = pair_ratio(ours, reference, "wall")
+        target = verdict(wall, limit, "wall <=") if limit is not None else "no target"
+        return ("", "%s / %s" % (ours.label.split(" (")[0], reference.label.split(":")[0]), "", "", "", text, "",
+                target)
+
+
+def handbook_order(folder):
+    """The handbook's pages in reading order, from its title page along the "next" links."""
+    pages, page, seen = [], "index.html", set()
+    while page and page not in seen:
+        seen.add(page)
+        pages.append(os.path.join(folder, page))
+        with open(pages[-1], encoding="utf-8") as f:
+            text = f.read()
+        page = None
+        for tag in re.findall(r"<link\s[^>]*>", text):
+            if re.search(r'\srel="next"', tag):
+                found = re.search(r'\shref="([^"]*)"', tag)
+                page = found and found.group(1)
+    return pages
+
+
+def referenced_files(pages):
+    """The pages and the local files their img elements and style sheets reference, each once."""
+    files = {os.path.realpath(p) for p in pages}
+    for path in pages:
+        with open(path, encoding="utf-8", errors="replace") as page:
+            text = page.read()
+        for reference in re.findall(r'<img[^>]*\ssrc="([^"#?]*)"', text) + \
+                re.findall(r'<link[^>]*\shref="([^"#?]*\.css)"', text):
+            target = os.path.realpath(os.path.join(os.path.dirname(path), reference))
+            if os.path.isfile(target):
+                files.add(target)
+    return files
+
+
+def large_photo(path, number):
+    """A JPEG of LARGE_PHOTO_MB megabytes: noise over a colour ramp, as make_corpus.py makes them."""
+    import io
+    import random
+    from PIL import Image
+    rng = random.Random("large-photo-%d" % number)
+    target = rng.uniform(*LARGE_PHOTO_MB) * 1e6
+    pixels = int(target / 0.58)
+    width = int((pixels * 4 / 3) ** 0.5)
+    height = pixels // width
+    noise = Image.frombytes("RGB", (width, height), rng.randbytes(width * height * 3))
+    ramp = Image.linear_gradient("L").resize((width, height)).convert("RGB")
+    out = io.BytesIO()
+    Image.blend(noise, ramp, 0.25).save(out, "JPEG", quality=80)
+    with open(path + ".part", "wb") as f:
+        f.write(out.getvalue())
+    os.rename(path + ".part", path)
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", required=True, help="build folder holding epubhost and the plug-in")
     parser.add_argument("--reps", type=int, default=3, help="repetitions of every pair (default 3)")
-    parser.add_argument("--only", default="image,text,scaling,tools", help="groups to run")
+    parser.add_argument("--only", default="image,text,scaling,tools,cores", help="groups to run")
     parser.add_argument("--scaling", default=",".join(map(str, SCALING)), help="page counts to scale over")
     parser.add_argument("--work", help="folder for the corpora (kept) and the run (removed); "
                                        "default BUILD/bench-work")
     parser.add_argument("--table-out", help="also write the table to this file")
+    parser.add_argument("--before", help="a build folder of another version, whose epubhost the cores group "
+                                         "runs beside this one")
     args = parser.parse_args()
     groups = set(args.only.split(","))
-    unknown = groups - {"image", "text", "scaling", "tools"}
+    unknown = groups - {"image", "text", "scaling", "tools", "cores"}
     if unknown or args.reps < 1:
         parser.error("unknown group %s" % ", ".join(sorted(unknown)) if unknown else "--reps must be >= 1")
     counts = sorted({int(n) for n in args.scaling.split(",")})
@@ -390,6 +571,8 @@ def main():
             bench.scaling(text_pages, counts)
         if "tools" in groups:
             bench.tools(book)
+        if "cores" in groups:
+            bench.cores(text_pages, os.path.abspath(args.before) if args.before else None)
         bench.check_left_behind()
     finally:
         shutil.rmtree(bench.scratch, ignore_errors=True)
