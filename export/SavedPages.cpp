@@ -34,19 +34,19 @@ SavedPages::SavedPages(const epubResourcesFolder& folder, unsigned workers)
 
 SavedPages::~SavedPages() = default;
 
-std::size_t SavedPages::takeScratch(const std::u16string& pagePath) {
+std::pair<std::size_t, SavedPages::Scratch*> SavedPages::takeScratch(const std::u16string& pagePath) {
     const std::lock_guard<std::mutex> lock(scratchLock_);
     for (std::size_t i = 0; i < scratch_.size(); ++i)
         if (!scratch_[i]->inUse) {
             scratch_[i]->inUse = true;
-            return i;
+            return {i, scratch_[i].get()};
         }
     auto scratch = std::make_unique<Scratch>();
     scratch->file = platform::anonymousFile(folder_);
     if (!scratch->file.valid()) throw epubCantWriteFile(pagePath);
     scratch->inUse = true;
     scratch_.push_back(std::move(scratch));
-    return scratch_.size() - 1;
+    return {scratch_.size() - 1, scratch_.back().get()};
 }
 
 void SavedPages::giveBack(std::size_t scratch) {
@@ -76,9 +76,10 @@ bool SavedPages::savePage(std::size_t index, const std::function<bool()>& stoppe
         saved.crc = deflated.crc;
         saved.compressedSize = deflated.bytes.size();
         saved.mtime = std::time(nullptr);
-        saved.scratch = takeScratch(page.fullPath());
+        const auto [place, taken] = takeScratch(page.fullPath());
+        saved.scratch = place;
         // Taken, the scratch file is this job's alone until it is given back.
-        Scratch& scratch = *scratch_[saved.scratch];
+        Scratch& scratch = *taken;
         saved.offset = scratch.end;
         const bool written = ::lseek(scratch.file.get(), static_cast<off_t>(scratch.end), SEEK_SET) >= 0 &&
                              platform::writeAll(scratch.file.get(), deflated.bytes.data(), deflated.bytes.size());

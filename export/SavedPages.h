@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/FileDescriptor.h"
@@ -58,8 +59,9 @@ private:
         bool inUse = false;
     };
     bool savePage(std::size_t index, const std::function<bool()>& stopped);
-    // A scratch file no other job writes meanwhile; made when all are in use.
-    std::size_t takeScratch(const std::u16string& pagePath);
+    // A scratch file no other job writes meanwhile, made when all are in use: its place in
+    // scratch_, and the file itself, which stays where it is as scratch_ grows.
+    std::pair<std::size_t, Scratch*> takeScratch(const std::u16string& pagePath);
     void giveBack(std::size_t scratch);
 
     std::vector<std::shared_ptr<epubHtmlResource>> pages_;

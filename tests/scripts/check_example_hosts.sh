@@ -12,11 +12,11 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 flags=$(pkg-config --cflags --libs epubplugin) || fail "pkg-config finds no epubplugin"
 echo 'error("raised on purpose")' >"$work/raises.lua"
 
-# A library built with AddressSanitizer needs its runtime loaded first into a program built
+# A library built with AddressSanitizer or ThreadSanitizer needs its runtime loaded first into a program built
 # without it: the words that start `program` so.
 with_runtime() {
   local runtime
-  runtime=$(ldd "$1" | awk '$1 ~ /^libasan\.so/ {print $3}')
+  runtime=$(ldd "$1" | awk '$1 ~ /^lib[at]san\.so/ {print $3}')
   if [ -n "$runtime" ]; then
     env "LD_PRELOAD=$runtime $(ldd "$1" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')" "$@"
   else

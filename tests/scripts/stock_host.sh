@@ -21,13 +21,13 @@ else
   shift 2
 fi
 
-# A plug-in built with AddressSanitizer needs its runtime loaded before anything else, and
-# libstdc++ with it so that the runtime finds the C++ functions it wraps; the interpreter has
-# neither. The dynamic loader preloads them into the interpreter alone: set in LD_PRELOAD they
+# A plug-in built with AddressSanitizer or ThreadSanitizer needs its runtime loaded before
+# anything else, and libstdc++ with it so that the runtime finds the C++ functions it wraps; the
+# interpreter has neither. The dynamic loader preloads them into the interpreter alone: set in LD_PRELOAD they
 # would reach the programs a script starts too (epubcheck's JVM does not run under the runtime).
 launcher=()
 runtime=
-[ -z "$plugin" ] || runtime=$(ldd "$plugin" | awk '$1 ~ /^libasan\.so/ {print $3}')
+[ -z "$plugin" ] || runtime=$(ldd "$plugin" | awk '$1 ~ /^lib[at]san\.so/ {print $3}')
 if [ -n "$runtime" ]; then
   loader=$(readelf -l "$(command -v "$interpreter")" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
   launcher=("$loader" --preload "$runtime $(ldd "$plugin" | awk '$1 ~ /^libstdc\+\+\.so/ {print $3}')")
