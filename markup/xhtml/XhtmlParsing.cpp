@@ -2,7 +2,6 @@
 #include "markup/xhtml/XhtmlParsing.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -12,8 +11,8 @@
 
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/xhtml/EntityGrammar.h"
 #include "markup/xhtml/XhtmlIds.h"
-#include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 
 using namespace xercesc;
@@ -22,42 +21,12 @@ namespace epub {
 
 namespace {
 
-// The key of the cached entity grammar; cleanMarkup gives every page this document type.
-const char16_t xhtml11SystemId[] = u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd";
-
 void setParserOptions(XercesDOMParser& parser) {
     parser.useScanner(XMLUni::fgDGXMLScanner);
     parser.setValidationScheme(XercesDOMParser::Val_Never);
     parser.useCachedGrammarInParse(true);
     parser.setDoNamespaces(true);
     parser.setLoadExternalDTD(false);
-}
-
-// The entity declarations, parsed once per process: parsing them took a good part of every
-// page's parse. A locked pool is only read, so parsers on several threads share it.
-class EntityGrammar {
-public:
-    EntityGrammar() : pool_(std::make_unique<XMLGrammarPoolImpl>(XMLPlatformUtils::fgMemoryManager)) {
-        XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager, pool_.get());
-        setParserOptions(parser);
-        MemBufInputSource entities(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
-                                   xhtmlEntityDeclarationsSize, xhtml11SystemId, false);
-        parser.loadGrammar(entities, Grammar::DTDGrammarType, true);
-        pool_->lockPool();
-    }
-    EntityGrammar(const EntityGrammar&) = delete;
-    EntityGrammar& operator=(const EntityGrammar&) = delete;
-
-    XMLGrammarPool* pool() const { return pool_.get(); }
-
-private:
-    std::unique_ptr<XMLGrammarPoolImpl> pool_;
-};
-
-// Made on first use, after the XML library has started, and so gone before it stops.
-XMLGrammarPool* entityGrammarPool() {
-    static const EntityGrammar grammar;
-    return grammar.pool();
 }
 
 }  // namespace
@@ -80,7 +49,7 @@ DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
     requireXmlLibrary();
     try {
         const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager,
-                                                             entityGrammarPool());
+                                                             entityGrammarPool(EntityGrammarKey::CleanedPage));
         XercesDOMParser& parser = *owned;
         setParserOptions(parser);
 

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/xhtml/EntityGrammar.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
@@ -56,7 +57,8 @@ public:
     InputSource* resolveEntity(XMLResourceIdentifier* identifier) override {
         if (identifier->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity)
             return new MemBufInputSource(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
-                                         xhtmlEntityDeclarationsSize, u"entities", false);
+                                         xhtmlEntityDeclarationsSize,
+                                         entityGrammarSystemId(EntityGrammarKey::ResolvedSubset), false);
         return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, u"nothing", false);
     }
 };
@@ -164,6 +166,30 @@ std::string written(const DOMElement* root) {
     return writer.release();
 }
 
+// Whether the page's document type has declarations of its own (an internal subset), which the
+// shared entity declarations cannot take in: read exactly only for a page with one document type
+// declaration, any other page counts as having them.
+bool mayDeclareEntities(const std::string& text) {
+    static const std::string kDoctype = "<!DOCTYPE";
+    const std::size_t at = text.find(kDoctype);
+    if (at == std::string::npos) return false;
+    if (text.find(kDoctype, at + kDoctype.size()) != std::string::npos) return true;
+    char quote = 0;
+    for (std::size_t i = at + kDoctype.size(); i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            return true;
+        } else if (c == '>') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string rewrittenXmlPage(const std::string& text) {
@@ -172,9 +198,14 @@ std::string rewrittenXmlPage(const std::string& text) {
     if (first == std::string::npos || text[first] != '<') return {};
     try {
         requireXmlLibrary();
-        XercesDOMParser parser;
+        // A document type without declarations of its own takes the entity declarations parsed
+        // once for all pages; one with them is read with the set parsed for it.
+        const bool shared = !mayDeclareEntities(text);
+        XercesDOMParser parser(nullptr, XMLPlatformUtils::fgMemoryManager,
+                               shared ? entityGrammarPool(EntityGrammarKey::ResolvedSubset) : nullptr);
         parser.useScanner(XMLUni::fgDGXMLScanner);
         parser.setValidationScheme(XercesDOMParser::Val_Never);
+        parser.useCachedGrammarInParse(shared);
         parser.setDoNamespaces(true);
         parser.setLoadExternalDTD(true);
         parser.setCreateEntityReferenceNodes(false);

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -51,6 +55,35 @@ TEST(XmlPageReading, XhtmlInAnyPrefixBecomesPlainMarkup) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(epub::rewrittenXmlPage(k.page), k.written);
+    }
+}
+
+// A document type without an internal subset takes the entity declarations parsed once for all
+// pages; with one, even an empty one, they are parsed for the page. Both read a page alike: the
+// handbook's pages (their document type is XHTML 1.0's) and a page of named entities.
+TEST(XmlPageReading, SharedDeclarationsReadPagesAsDeclarationsParsedForThePage) {
+    const std::string doctype = "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                                "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"";
+    std::vector<std::string> pages = {
+        doctype + "><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>&eacute;&nbsp;&mdash;</title></head>"
+                  "<body><p title=\"&hellip;&euro;\">&lt;&amp;&copy;&#169;&szlig;&Omega;</p></body></html>"};
+    const std::string handbook = "/usr/share/doc/debian-handbook/html/en-US";
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(handbook))
+        for (const auto& entry : std::filesystem::directory_iterator(handbook))
+            if (entry.path().extension() == ".html") names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    names.resize(std::min<std::size_t>(names.size(), 20));
+    for (const std::string& name : names) pages.push_back(testsupport::readFile(name));
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page.substr(0, 200));
+        const std::size_t at = page.find(doctype);
+        ASSERT_NE(at, std::string::npos);
+        std::string ownSubset = page;
+        ownSubset.insert(ownSubset.find('>', at), " [ ]");
+        const std::string shared = epub::rewrittenXmlPage(page);
+        EXPECT_FALSE(shared.empty());
+        EXPECT_EQ(shared, epub::rewrittenXmlPage(ownSubset));
     }
 }
 
