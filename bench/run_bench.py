@@ -27,6 +27,8 @@ import sys
 import tempfile
 import time
 
+import pages_bench
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PYTHON = "/usr/bin/python3"
 GNU_TIME = "/usr/bin/time"
@@ -49,15 +51,6 @@ TEXT_ONE_WORKER = 1.0
 TEXT_ALL_WORKERS = 0.6
 PHOTOS_ALL_WORKERS = 0.25
 SMALL_PAGES_ALL_WORKERS = 1.5
-SMALL_PAGE = """<!DOCTYPE html>
-<html><head><title>Page %(n)d</title></head>
-<body>
-<h1>Page %(n)d</h1>
-<p>The light of the morning came over the harbour, and the boats went out one after another.</p>
-<p>Paper, candles and a letter from the village: the station market opened at %(n)d o'clock.</p>
-<p>Every page is a file of its own, so that each call imports a page the book has not seen.</p>
-</body></html>
-"""
 # Targets: the export against its in-process floor and the image-heavy one against zip -9 of its
 # tree; time per page within this share of the smallest book's; peers this many times slower.
 FLOOR_LIMIT = 1.3
@@ -419,7 +412,7 @@ class Bench:
         for number, path in enumerate(small, 1):
             if not os.path.exists(path):
                 with open(path, "w") as out:
-                    out.write(SMALL_PAGE % {"n": number})
+                    out.write(pages_bench.PAGE % {"n": number})
         books.append(("%d small HTML pages" % SMALL_PAGES, small, set(small), 0, None, SMALL_PAGES_ALL_WORKERS,
                       None))
 

@@ -161,6 +161,17 @@ std::string readFile(const std::string& path) {
     return out.str();
 }
 
+std::vector<std::string> handbookPages(std::size_t most) {
+    const fs::path handbook("/usr/share/doc/debian-handbook/html/en-US");
+    std::vector<std::string> names;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(handbook, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".html") names.push_back(it->path().string());
+    std::sort(names.begin(), names.end());
+    if (names.size() > most) names.resize(most);
+    return names;
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);

@@ -50,6 +50,10 @@ private:
 };
 
 std::string readFile(const std::string& path);
+
+// The paths of the first `most` HTML pages of the debian-handbook package's English HTML, in the
+// order of their names; none when the package is not installed.
+std::vector<std::string> handbookPages(std::size_t most);
 void writeFile(const std::string& path, const std::string& bytes);
 bool exists(const std::string& path);
 // The names directly in `folder`, sorted; none when it cannot be read.

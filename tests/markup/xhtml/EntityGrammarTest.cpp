@@ -8,8 +8,6 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -78,14 +76,7 @@ TEST(EntityGrammarTest, SharedGrammarParsesPagesAsAFreshOne) {
     std::vector<std::string> pages = {
         everyEntity(), "<p>plain</p>", "", "<html><body><p>&nbsp;&mdash;&hellip;</p></body></html>",
         "<table><tr><td>&lt;cell&gt;</td></tr></table>"};
-    const std::string handbook = "/usr/share/doc/debian-handbook/html/en-US";
-    std::vector<std::string> names;
-    if (std::filesystem::is_directory(handbook))
-        for (const auto& entry : std::filesystem::directory_iterator(handbook))
-            if (entry.path().extension() == ".html") names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    if (names.size() > kHandbookPages) names.resize(kHandbookPages);
-    for (const std::string& name : names) pages.push_back(testsupport::readFile(name));
+    for (const std::string& name : testsupport::handbookPages(kHandbookPages)) pages.push_back(testsupport::readFile(name));
     for (const std::string& page : pages) {
         const std::string cleaned = epub::cleanMarkup(page);
         const std::string shared = parsedShared(cleaned);

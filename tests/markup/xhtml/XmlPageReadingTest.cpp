@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,14 +65,7 @@ TEST(XmlPageReading, SharedDeclarationsReadPagesAsDeclarationsParsedForThePage) 
     std::vector<std::string> pages = {
         doctype + "><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>&eacute;&nbsp;&mdash;</title></head>"
                   "<body><p title=\"&hellip;&euro;\">&lt;&amp;&copy;&#169;&szlig;&Omega;</p></body></html>"};
-    const std::string handbook = "/usr/share/doc/debian-handbook/html/en-US";
-    std::vector<std::string> names;
-    if (std::filesystem::is_directory(handbook))
-        for (const auto& entry : std::filesystem::directory_iterator(handbook))
-            if (entry.path().extension() == ".html") names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    names.resize(std::min<std::size_t>(names.size(), 20));
-    for (const std::string& name : names) pages.push_back(testsupport::readFile(name));
+    for (const std::string& name : testsupport::handbookPages(20)) pages.push_back(testsupport::readFile(name));
     for (const std::string& page : pages) {
         SCOPED_TRACE(page.substr(0, 200));
         const std::size_t at = page.find(doctype);
