@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and
 # runs the whole test suite there, leak detection on: a memory error, undefined behaviour or a
 # leak ends the process that has it with an error, and fails the run. With --thread, builds with
-# ThreadSanitizer into build-tsan/ instead: a data race or a lock taken in two orders fails it.
+# ThreadSanitizer into build-tsan-suite/ instead (scripts/tsan.sh has build-tsan/ for its one
+# test): a data race or a lock taken in two orders fails it.
 #   scripts/sanitize.sh [--thread] [CTEST-ARGS...]      e.g. scripts/sanitize.sh -R '^lua\.'
 # JOBS sets the parallelism of the build and the tests (default: the number of processors).
 set -euo pipefail
@@ -18,8 +19,9 @@ jobs=${JOBS:-$(nproc)}
 # The package test builds the packages from the sources with Debian's flags, not from this tree:
 # it would only run once more.
 if [ "$mode" = thread ]; then
-  build=$PWD/build-tsan
-  san="-fsanitize=thread -fno-omit-frame-pointer"
+  build=$PWD/build-tsan-suite
+  # Without sibling calls every function of ours stays on the reported stacks.
+  san="-fsanitize=thread -fno-omit-frame-pointer -fno-optimize-sibling-calls"
 else
   build=$PWD/build-asan
   san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
@@ -44,10 +46,15 @@ chmod 1777 "$reports"
 # not taken for a leak.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
-# The workers of a Close are the threads it checks; a report ends the process that has it.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:log_path=$reports/tsan"
+# A report ends the process that has it. scripts/tsan.supp holds the one suppression, for
+# glibc's registry of open semaphores, whose lock the sanitizer cannot see.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:log_path=$reports/tsan"
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
+# ThreadSanitizer's memory layout does not hold on kernels that randomise more bits of the
+# addresses than it allows: its runs go without address randomisation.
+norandom=()
+if [ "$mode" = thread ] && setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+"${norandom[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
 
 # Every report counts but the runtime's notice, printed once by each process that switches
 # stacks, that it does not fully support makecontext and swapcontext.
