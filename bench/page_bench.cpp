@@ -1,14 +1,18 @@
 // The cost of one HTML page from its file to its saved XHTML (import, heading scan, save), for
-// pages of 1 KB to 10 MB made of flat paragraphs or of nested blockquotes, divs, spans, lists
-// and tables. Time and peak memory per input byte must not grow with the page, whatever its
-// nesting, and no saved page may be more than a few times its input. bench/page_cost.py runs
-// each case in a process of its own and judges the figures.
+// pages of 1 KB to 10 MB made of flat paragraphs, of nested blockquotes, divs, spans, lists and
+// tables, and of what hostile pages are made of: bare paragraphs, entities of their own, many
+// attributes on every element, one id repeated, and entities that expand past what a page may.
+// Time and peak memory per input byte must not grow with the page, whatever its shape, and no
+// saved page may be more than a few times its input; a page that may not be read fails at a cost
+// that grows no faster. bench/page_cost.py runs each case in a process of its own and judges the
+// figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -52,7 +56,26 @@ struct Shape {
     const char* open;   // repeated, each followed by a word of text
     const char* close;  // repeated as often at the end; empty for flat pages
     const char* around; // an element the whole body sits in, or ""
+    const char* doctype = "<!DOCTYPE html>";
+    bool xml = false;    // an XHTML file, which is read as XML
+    bool fails = false;  // the page may not be read: the import fails
 };
+
+// An entity of 26 characters for a reference of 3 bytes and a space: text of six times the
+// page's size, less than a page may expand to.
+const char kEntities[] =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\" "
+    "[<!ENTITY e \"the harbour wall and boats\">]>";
+// An entity of 10 000 characters, each reference of 3 bytes 3 000 times as much text: more than
+// a page may expand to at every size.
+const std::string kEntityBomb = "<!DOCTYPE html [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>";
+
+// 200 distinct attributes on an element, more than one keeps.
+const std::string kManyAttributes = [] {
+    std::string tag = "<p";
+    for (int i = 0; i < 200; ++i) tag += " a" + std::to_string(i) + "=v";
+    return tag + ">x</p>\n";
+}();
 
 const Shape shapes[] = {
     {"empty", "", "", ""},
@@ -62,6 +85,11 @@ const Shape shapes[] = {
     {"spans", "<span>s ", "</span>", "p"},
     {"lists", "<ul><li>item ", "</li></ul>", ""},
     {"tables", "<table><tr><td>cell ", "</td></tr></table>", ""},
+    {"bare", "<p>x</p>", "", ""},
+    {"entities", "&e; ", "", "p", kEntities, true},
+    {"attributes", kManyAttributes.c_str(), "", ""},
+    {"ids", "<p id=\"same\">x</p>\n", "", ""},
+    {"entitybomb", "&e;", "", "p", kEntityBomb.c_str(), true, true},
 };
 
 // A page of about `bytes` bytes of the shape: levels open until half the size for nested
@@ -82,12 +110,13 @@ std::string pageMarkup(const Shape& shape, std::size_t bytes) {
     for (std::size_t i = 0; i < levels && !close.empty(); ++i) body += close;
     const std::string around = shape.around;
     if (!around.empty()) body = "<" + around + ">" + body + "</" + around + ">";
-    return "<!DOCTYPE html>\n<html><head><title>" + std::string(shape.name) + "</title></head><body>\n" +
-           body + "\n</body></html>\n";
+    const std::string html = shape.xml ? "<html xmlns=\"http://www.w3.org/1999/xhtml\">" : "<html>";
+    return std::string(shape.xml ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "") + shape.doctype + "\n" + html +
+           "<head><title>" + shape.name + "</title></head><body>\n" + body + "\n</body></html>\n";
 }
 
 fs::path pageFile(const Shape& shape, std::size_t bytes) {
-    const fs::path path = scratch().root / "pages" / (std::string(shape.name) + std::to_string(bytes) + ".html");
+    const fs::path path = scratch().root / "pages" / (std::string(shape.name) + std::to_string(bytes) + (shape.xml ? ".xhtml" : ".html"));
     if (!fs::exists(path)) std::ofstream(path.string(), std::ios::binary) << pageMarkup(shape, bytes);
     return path;
 }
@@ -123,20 +152,33 @@ struct Measured {
 };
 
 // Imports the page into a fresh book, scans its headings and saves it; the book's making and
-// dropping is not counted. Fills in the saved page's size.
-Measured pageLife(const fs::path& path, double& savedBytes, benchmark::State& state) {
+// dropping is not counted. Fills in the saved page's size. A page that is to fail stops at its
+// import, which must fail and leave the book without a page.
+Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmark::State& state) {
     auto book = std::make_shared<epub::epubBook>();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
     epubImport::epubResourceImportFactory factory;
-    factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    bool failed = false;
+    try {
+        factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    } catch (const std::exception&) {
+        failed = true;
+    }
     const auto pages = book->folder().pages(true);
-    benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
-    pages->front()->save();
+    if (!failed) {
+        benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
+        pages->front()->save();
+    }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const Measured measured{took.count(), processCpuSeconds() - cpuStart};
-    if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
-    savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+    savedBytes = 0;
+    if (failed != fails || (failed && !pages->empty())) {
+        state.SkipWithError(fails ? "the page was read" : "the page was not read");
+    } else if (!failed) {
+        if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
+        savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+    }
     return measured;
 }
 
@@ -155,13 +197,13 @@ void BM_PageLife(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double emptyBaseline = measured ? 0 : settledBaseline();
-        const Measured before = pageLife(empty, emptySaved, state);
+        const Measured before = pageLife(empty, false, emptySaved, state);
         if (!measured) floorPeak = statusBytes("VmHWM") - emptyBaseline;
         floor.seconds += before.seconds;
         floor.cpuSeconds += before.cpuSeconds;
         const double baseline = measured ? 0 : settledBaseline();
         state.ResumeTiming();
-        const Measured took = pageLife(path, saved, state);
+        const Measured took = pageLife(path, shape.fails, saved, state);
         state.PauseTiming();
         page.seconds += took.seconds;
         page.cpuSeconds += took.cpuSeconds;
