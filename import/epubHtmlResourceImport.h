@@ -1,5 +1,6 @@
 #pragma once
 // The importer of HTML pages.
+#include <cstddef>
 #include <string>
 
 #include "import/epubResourceImporter.h"
@@ -17,6 +18,9 @@ public:
     static std::string readFileBytes(const std::u16string& path);
     // Percent escapes decoded.
     static std::u16string unescapePath(const std::u16string& path);
+
+private:
+    std::string cleanedPage(std::size_t& elementsCut) const;
 };
 
 }  // namespace epubImport

@@ -11,7 +11,7 @@
 
 #include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupRepairs.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
 #include "platform/Strings.h"
@@ -165,8 +165,8 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     TidyOutput output;
-    const std::optional<std::string> limited = limitNesting(text);
-    const std::string& page = limited ? *limited : text;
+    const LimitedMarkup limited = limitMarkup(text);
+    const std::string& page = limited.text ? *limited.text : text;
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
     // make a level: deeply nested markup would run out of the caller's stack and end the
     // process. A stack sized by the input leaves room for any nesting the input can hold.

@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string filtered = decoded.text;
     epub::dropNonXmlCharacters(filtered);
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
-    std::string text = epub::rewrittenXmlPage(decoded.text);
-    if (text.empty()) text = decoded.text;
+    const epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar) return 0;
+    const std::string& text = xml.outcome == epub::XmlPageOutcome::Rewritten ? xml.text : decoded.text;
     epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
     if (!document) return 0;
     const std::string folder = fuzzsupport::scratchFolder();

@@ -1,5 +1,6 @@
-// Bounding how deep the elements of a page nest, before Tidy reads it.
-#include "markup/html/NestingLimit.h"
+// Bounding how deep the elements of a page nest and how many attributes they carry, before Tidy
+// reads it.
+#include "markup/html/MarkupLimits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,9 +85,17 @@ std::size_t findNoCase(std::string_view text, std::string_view what, std::size_t
     return std::string_view::npos;
 }
 
-class NestingLimiter {
+bool sameNameInAnyCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+}
+
+class MarkupLimiter {
 public:
-    NestingLimiter(std::string_view markup, std::size_t maxDepth) : in_(markup), maxDepth_(maxDepth) {
+    MarkupLimiter(std::string_view markup, std::size_t maxDepth, std::size_t maxAttributes)
+        : in_(markup), maxDepth_(maxDepth), maxAttributes_(maxAttributes) {
         p_ = intern("p");
         li_ = intern("li");
         dd_ = intern("dd");
@@ -107,12 +116,12 @@ public:
         body_ = intern("body");
     }
 
-    std::optional<std::string> run() {
+    LimitedMarkup run() {
         std::size_t pos = 0;
         while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = readMarkup(pos);
-        if (!changed_) return std::nullopt;
+        if (!changed_) return {std::nullopt, elementsCut_};
         out_.append(in_, copied_, std::string_view::npos);
-        return std::move(out_);
+        return {std::move(out_), elementsCut_};
     }
 
 private:
@@ -158,29 +167,68 @@ private:
     }
 
     // The end of the tag whose attributes start at pos (one past its ">", or the end of the
-    // markup), and whether it closes itself with "/>". A quote opens a value only after "=".
-    std::pair<std::size_t, bool> tagEnd(std::size_t pos) const {
-        bool afterEquals = false;
-        char last = '\0';
-        for (; pos < in_.size(); ++pos) {
-            const char c = in_[pos];
-            if (c == '>') return {pos + 1, last == '/'};
-            if (isSpace(c)) continue;
-            if ((c == '"' || c == '\'') && afterEquals) {
-                const std::size_t close = in_.find(c, pos + 1);
-                if (close == std::string_view::npos) return {in_.size(), false};
-                pos = close;
+    // markup), and whether it closes itself with "/>". The attributes are read as HTML's
+    // tokenizer reads them (a quote opens a value only after "="); those to drop, repeated names
+    // and names past maxAttributes, are noted in drops_ with the white space before them.
+    std::pair<std::size_t, bool> readAttributes(std::size_t pos) {
+        drops_.clear();
+        kept_.clear();
+        bool cut = false;
+        const std::size_t size = in_.size();
+        for (;;) {
+            const std::size_t before = pos;
+            while (pos < size && (isSpace(in_[pos]) || in_[pos] == '/')) ++pos;
+            if (pos >= size) return {size, false};
+            if (in_[pos] == '>') {
+                if (cut) ++elementsCut_;
+                std::size_t last = pos;
+                while (last > 0 && isSpace(in_[last - 1])) --last;
+                return {pos + 1, last > 0 && in_[last - 1] == '/'};
             }
-            afterEquals = c == '=';
-            last = c;
+            const std::size_t nameStart = pos++;
+            while (pos < size && !endsName(in_[pos]) && in_[pos] != '=') ++pos;
+            const std::string_view name = in_.substr(nameStart, pos - nameStart);
+            std::size_t next = pos;
+            while (next < size && isSpace(in_[next])) ++next;
+            if (next < size && in_[next] == '=') {
+                pos = next + 1;
+                while (pos < size && isSpace(in_[pos])) ++pos;
+                if (pos < size && (in_[pos] == '"' || in_[pos] == '\'')) {
+                    const std::size_t close = in_.find(in_[pos], pos + 1);
+                    if (close == std::string_view::npos) return {size, false};
+                    pos = close + 1;
+                } else {
+                    while (pos < size && !isSpace(in_[pos]) && in_[pos] != '>') ++pos;
+                }
+            }
+            const bool repeated = std::any_of(kept_.begin(), kept_.end(),
+                                              [&](std::string_view kept) { return sameNameInAnyCase(kept, name); });
+            if (!repeated && kept_.size() < maxAttributes_) {
+                kept_.push_back(name);
+            } else {
+                cut = cut || !repeated;
+                drops_.emplace_back(before, pos);
+            }
         }
-        return {in_.size(), false};
+    }
+
+    void applyDrops() {
+        for (const auto& [from, to] : drops_) drop(from, to);
+        drops_.clear();
     }
 
     std::size_t readStartTag(std::size_t start) {
         std::size_t pos = start + 1;
         const std::uint32_t name = readName(pos);
-        const auto [end, selfClosed] = tagEnd(pos);
+        const auto [end, selfClosed] = readAttributes(pos);
+        const std::size_t next = placeStartTag(name, start, end, selfClosed);
+        // The nesting's end tags go before the tag, the attributes' drops inside it.
+        applyDrops();
+        return next;
+    }
+
+    // Where reading goes on after the start tag of `name` from start to end.
+    std::size_t placeStartTag(std::uint32_t name, std::size_t start, std::size_t end, bool selfClosed) {
         const unsigned traits = names_[name].traits;
         if (traits & kVoid) return end;
         if ((name == html_ || name == head_ || name == body_) && !names_[name].open.empty()) return end;
@@ -316,6 +364,10 @@ private:
 
     std::string_view in_;
     std::size_t maxDepth_;
+    std::size_t maxAttributes_;
+    std::size_t elementsCut_ = 0;
+    std::vector<std::string_view> kept_;  // the attribute names of the tag being read
+    std::vector<std::pair<std::size_t, std::size_t>> drops_;
     std::string out_;
     std::size_t copied_ = 0;
     bool changed_ = false;
@@ -330,8 +382,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> limitNesting(std::string_view markup, std::size_t maxDepth) {
-    return NestingLimiter(markup, std::max<std::size_t>(maxDepth, 1)).run();
+LimitedMarkup limitMarkup(std::string_view markup, std::size_t maxDepth, std::size_t maxAttributes) {
+    return MarkupLimiter(markup, std::max<std::size_t>(maxDepth, 1), maxAttributes).run();
 }
 
 }  // namespace epub
