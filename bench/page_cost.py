@@ -1,20 +1,26 @@
 #!/usr/bin/python3
 """Runs the page benchmark (bench_page_bench) one case per process and judges its figures.
 
-    page_cost.py --build BUILD_DIR [--max-bytes N] [--shapes NAME,...] [--json-out FILE]
-                 [--timeout SECONDS] [--max-memory MB]
+    page_cost.py --build BUILD_DIR [--max-bytes N] [--shapes NAME,...] [--refused NAME,...]
+                 [--json-out FILE] [--timeout SECONDS] [--max-memory MB]
 
-For each shape (flat paragraphs, nested blockquotes, divs, spans, lists, tables; bare
-paragraphs "<p>x</p>", entities of the page's own, 200 attributes on every element, one id
-repeated, and entities that expand past the page's limit, which must fail) and page size (1 KB
-to 10 MB) it prints the CPU time and peak memory per input byte and the saved page's size
-against its input. The cost of an empty page (the floor every page pays: the parsers' set-up,
-the book's files), measured in the same iterations, is taken off before dividing by the page's
-size. A shape passes when its net
-time and memory per byte stay within 50 % of their median across the sizes, and no saved page
-is more than three times its input. A case that takes longer than --timeout or needs more address
-space than --max-memory (so that a page whose cost runs away cannot take the machine with it)
-fails its shape, and the sizes above it are not tried. Exit status 1 when a shape fails.
+For each shape (flat paragraphs, nested blockquotes, divs, spans, lists, tables, pictures that
+cannot be brought in; bare paragraphs "<p>x</p>", entities of the page's own, 200 attributes on
+every element, one id repeated, and entities that expand past the page's limit, whose import
+must fail) and page size (1 KB to 10 MB) it prints the CPU time and peak memory per input byte
+and the saved page's size against its input. The cost of an empty page (the floor every page
+pays: the parsers' set-up, the book's files), measured in the same iterations, is taken off
+before dividing by the page's size. A shape passes when its net time and memory per byte stay
+within 50 % of their median across the sizes, and no saved page is more than three times its
+input. A case that takes longer than --timeout or needs more address space than --max-memory
+(so that a page whose cost runs away cannot take the machine with it) fails its shape, and the
+larger sizes of that shape are not tried.
+
+Then, for inputs that are refused or copied as the little they hold (a sparse file of NUL bytes
+named .html, a sparse picture), of 1 KB to 2 GB, it prints their CPU time and peak memory, net of
+the same input at 1 KB, and per input byte. Such an input passes when its net cost stays below
+REFUSED_CPU_MS and REFUSED_PEAK_MB at every size: it costs what its first bytes cost.
+Exit status 1 when a shape or an input fails.
 """
 import argparse
 import json
@@ -25,8 +31,13 @@ import subprocess
 import sys
 import tempfile
 
-SHAPES = ["empty", "paragraphs", "blockquotes", "divs", "spans", "lists", "tables",
+SHAPES = ["empty", "paragraphs", "blockquotes", "divs", "spans", "lists", "tables", "pictures",
           "bare", "entities", "attributes", "ids", "entitybomb"]
+REFUSED = ["nul page", "sparse picture"]
+REFUSED_SIZES = [1024 * 32 ** i for i in range(5)] + [2 << 30]
+# What a refused input may cost above the same input at 1 KB: a few reads and a file's holes.
+REFUSED_CPU_MS = 5.0
+REFUSED_PEAK_MB = 4.0
 SIZES = [1024, 10240, 102400, 1024000, 10240000]
 FLAT_WITHIN = 0.5
 SAVED_AT_MOST = 3.0
@@ -36,12 +47,13 @@ class CaseFailed(Exception):
     pass
 
 
-def run_case(binary, shape, size, timeout, max_memory):
+def run_case(binary, shape, size, benchmark="BM_PageLife", timeout=None, max_memory=None):
     """One case in a process of its own, so that its peak memory is its own."""
-    name = "BM_PageLife/shape:%d/bytes:%d/" % (shape, size)
+    name = "%s/shape:%d/bytes:%d/" % (benchmark, shape, size)
 
     def limit():
-        resource.setrlimit(resource.RLIMIT_AS, (max_memory, max_memory))
+        if max_memory:
+            resource.setrlimit(resource.RLIMIT_AS, (max_memory, max_memory))
 
     with tempfile.TemporaryDirectory() as tmp:
         try:
@@ -51,10 +63,10 @@ def run_case(binary, shape, size, timeout, max_memory):
         except subprocess.TimeoutExpired:
             raise CaseFailed("more than %d s" % timeout)
     if out.returncode != 0:
-        raise CaseFailed("exit status %d (more than %d MB?)" % (out.returncode, max_memory >> 20))
+        raise CaseFailed("exit status %d (more than %d MB?)" % (out.returncode, (max_memory or 0) >> 20))
     runs = json.loads(out.stdout)["benchmarks"]
     if len(runs) != 1 or runs[0].get("error_occurred"):
-        raise CaseFailed(runs[0].get("error_message", "no result") if runs else "no result")
+        raise CaseFailed("%s: %s" % (name, runs[0].get("error_message", "no result") if runs else "no result"))
     return runs[0]
 
 
@@ -68,6 +80,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--max-bytes", type=int, default=SIZES[-1])
     parser.add_argument("--shapes", default=",".join(SHAPES[1:]))
+    parser.add_argument("--refused", default=",".join(REFUSED))
     parser.add_argument("--json-out")
     parser.add_argument("--timeout", type=int, default=600)
     parser.add_argument("--max-memory", type=int, default=6144, help="MB of address space per case")
@@ -83,7 +96,7 @@ def main():
         faults = []
         for size in (s for s in SIZES if s <= args.max_bytes):
             try:
-                case = run_case(binary, shape, size, args.timeout, args.max_memory << 20)
+                case = run_case(binary, shape, size, timeout=args.timeout, max_memory=args.max_memory << 20)
             except CaseFailed as e:
                 print("%-12s %10d %s" % (name, size, e), flush=True)
                 faults.append("%d bytes: %s" % (size, e))
@@ -105,6 +118,25 @@ def main():
         if saved and max(saved) > SAVED_AT_MOST:
             faults.append("a saved page is %.1f times its input" % max(saved))
         print("%-12s %s" % (name, "; ".join(faults) if faults else "flat"))
+        if faults:
+            failed.append(name)
+    print()
+    print("%-16s %11s %9s %10s %12s %9s %10s %12s" % (
+        "input", "bytes", "CPU ms", "net ms", "CPU ns/B", "peak MB", "net MB", "peak B/B"))
+    for name in (n for n in args.refused.split(",") if n):
+        kind = REFUSED.index(name)
+        faults = []
+        for size in REFUSED_SIZES:
+            case = run_case(binary, kind, size, "BM_Refused")
+            results.append(dict(input=name, **case))
+            print("%-16s %11d %9.2f %10.2f %12.6f %9.1f %10.2f %12.8f" % (
+                name, size, case["cpu_ms"], case["net_cpu_ms"], case["cpu_ns_per_byte"],
+                case["peak_bytes"] / 2**20, case["net_peak_bytes"] / 2**20, case["peak_bytes_per_byte"]), flush=True)
+            if case["net_cpu_ms"] > REFUSED_CPU_MS:
+                faults.append("%d bytes cost %.1f ms more than 1 KB" % (size, case["net_cpu_ms"]))
+            if case["net_peak_bytes"] > REFUSED_PEAK_MB * 2**20:
+                faults.append("%d bytes take %.1f MB more than 1 KB" % (size, case["net_peak_bytes"] / 2**20))
+        print("%-16s %s" % (name, "; ".join(faults) if faults else "bounded"))
         if faults:
             failed.append(name)
     if args.json_out:

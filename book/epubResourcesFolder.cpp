@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
 #include "core/FileKinds.h"
 #include "core/LowerExtension.h"
+#include "core/PictureSignature.h"
+#include "core/SizeLimits.h"
 #include "core/TextFileWriter.h"
 #include "book/epubFileResource.h"
 #include "book/epubImageResource.h"
@@ -56,11 +59,12 @@ epubResourcesFolder::epubResourcesFolder()
     fontsPath_ = base + u"OEBPS/Fonts/";
     const std::u16string tree[] = {metaInfPath_, contentPath_, fontsPath_, imagesPath_,
                                    textPath_, stylesPath_, base + u"OEBPS/Misc/"};
-    boost::system::error_code error;
+    // Every folder is the owner's only: in a shared temporary directory no other user reads the
+    // copies of a book while it is open.
     for (const auto& directory : tree) {
-        fs::create_directories(nativePath(directory), error);
-        if (error || !fs::is_directory(nativePath(directory), error)) {
+        if (!platform::createNewDirectory(directory)) {
             // The destructor does not run for a half-made folder: take the root away here.
+            boost::system::error_code error;
             fs::remove_all(nativePath(rootPath_), error);
             throw epubCantCreateEpub("Can't create folder under user tmp");
         }
@@ -108,10 +112,31 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     const fs::path destination = nativePath(target);
     fs::remove(destination, error);
+    // Nothing goes in that the book's own reader would refuse, and no picture whose bytes are
+    // not of its type; both are seen before anything is copied.
+    platform::CopyOptions options;
+    options.maxBytes = kCopiedFileLimit;
+    std::u16string mismatch;
+    if (kind == FileKind::Image)
+        options.acceptHead = [&](std::string_view head) {
+            mismatch = pictureMismatch(extension, head);
+            return mismatch.empty();
+        };
     // Sources are often on another file system than the temporary directory. The copy removes
     // what it wrote when it breaks off part way, so nothing half-copied stays in the book.
-    if (platform::copyFile(source.string(), destination.string(), 0666) != 0)
-        throw epubRuntimeException(u"Can't copy file");
+    switch (platform::copyFile(source.string(), destination.string(), options)) {
+        case 0:
+            break;
+        case EFBIG:
+            throw epubRefusedFile(sourcePath, u"larger than " + platform::wideDecimal(megabytes(kCopiedFileLimit)) +
+                                                  u" MB, the most a file of a book may be");
+        case EILSEQ:
+            throw epubRefusedFile(sourcePath, mismatch);
+        case EINTR:
+            throw epubCancel();
+        default:
+            throw epubRuntimeException(u"Can't copy file");
+    }
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());
@@ -186,10 +211,13 @@ std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
     int& counter = nameCounters_[name];
     std::u16string candidate;
     // A numbered name can already be taken by a file that was added under that very name;
-    // reusing it would overwrite that file.
+    // reusing it would overwrite that file. A stem too long for the number loses its end, so
+    // that the name still fits the file system.
     do {
         ++counter;
-        candidate = stem + platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix;
+        candidate = platform::fromUtf8(platform::fittedFileName(
+            platform::toUtf8(stem),
+            platform::toUtf8(platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix)));
     } while (fileNames_.count(candidate));
     return candidate;
 }

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "hostapi/HostServices.h"
-#include "platform/CancelEvent.h"
 
 namespace {
 
@@ -36,17 +35,20 @@ void report(const std::string& problem) {
 OwnCancelEvent::OwnCancelEvent() {
     const pid_t pid = ::getpid();
     const std::string name = platform::cancelEventName(pid);
-    switch (platform::createOwnCancelEvent(pid)) {
-        case platform::OwnEventCreation::Created:
+    switch (epub_cancel_event_create(pid)) {
+        case EPUB_CANCEL_EVENT_ASIDE: {
+            std::string made(epub_cancel_event_name(pid, nullptr, 0), '\0');
+            epub_cancel_event_name(pid, &made[0], made.size() + 1);
+            report("the cancellation event " + name + " belongs to another user; it is ignored and this host uses " +
+                   made + ", which epubhost --cancel " + std::to_string(pid) + " finds");
+        }
+            [[fallthrough]];
+        case EPUB_CANCEL_EVENT_CREATED:
             made_ = true;
             ownerPid.store(pid);
             std::atexit(removeAtExit);
             break;
-        case platform::OwnEventCreation::Foreign:
-            report("the cancellation event " + name +
-                   " belongs to another user; it is ignored and this host runs without one");
-            break;
-        case platform::OwnEventCreation::Failed:
+        case EPUB_CANCEL_EVENT_FAILED:
             report("cannot create the cancellation event " + name + ": " + std::strerror(errno));
             break;
     }
@@ -57,5 +59,5 @@ OwnCancelEvent::~OwnCancelEvent() { removeAtExit(); }
 void OwnCancelEvent::removeAtExit() {
     const pid_t pid = ownerPid.exchange(0);
     // A child made by fork is not the owner of its parent's event.
-    if (pid != 0 && pid == ::getpid()) platform::removeCancelEvent(pid);
+    if (pid != 0 && pid == ::getpid()) epub_cancel_event_remove(pid);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (when missing),
-# then configures and builds into build/.
+# then configures and builds into build/ (JOBS: the build's parallelism, default: the processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,9 +15,10 @@ packages=(
   epubcheck default-jre-headless pandoc python3 python3-ebooklib python3-lxml python3-webencodings w3c-sgml-lib zip unzip
   groff-base
   clang libclang-rt-14-dev debian-handbook
+  debhelper lintian
 )
 
 scripts/install-packages.sh "${packages[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${JOBS:-$(nproc)}"

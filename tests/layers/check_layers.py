@@ -33,7 +33,7 @@ BELOW = {
     "package": ["book"] + MARKUP + ["core", "platform"],
     "export": ["package", "book"] + MARKUP + ["core", "platform"],
     "tools": ["core", "platform"],
-    "hostapi": [],
+    "hostapi": ["platform"],
     "plugin": ["export", "import", "package", "book"] + MARKUP + ["core", "platform", "tools",
                "hostapi"],
     "host": ["hostapi", "platform"],
