@@ -72,7 +72,12 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     book_ = std::move(book);
     problems_.clear();
     std::size_t elementsCut = 0;
-    epub::DocumentPtr document = epub::parseXhtml(cleanedPage(elementsCut));
+    epub::DocumentPtr document;
+    {
+        // Cleaned twice, each text let go once the next is made.
+        const std::string cleaned = epub::cleanMarkup(cleanedPage(elementsCut));
+        document = epub::parseCleanedPage(cleaned);
+    }
     if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
     if (elementsCut != 0) {
         const std::u16string most = platform::fromUtf8(std::to_string(epub::kMaxAttributes));
