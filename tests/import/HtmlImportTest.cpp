@@ -213,6 +213,8 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
         {"web address", {}, "<p>[<img src=\"http://example.com/pics/a.png\" alt=\"A\" />]</p>",
          {bad + "http://example.com/pics/a.png\" left out: a remote address; nothing is fetched"},
          {"Text/Part.xhtml"}, {}, "[A]", 0},
+        {"a script", {}, "<p>[<img src=\"javascript:draw()\" alt=\"J\" />]</p>",
+         {bad + "javascript:draw()\" left out: a script, which a book does not run"}, {"Text/Part.xhtml"}, {}, "[J]", 0},
         {"address without scheme", {}, "<p>[<img src=\"//example.com/a.png\" />]</p>",
          {bad + "//example.com/a.png\" left out: a remote address; nothing is fetched"},
          {"Text/Part.xhtml"}, {}, "[]", 0},
