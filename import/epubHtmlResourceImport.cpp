@@ -12,6 +12,7 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "core/LowerExtension.h"
 #include "core/epubExceptions.h"
 #include "import/PageHead.h"
 #include "import/PageImages.h"
@@ -48,10 +49,17 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
 // the first bytes, they spare reading the rest.
 std::u16string binaryFromTheStart(std::string_view head) {
     if (head.find('\0') == std::string_view::npos) return {};
-    const std::string encoding = platform::asciiLower(epub::detectPageEncoding(head).name);
+    // Only a byte-order mark or the bytes of "<?" give a wide encoding, whatever the syntax.
+    const std::string encoding = platform::asciiLower(epub::detectPageEncoding(head, epub::PageSyntax::Html).name);
     for (const char* wide : {"16", "32", "ucs"})
         if (encoding.find(wide) != std::string::npos) return {};
     return kNotText;
+}
+
+// An XHTML file is read as XML, as browsers read it, and any other page as HTML.
+epub::PageSyntax syntaxOf(const std::u16string& path) {
+    const std::string extension = epub::lowerExtension(path);
+    return extension == "xhtml" || extension == "xht" || extension == "xml" ? epub::PageSyntax::Xml : epub::PageSyntax::Html;
 }
 
 // Reads up to `size` bytes at `at`; the count read.
@@ -105,7 +113,8 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
 // cleaned once. Each step's input is let go once the next has it, so that no more than two forms
 // of the page are held at a time.
 std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const {
-    epub::DecodedPage decoded = epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart));
+    epub::DecodedPage decoded =
+        epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart), syntaxOf(sourcePath_));
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
     epub::XmlPage xml = epub::readXmlPage(decoded.text);
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar)

@@ -59,7 +59,9 @@ std::string pageFault(const std::string& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const epub::DecodedPage decoded = epub::decodePage(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Read as an HTML file or as an XHTML one, by the parity of the size, so that a seed stays as it is.
+    const epub::PageSyntax syntax = size % 2 ? epub::PageSyntax::Xml : epub::PageSyntax::Html;
+    const epub::DecodedPage decoded = epub::decodePage(std::string_view(reinterpret_cast<const char*>(data), size), syntax);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) return 0;
     if (!epub::isValidUtf8(decoded.text)) fuzzsupport::fail("decoded text is not UTF-8:\n" + decoded.text);
     std::string filtered = decoded.text;

@@ -364,6 +364,20 @@ TEST_F(HtmlImportTest, TextEncodingsAndEntities) {
          "<html><head><meta charset='koi8-r'><title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head>"
          "<body><p>x</p></body></html>",
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        // As browsers read them: a meta over the XML declaration in an HTML file, the other way
+        // round in an XHTML one; a declaration in an encoding that reads no ASCII counts for nothing.
+        {"a meta over an XML declaration in an HTML file", "both.html",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?><html><head><meta charset=\"koi8-r\">"
+         "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head><body><p>x</p></body></html>",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        {"an XML declaration over a meta in an XHTML file", "both.xhtml",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"/><title>Caf\xE9</title></head>"
+         "<body><p>x</p></body></html>",
+         cafe, "x"},
+        {"EBCDIC declared in an ASCII page", "ebcdic.html",
+         "<html><head><meta charset=\"IBM037\"><title>Plain</title></head><body><p>text</p></body></html>", "Plain",
+         "text"},
         {"UTF-16 LE with byte-order mark", "le.html",
          testsupport::utf16("\xEF\xBB\xBF<html><head><title>" + cafe + "</title></head><body><p>\xF0\x9F\x98\x80</p></body></html>", false),
          cafe, "\xF0\x9F\x98\x80"},
