@@ -3,6 +3,7 @@
 
 #include "core/TextFileWriter.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -27,6 +28,8 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
+void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -48,6 +51,7 @@ void epubHtmlResource::save() {
         DocumentPtr page = parseCleanedXhtml(cleanMarkup(text));
         if (page) {
             makeValidXhtml(*page);
+            makeAccessible(*page, bookLanguage_);
             std::string saved = serializeDocument(*page);
             if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
             document_ = std::move(page);

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "core/FileKinds.h"
+#include "core/ImageContent.h"
 #include "core/LowerExtension.h"
-#include "core/PictureSignature.h"
 #include "core/SizeLimits.h"
 #include "core/TextFileWriter.h"
 #include "book/epubFileResource.h"
@@ -37,6 +37,17 @@ constexpr std::size_t kResourceBuckets = 11;
 constexpr std::size_t kCounterDigits = 5;
 
 fs::path nativePath(const std::u16string& path) { return fs::path(platform::toUtf8(path)); }
+
+// The extension a picture is stored under: its own, unless its bytes show a picture of another
+// type that the book carries as it is (a PNG named .jpg). The stored name then says what the
+// file is, and so does the media type the manifest gives it by that name.
+std::string storedImageExtension(const std::u16string& sourcePath, const std::string& extension) {
+    const FileType* shown = imageTypeOfFile(sourcePath);
+    const FileType* named = fileTypeOf(extension);
+    if (!shown || !shown->core || (named && std::u16string(named->mediaType) == shown->mediaType))
+        return extension;
+    return shown->extension;
+}
 
 
 }  // namespace
@@ -92,11 +103,14 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
         if (auto existing = sources_.resourceFor(sourcePath)) return existing;
 
     const std::string extension = lowerExtension(sourcePath);
+    // A picture's bytes decide the extension it is stored under, and must be of that type.
+    std::string storedExtension = extension;
     std::u16string target;
     std::shared_ptr<epubResource> resource;
     const FileKind kind = fileKindOf(sourcePath);
     if (kind == FileKind::Image) {
-        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(extension));
+        storedExtension = storedImageExtension(sourcePath, extension);
+        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(storedExtension));
         resource = std::make_shared<epubImageResource>(contentPath_, target);
     } else if (kind == FileKind::Page) {
         target = textPath_ + uniqueName(platform::fileNameOf(sourcePath));
@@ -117,11 +131,13 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
     platform::CopyOptions options;
     options.maxBytes = kCopiedFileLimit;
     std::u16string mismatch;
-    if (kind == FileKind::Image)
+    if (kind == FileKind::Image) {
+        options.headBytes = kImageHeadBytes;
         options.acceptHead = [&](std::string_view head) {
-            mismatch = pictureMismatch(extension, head);
+            mismatch = pictureMismatch(storedExtension, head);
             return mismatch.empty();
         };
+    }
     // Sources are often on another file system than the temporary directory. The copy removes
     // what it wrote when it breaks off part way, so nothing half-copied stays in the book.
     switch (platform::copyFile(source.string(), destination.string(), options)) {

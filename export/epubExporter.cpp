@@ -113,6 +113,16 @@ std::string entryName(const std::u16string& fullPath, size_t prefixLength) {
 }
 
 
+// Whether a regular file lies in `folder` or in a folder below it. An empty folder gets no entry
+// in the book: reading systems have no use for it, and checkers warn about it.
+bool holdsAFile(const std::u16string& folder) {
+    for (const auto& entry : platform::listDirectory(folder)) {
+        if (entry.type == platform::DirectoryEntry::Type::File) return true;
+        if (entry.type == platform::DirectoryEntry::Type::Folder && holdsAFile(entry.path)) return true;
+    }
+    return false;
+}
+
 void throwIfCancelled(const CancelCheck& cancelled) {
     if (platform::interrupted() || (cancelled && cancelled())) throw epubCancel();
 }
@@ -326,6 +336,7 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
         throwIfCancelled(cancelled);
         const std::string name = entryName(entry.path, prefixLength);
         if (entry.type == platform::DirectoryEntry::Type::Folder) {
+            if (!holdsAFile(entry.path)) continue;
             // A folder entry has no data to compress; it is stored as zip tools store folders.
             if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 throw epubCantArchiveFolder(entry.path);

@@ -34,14 +34,15 @@ void report(const std::string& problem) {
 
 OwnCancelEvent::OwnCancelEvent() {
     const pid_t pid = ::getpid();
-    const std::string name = platform::cancelEventName(pid);
-    switch (epub_cancel_event_create(pid)) {
-        case EPUB_CANCEL_EVENT_ASIDE: {
-            std::string made(epub_cancel_event_name(pid, nullptr, 0), '\0');
-            epub_cancel_event_name(pid, &made[0], made.size() + 1);
-            report("the cancellation event " + name + " belongs to another user; it is ignored and this host uses " +
-                   made + ", which epubhost --cancel " + std::to_string(pid) + " finds");
-        }
+    const epub_cancel_event_creation creation = epub_cancel_event_create(pid);
+    // The name the event has now; an event made aside has the usual name, a dot and more.
+    std::string name(epub_cancel_event_name(pid, nullptr, 0), '\0');
+    epub_cancel_event_name(pid, &name[0], name.size() + 1);
+    switch (creation) {
+        case EPUB_CANCEL_EVENT_ASIDE:
+            report("the cancellation event " + name.substr(0, name.find('.')) +
+                   " belongs to another user; it is ignored and this host uses " + name +
+                   ", which epubhost --cancel " + std::to_string(pid) + " finds");
             [[fallthrough]];
         case EPUB_CANCEL_EVENT_CREATED:
             made_ = true;

@@ -76,10 +76,11 @@ int copyFile(const std::string& source, const std::string& target, const CopyOpt
     if (!S_ISREG(status.st_mode)) return EINVAL;
     if (static_cast<std::uint64_t>(status.st_size) > options.maxBytes) return EFBIG;
     if (options.acceptHead) {
-        char head[kCopyHeadBytes];
-        const ssize_t n = ::pread(from.get(), head, sizeof head, 0);
+        std::string head(options.headBytes, '\0');
+        const ssize_t n = ::pread(from.get(), &head[0], head.size(), 0);
         if (n < 0) return errno;
-        if (!options.acceptHead(std::string_view(head, static_cast<std::size_t>(n)))) return EILSEQ;
+        head.resize(static_cast<std::size_t>(n));
+        if (!options.acceptHead(head)) return EILSEQ;
     }
     FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode & 0777));
     if (!to.valid()) return errno;

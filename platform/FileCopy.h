@@ -19,17 +19,15 @@ namespace platform {
 // read or write that failed; EINTR when the process was interrupted (platform/Interruption.h).
 int copyContents(int in, int out);
 
-// How many first bytes of the source CopyOptions::acceptHead is shown (fewer in a shorter file).
-constexpr std::size_t kCopyHeadBytes = 512;
-
 struct CopyOptions {
     // The target's permissions, exactly: the umask takes nothing away.
     mode_t mode = 0600;
     // A larger source is refused (EFBIG) before anything is read.
     std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
-    // Shown the first bytes of the source before anything is written; false refuses the copy
-    // (EILSEQ), the caller knowing why.
+    // Shown the first `headBytes` bytes of the source (fewer in a shorter file) before anything
+    // is written; false refuses the copy (EILSEQ), the caller knowing why.
     std::function<bool(std::string_view head)> acceptHead;
+    std::size_t headBytes = 512;
 };
 
 // Copies the regular file `source` onto `target`, which is made new (EEXIST when the name is

@@ -22,7 +22,7 @@ std::string where(const CZipReader& reader, int index) {
     return reader.EntryName(index) + " in " + platform::toUtf8(reader.SourcePath());
 }
 
-// The image entries that hold data. Their declared sizes are checked against the limits before
+// The image entries, empty ones included. Their declared sizes are checked against the limits before
 // anything is written: the data that arrives is held to them (CZipEntryStream), so a book that
 // would fill the disk is refused at once, not when the disk is full.
 std::vector<int> admittedImages(const CZipReader& reader) {
@@ -30,9 +30,10 @@ std::vector<int> admittedImages(const CZipReader& reader) {
     std::uint64_t total = 0;
     std::vector<int> admitted;
     for (const int index : ImageEntries(reader)) {
+        // An image of no bytes is admitted too, and written as an empty file; folder entries
+        // are never image entries.
         std::uint64_t size = 0;
-        // Folder entries and empty files are no images.
-        if (reader.EntrySize(index, size) && size == 0) continue;
+        reader.EntrySize(index, size);
         if (size > kCopiedFileLimit)
             throw CEPubExtractException(where(reader, index) + ": the image is larger than " +
                                         platform::decimal(megabytes(kCopiedFileLimit)) + " MB");

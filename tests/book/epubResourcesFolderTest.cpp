@@ -109,6 +109,34 @@ TEST_F(Folder, FilesGoByExtensionUnderUniqueNames) {
     EXPECT_EQ(folder.pages(false)->size(), 5u);
 }
 
+// A picture is stored under the extension of what its bytes are, so that the media type the
+// manifest gives it by its name is its own; names of the same media type stay.
+TEST_F(Folder, PicturesAreNamedAfterTheirBytes) {
+    const std::string png = testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png");
+    const std::string jpeg = testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg");
+    const struct {
+        const char* source;
+        std::string bytes;
+        const char* stored;
+    } cases[] = {
+        {"png.jpg", png, "Images/secimage.png"},
+        {"jpeg.PNG", jpeg, "Images/secimage.jpg"},
+        {"gif.jpeg", "GIF89a\1\0\1\0", "Images/secimage.gif"},
+        {"drawing.png", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "Images/secimage.svg"},
+        {"photo.jpeg", jpeg, "Images/secimage.jpeg"},
+        {"again/png.jpg", png, "Images/secimage00002.png"},
+    };
+    epub::epubResourcesFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string path = workDir() + "/" + c.source;
+        testsupport::writeFile(path, c.bytes);
+        const auto resource = folder.addResource(u16(path));
+        EXPECT_EQ(u8(resource->relativePath()), c.stored);
+        EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), c.bytes);
+    }
+}
+
 TEST_F(Folder, UniqueNameNumbersTakenNames) {
     epub::epubResourcesFolder folder;
     EXPECT_EQ(folder.uniqueName(u"README"), u"README");

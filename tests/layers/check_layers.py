@@ -46,7 +46,7 @@ PUBLIC = {
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
     "markup/html": {"ElementKinds.h", "MarkupCleaning.h", "MarkupLimits.h"},
     "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleRuleText.h"},
-    "markup/xhtml": {"XhtmlParsing.h", "XhtmlValidity.h", "XmlPageReading.h"},
+    "markup/xhtml": {"AccessibleMarkup.h", "XhtmlParsing.h", "XhtmlValidity.h", "XmlPageReading.h"},
     "tools": {"EPubComparison.h", "EPubExtraction.h"},
 }
 
