@@ -68,19 +68,19 @@ std::string numbered(const std::string& text, std::size_t number) {
     return at == std::string::npos ? text : text.substr(0, at) + std::to_string(number) + text.substr(at + 1);
 }
 
-// An entity of 26 characters for a reference of 3 bytes and a space: text of six times the
-// page's size, less than a page may expand to.
+// An entity of 7 characters for a reference of 3 bytes and a space: text of twice the page's
+// size, less than a page may expand to.
 const char kEntities[] =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\" "
-    "[<!ENTITY e \"the harbour wall and boats\">]>";
+    "[<!ENTITY e \"harbour\">]>";
 // An entity of 10 000 characters, each reference of 3 bytes 3 000 times as much text: more than
 // a page may expand to at every size.
 const std::string kEntityBomb = "<!DOCTYPE html [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>";
 
-// 200 distinct attributes on an element, more than one keeps.
+// 150 distinct attributes on an element, more than one keeps, in less than 1 KB.
 const std::string kManyAttributes = [] {
     std::string tag = "<p";
-    for (int i = 0; i < 200; ++i) tag += " a" + std::to_string(i) + "=v";
+    for (int i = 0; i < 150; ++i) tag += " a" + std::to_string(i) + "=v";
     return tag + ">x</p>\n";
 }();
 

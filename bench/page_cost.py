@@ -5,7 +5,7 @@
                  [--json-out FILE] [--timeout SECONDS] [--max-memory MB]
 
 For each shape (flat paragraphs, nested blockquotes, divs, spans, lists, tables, pictures that
-cannot be brought in; bare paragraphs "<p>x</p>", entities of the page's own, 200 attributes on
+cannot be brought in; bare paragraphs "<p>x</p>", entities of the page's own, 150 attributes on
 every element, one id repeated, and entities that expand past the page's limit, whose import
 must fail) and page size (1 KB to 10 MB) it prints the CPU time and peak memory per input byte
 and the saved page's size against its input. The cost of an empty page (the floor every page
