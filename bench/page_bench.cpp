@@ -68,11 +68,12 @@ std::string numbered(const std::string& text, std::size_t number) {
     return at == std::string::npos ? text : text.substr(0, at) + std::to_string(number) + text.substr(at + 1);
 }
 
+const std::string kXhtml11 =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"";
+const std::string kXhtml11Doctype = kXhtml11 + ">";
 // An entity of 7 characters for a reference of 3 bytes and a space: text of twice the page's
 // size, less than a page may expand to.
-const char kEntities[] =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\" "
-    "[<!ENTITY e \"harbour\">]>";
+const std::string kEntities = kXhtml11 + " [<!ENTITY e \"harbour\">]>";
 // An entity of 10 000 characters, each reference of 3 bytes 3 000 times as much text: more than
 // a page may expand to at every size.
 const std::string kEntityBomb = "<!DOCTYPE html [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>";
@@ -94,11 +95,14 @@ const Shape shapes[] = {
     {"tables", "<table><tr><td>cell ", "</td></tr></table>", ""},
     {"pictures", "<p><img alt=\"gone\" src=\"missing#.jpg\"/></p>\n", "", ""},
     {"bare", "<p>x</p>", "", ""},
-    {"entities", "&e; ", "", "p", kEntities, true},
+    {"entities", "&e; ", "", "p", kEntities.c_str(), true},
     {"attributes", kManyAttributes.c_str(), "", ""},
     {"ids", "<p id=\"same\">x</p>\n", "", ""},
     {"entitybomb", "&e;", "", "p", kEntityBomb.c_str(), true, true},
 };
+
+// What every page read as XML pays besides: the XML reading, with the XHTML entity set it declares.
+const Shape emptyXhtml = {"emptyxhtml", "", "", "", kXhtml11Doctype.c_str(), true};
 
 // A page of about `bytes` bytes of the shape: levels open until half the size for nested
 // shapes (their end tags make the other half), paragraphs until the whole size for flat ones.
@@ -191,13 +195,13 @@ Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmar
 }
 
 // range(0): the shape, range(1): the page's size in bytes. Each iteration also takes an empty
-// page through the same steps, just before: what every page pays whatever its size (the
-// parsers' set-up, the book's files) is taken off in the net figures, measured under the same
-// load of the machine.
+// page (an empty XHTML one for the shapes read as XML) through the same steps, just before: what
+// every page pays whatever its size (the parsers' set-up, the book's files) is taken off in the
+// net figures, measured under the same load of the machine.
 void BM_PageLife(benchmark::State& state) {
     const Shape& shape = shapes[state.range(0)];
     const fs::path path = pageFile(shape, static_cast<std::size_t>(state.range(1)));
-    const fs::path empty = pageFile(shapes[0], 0);
+    const fs::path empty = pageFile(shape.xml ? emptyXhtml : shapes[0], 0);
     const double inputBytes = static_cast<double>(fs::file_size(path));
     Measured page, floor;
     double peak = 0, floorPeak = 0, saved = 0, emptySaved = 0;
