@@ -2,8 +2,10 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "core/EpubVersion.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
+#include "markup/xhtml/MathFallback.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -52,6 +54,7 @@ void epubHtmlResource::save() {
         if (page) {
             makeValidXhtml(*page);
             makeAccessible(*page, bookLanguage_);
+            carryMath(*page, kBookVersion);
             std::string saved = serializeDocument(*page);
             if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
             document_ = std::move(page);

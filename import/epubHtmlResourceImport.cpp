@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "book/epubBook.h"
@@ -18,6 +19,7 @@
 #include "import/PageImages.h"
 #include "import/PageReach.h"
 #include "import/epubStyleSheetImport.h"
+#include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/html/MarkupLimits.h"
 #include "markup/text/PageDecoding.h"
@@ -121,7 +123,13 @@ std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const 
         throw epub::epubCantReadFile(sourcePath_ + u": its entities would expand to more than " +
                                      platform::fromUtf8(std::to_string(xml.expansionLimit)) +
                                      u" characters, the most a page of its size may expand to");
-    std::string markup = xml.outcome == epub::XmlPageOutcome::Rewritten ? std::move(xml.text) : std::move(decoded.text);
+    std::string markup;
+    if (xml.outcome == epub::XmlPageOutcome::Rewritten) {
+        markup = std::move(xml.text);
+    } else {
+        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
+        markup = read ? std::move(*read) : std::move(decoded.text);
+    }
     decoded = {};
     epub::LimitedMarkup limited = epub::limitMarkup(markup);
     elementsCut = xml.elementsCut + limited.elementsCut;

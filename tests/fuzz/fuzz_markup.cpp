@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "book/epubHtmlResource.h"
+#include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/text/XmlTextFilter.h"
@@ -69,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
     const epub::XmlPage xml = epub::readXmlPage(decoded.text);
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar) return 0;
-    const std::string& text = xml.outcome == epub::XmlPageOutcome::Rewritten ? xml.text : decoded.text;
+    std::string text = xml.text;
+    if (xml.outcome != epub::XmlPageOutcome::Rewritten) {
+        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
+        text = read ? std::move(*read) : decoded.text;
+    }
     epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
     if (!document) return 0;
     const std::string folder = fuzzsupport::scratchFolder();

@@ -553,4 +553,64 @@ TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
     EXPECT_EQ(text(elements(*reread, u"p").front()), "&foo; AT&T");
 }
 
+// What a browser shows of a page is in its saved page: the markup HTML nests, SVG and MathML as
+// their authors spelled them (the formula behind the ops:switch of EPUB 2, with its text for
+// readers without MathML), the row groups and the one title XHTML 1.1 wants, and what a page
+// without scripts shows.
+TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    const std::string formula = "<ops:switch xmlns:ops=\"http://www.idpf.org/2007/ops\"><ops:case "
+                                "required-namespace=\"http://www.w3.org/1998/Math/MathML\"><math "
+                                "xmlns=\"http://www.w3.org/1998/Math/MathML\"";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string page;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"code in code, and a link that closes itself", "nest.html",
+         pageWithBody("<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\" />to x</a> then.</p><p id=\"x\">x</p>"),
+         {"<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\">to x</a> then.</p>"},
+         {}},
+        {"inline SVG in an HTML page", "icon.html",
+         pageWithBody("<p>Icon <svg viewBox=\"0 0 32 32\"><circle id=\"c\" r=\"15\"/><use xlink:href=\"#c\"/>"
+                      "<script>alert(1)</script></svg> done</p>"),
+         {"<p>Icon " + svg + " viewBox=\"0 0 32 32\"><circle id=\"c\" r=\"15\"/><use "
+          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#c\"/></svg> done</p>"},
+         {"script", "alert"}},
+        {"MathML in an HTML page", "formula.html",
+         pageWithBody("<p>Let <math alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math> be.</p>"
+                      "<math display=\"block\"><mi>y</mi><mo>=</mo><mn>1</mn></math>"),
+         {"<p>Let " + formula + " alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math></ops:case>"
+          "<ops:default><span>x squared</span></ops:default></ops:switch> be.</p>",
+          "<mi>y</mi><mo>=</mo><mn>1</mn></math></ops:case><ops:default><div>y = 1</div></ops:default></ops:switch>"},
+         {}},
+        {"MathML and SVG in an XHTML page", "formula.xhtml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>F</title>"
+         "</head><body><p><m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mi>x</m:mi>"
+         "<m:annotation encoding=\"application/x-tex\">x</m:annotation></m:semantics></m:math> and <svg "
+         "xmlns=\"http://www.w3.org/2000/svg\" xmlns:l=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 1 1\">"
+         "<linearGradient id=\"g\"/><use l:href=\"#g\"/></svg></p></body></html>",
+         {formula + "><semantics><mi>x</mi><annotation encoding=\"application/x-tex\">x</annotation></semantics>"
+                    "</math></ops:case><ops:default><span>x</span></ops:default></ops:switch> and ",
+          svg + " viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/><use xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#g\"/>"},
+         {"<m:", "\n    <mi>"}},
+        {"a table head with bare rows, noscript, a title after the page", "table.html",
+         "<html><head><title>T</title></head><body><table><thead><tr><th>h</th></tr></thead><tr><td>a</td></tr>"
+         "</table><noscript><p>No scripts here.</p></noscript></body></html><title>Second</title>",
+         {"</thead>", "<tbody>", "<p>No scripts here.</p>"},
+         {"Second", "noscript"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pageBook = std::make_shared<epub::epubBook>();
+        importFile(pageBook, html(c.file, c.page));
+        pageBook->saveResources();
+        const std::string file = readFile(platform::toUtf8(pageBook->folder().pages(true)->front()->fullPath()));
+        for (const std::string& expected : c.present) EXPECT_NE(file.find(expected), std::string::npos) << expected << "\n" << file;
+        for (const std::string& unexpected : c.absent) EXPECT_EQ(file.find(unexpected), std::string::npos) << unexpected << "\n" << file;
+    }
+}
+
 }  // namespace
