@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/HtmlTags.h"
 
 namespace epub {
 
@@ -83,13 +84,6 @@ std::size_t findNoCase(std::string_view text, std::string_view what, std::size_t
         if (i == what.size()) return pos;
     }
     return std::string_view::npos;
-}
-
-bool sameNameInAnyCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
 }
 
 class MarkupLimiter {
@@ -166,62 +160,15 @@ private:
         return intern(scratch_);
     }
 
-    // The end of the tag whose attributes start at pos (one past its ">", or the end of the
-    // markup), and whether it closes itself with "/>". The attributes are read as HTML's
-    // tokenizer reads them (a quote opens a value only after "="); those to drop, repeated names
-    // and names past maxAttributes, are noted in drops_ with the white space before them.
-    std::pair<std::size_t, bool> readAttributes(std::size_t pos) {
-        drops_.clear();
-        kept_.clear();
-        bool cut = false;
-        const std::size_t size = in_.size();
-        for (;;) {
-            const std::size_t before = pos;
-            while (pos < size && (isSpace(in_[pos]) || in_[pos] == '/')) ++pos;
-            if (pos >= size) return {size, false};
-            if (in_[pos] == '>') {
-                if (cut) ++elementsCut_;
-                std::size_t last = pos;
-                while (last > 0 && isSpace(in_[last - 1])) --last;
-                return {pos + 1, last > 0 && in_[last - 1] == '/'};
-            }
-            const std::size_t nameStart = pos++;
-            while (pos < size && !endsName(in_[pos]) && in_[pos] != '=') ++pos;
-            const std::string_view name = in_.substr(nameStart, pos - nameStart);
-            std::size_t next = pos;
-            while (next < size && isSpace(in_[next])) ++next;
-            if (next < size && in_[next] == '=') {
-                pos = next + 1;
-                while (pos < size && isSpace(in_[pos])) ++pos;
-                if (pos < size && (in_[pos] == '"' || in_[pos] == '\'')) {
-                    const std::size_t close = in_.find(in_[pos], pos + 1);
-                    if (close == std::string_view::npos) return {size, false};
-                    pos = close + 1;
-                } else {
-                    while (pos < size && !isSpace(in_[pos]) && in_[pos] != '>') ++pos;
-                }
-            }
-            const bool repeated = std::any_of(kept_.begin(), kept_.end(),
-                                              [&](std::string_view kept) { return sameNameInAnyCase(kept, name); });
-            if (!repeated && kept_.size() < maxAttributes_) {
-                kept_.push_back(name);
-            } else {
-                cut = cut || !repeated;
-                drops_.emplace_back(before, pos);
-            }
-        }
-    }
-
     void applyDrops() {
-        for (const auto& [from, to] : drops_) drop(from, to);
-        drops_.clear();
+        for (const auto& [from, to] : tag_.leftOut) drop(from, to);
     }
 
     std::size_t readStartTag(std::size_t start) {
-        std::size_t pos = start + 1;
-        const std::uint32_t name = readName(pos);
-        const auto [end, selfClosed] = readAttributes(pos);
-        const std::size_t next = placeStartTag(name, start, end, selfClosed);
+        readHtmlTag(in_, start, tag_, true, maxAttributes_);
+        if (tag_.cut) ++elementsCut_;
+        const std::size_t next =
+            placeStartTag(intern(tag_.name), start, tag_.next, tag_.selfClosingSlash != std::string_view::npos);
         // The nesting's end tags go before the tag, the attributes' drops inside it.
         applyDrops();
         return next;
@@ -366,8 +313,7 @@ private:
     std::size_t maxDepth_;
     std::size_t maxAttributes_;
     std::size_t elementsCut_ = 0;
-    std::vector<std::string_view> kept_;  // the attribute names of the tag being read
-    std::vector<std::pair<std::size_t, std::size_t>> drops_;
+    HtmlTag tag_;  // the start tag being read
     std::string out_;
     std::size_t copied_ = 0;
     bool changed_ = false;
