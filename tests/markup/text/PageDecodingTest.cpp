@@ -18,14 +18,24 @@ namespace {
 using epub::DecodeOutcome;
 using epub::EncodingSource;
 
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    std::string encoding;
+    EncodingSource source;
+};
+
+void expectEncodings(const std::vector<EncodingCase>& cases, epub::PageSyntax syntax) {
+    for (const EncodingCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const epub::PageEncoding found = epub::detectPageEncoding(k.bytes, syntax);
+        EXPECT_EQ(found.name, k.encoding);
+        EXPECT_EQ(found.source, k.source);
+    }
+}
+
 TEST(PageDecoding, TheEncodingIsTakenInOrderOfPrecedence) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string encoding;
-        EncodingSource source;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EncodingCase> cases = {
         {"UTF-8 mark beats a meta", "\xEF\xBB\xBF<meta charset=\"koi8-r\">", "UTF-8", EncodingSource::ByteOrderMark},
         {"UTF-16 LE mark", "\xFF\xFE<\0p\0", "UTF-16LE", EncodingSource::ByteOrderMark},
         {"UTF-16 BE mark", "\xFE\xFF\0<\0p", "UTF-16BE", EncodingSource::ByteOrderMark},
@@ -53,31 +63,21 @@ TEST(PageDecoding, TheEncodingIsTakenInOrderOfPrecedence) {
         {"empty", "", "UTF-8", EncodingSource::ValidUtf8},
         {"unterminated meta", "<meta charset=\"koi8", "UTF-8", EncodingSource::ValidUtf8},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const epub::PageEncoding found = epub::detectPageEncoding(k.bytes, epub::PageSyntax::Html);
-        EXPECT_EQ(found.name, k.encoding);
-        EXPECT_EQ(found.source, k.source);
-    }
+    expectEncodings(cases, epub::PageSyntax::Html);
 }
 
 // As browsers read an XHTML file as XML, its XML declaration comes before any meta.
 TEST(PageDecoding, AnXhtmlFileTakesItsXmlDeclarationFirst) {
-    const std::string both = "<?xml version='1.0' encoding = 'ISO-8859-15' ?><meta charset=\"koi8-r\">";
-    EXPECT_EQ(epub::detectPageEncoding(both, epub::PageSyntax::Xml).name, "ISO-8859-15");
-    EXPECT_EQ(epub::detectPageEncoding("<p><meta charset=\"koi8-r\">", epub::PageSyntax::Xml).name, "KOI8-R");
+    expectEncodings({{"the XML declaration beats a meta", "<?xml version='1.0' encoding = 'ISO-8859-15' ?><meta charset=\"koi8-r\">",
+                      "ISO-8859-15", EncodingSource::XmlDeclaration},
+                     {"a meta without one", "<p><meta charset=\"koi8-r\">", "KOI8-R", EncodingSource::MetaElement}},
+                    epub::PageSyntax::Xml);
 }
 
 // A declaration in an encoding that does not read ASCII as ASCII could not have been written in
 // it: browsers ignore it, and the page is read as if it declared nothing (or by its next meta).
 TEST(PageDecoding, DeclarationsOfEncodingsThatAreNoAsciiAreIgnored) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string encoding;
-        EncodingSource source;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EncodingCase> cases = {
         {"EBCDIC in a meta", "<meta charset=\"IBM037\"><p>plain</p>", "UTF-8", EncodingSource::ValidUtf8},
         {"EBCDIC by another name", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=cp500\"><p>caf\xE9</p>",
          "WINDOWS-1252", EncodingSource::Fallback},
@@ -91,14 +91,7 @@ TEST(PageDecoding, DeclarationsOfEncodingsThatAreNoAsciiAreIgnored) {
         {"an encoding browsers do not know but that reads ASCII", "<meta charset=\"cp437\">", "CP437",
          EncodingSource::MetaElement},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        for (const epub::PageSyntax syntax : {epub::PageSyntax::Html, epub::PageSyntax::Xml}) {
-            const epub::PageEncoding found = epub::detectPageEncoding(k.bytes, syntax);
-            EXPECT_EQ(found.name, k.encoding);
-            EXPECT_EQ(found.source, k.source);
-        }
-    }
+    for (const epub::PageSyntax syntax : {epub::PageSyntax::Html, epub::PageSyntax::Xml}) expectEncodings(cases, syntax);
     const epub::DecodedPage page = epub::decodePage("<meta charset=\"IBM037\"><p>plain</p>", epub::PageSyntax::Html);
     EXPECT_EQ(page.outcome, DecodeOutcome::Decoded);
     EXPECT_EQ(page.text, "<meta charset=\"IBM037\"><p>plain</p>");
