@@ -185,6 +185,7 @@ std::string cleanMarkup(const std::string& text) {
     });
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    dropRepeatedAttributes(cleaned);
     foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
     escapeStrayAmpersands(cleaned);
