@@ -2,10 +2,9 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
-#include "core/EpubVersion.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
-#include "markup/xhtml/MathFallback.h"
+#include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -32,6 +31,10 @@ bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
+
+const PageFeatures& epubHtmlResource::features() const { return features_; }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -54,7 +57,8 @@ void epubHtmlResource::save() {
         if (page) {
             makeValidXhtml(*page);
             makeAccessible(*page, bookLanguage_);
-            carryMath(*page, kBookVersion);
+            formPageFor(*page, bookVersion_);
+            features_ = pageFeatures(*page);
             std::string saved = serializeDocument(*page);
             if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
             document_ = std::move(page);
