@@ -19,6 +19,8 @@ namespace {
 
 const std::u16string customIdKey = u"Customid";
 const std::u16string resourceRootKey = u"Resourceroot";
+const std::u16string versionKey = u"Epubversion";
+const std::u16string coverKey = u"Cover";
 
 }  // namespace
 
@@ -43,6 +45,14 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
     }
     if (normalised == resourceRootKey) {
         addResourceRoot(value);
+        return;
+    }
+    if (normalised == versionKey) {
+        setVersion(value);
+        return;
+    }
+    if (normalised == coverKey) {
+        setCover(value);
         return;
     }
     auto& values = scriptValues(normalised);
@@ -98,6 +108,24 @@ std::u16string epubBook::firstLanguage() const {
     return {};
 }
 
+EpubVersion epubBook::version() const { return version_; }
+
+void epubBook::setVersion(const std::u16string& name) {
+    const std::optional<EpubVersion> version = epubVersionNamed(name);
+    if (!version) throw epubRuntimeException(u"Not an EPUB version: \"" + name + u"\" (the versions are 2 and 3)");
+    if (*version != version_ && folder_.pageCount() > 0)
+        throw epubRuntimeException(u"EPUBVersion \"" + name + u"\" comes too late: it must be set before the first page");
+    version_ = *version;
+}
+
+void epubBook::setCover(const std::u16string& path) { cover_.emplace(path); }
+
+const epubCover* epubBook::cover() const { return cover_ ? &*cover_ : nullptr; }
+
+void epubBook::placeCover() {
+    if (cover_) cover_->place(*this);
+}
+
 std::u16string epubBook::identifier() const { return identifier_; }
 
 epubResourcesFolder& epubBook::folder() { return folder_; }
@@ -114,7 +142,10 @@ void epubBook::saveResources() {
     // A page that declares no language of its own is in the book's first language.
     const std::u16string language = firstLanguage();
     const auto pages = folder_.pages(false);
-    for (const auto& page : *pages) page->setBookLanguage(language);
+    for (const auto& page : *pages) {
+        page->setBookLanguage(language);
+        page->setBookVersion(version_);
+    }
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();

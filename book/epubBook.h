@@ -3,11 +3,14 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "book/epubCover.h"
 #include "book/epubResourcesFolder.h"
+#include "core/EpubVersion.h"
 
 namespace epub {
 
@@ -32,6 +35,8 @@ public:
     // The first value under CustomID (any letter case) also replaces the random identifier
     // with the name-based one of that value.
     // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
+    // "EPUBVersion" (any letter case) is no metadata either: it sets the version (below).
+    // "Cover" (any letter case) makes the picture it names the book's cover (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const Metadata& metadata() const;
     // The values of a normalised key; null when the book has no such key.
@@ -48,6 +53,22 @@ public:
     // a value that names no folder.
     void addResourceRoot(const std::u16string& folder);
     const std::vector<std::u16string>& resourceRoots() const;
+
+    // The version of EPUB the book is written for: what its package holds and what its pages
+    // may hold. The script chooses it before the first page, since what a page brings in is
+    // decided when it is imported; raises epubRuntimeException naming a value that is not "2"
+    // or "3", and on a change once the book has a page.
+    EpubVersion version() const;
+    void setVersion(const std::u16string& name);
+
+    // The picture the script chose for the cover, checked when chosen (raises
+    // epubRuntimeException naming the path and why it is none); the last choice counts. It
+    // goes into the book, with a page of its own first in the reading order, when the book is
+    // closed (placeCover), so that it is stored once, with the pages' pictures.
+    void setCover(const std::u16string& path);
+    const epubCover* cover() const;
+    // Puts the chosen cover into the book, once; raises what adding its picture or page raises.
+    void placeCover();
 
     std::shared_ptr<epubHtmlResource> addPage();
     // Writes every resource to its file, each under its lock. Raises epubCantGetResourceMutex
@@ -73,6 +94,8 @@ private:
     std::map<std::u16string, std::size_t> metadataIndex_;  // key -> its place in metadata_
     std::size_t defaultsFrom_ = 0;  // metadata_ from here on: defaults the script has not set
     std::vector<std::u16string> resourceRoots_;
+    EpubVersion version_ = kDefaultEpubVersion;
+    std::optional<epubCover> cover_;
 };
 
 }  // namespace epub

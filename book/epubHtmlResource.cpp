@@ -1,10 +1,13 @@
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubHtmlResource.h"
 
+#include <exception>
+
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
+#include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -13,6 +16,20 @@ namespace epub {
 namespace {
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+// Raises the error of a page that could not be saved: the page named, with why the markup
+// libraries refused it. A library that did not start stays the error it is.
+[[noreturn]] void throwSaveFailure(const std::exception_ptr& failure, const std::u16string& page) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const epubMarkupError& e) {
+        throw epubCantWriteFile(page + u": " + e.message());
+    } catch (const epubCantCreateEpub&) {
+        throw;
+    } catch (...) {
+        throw epubCantWriteFile(page + u": " + xmlErrorMessage());
+    }
+}
 
 }  // namespace
 
@@ -29,25 +46,44 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
+
+const PageFeatures& epubHtmlResource::features() const { return features_; }
+
 void epubHtmlResource::save() {
     if (!document_) return;
     std::string text;
     try {
+        text = serializeDocument(*document_);
+    } catch (...) {
+        throwSaveFailure(std::current_exception(), fullPath());
+    }
+    // The page's document gives way to the one read back from its text, which becomes the page's
+    // document once it is saved: holding both at once took twice the memory of a page's DOM. Should
+    // the save fail, the page's document is read back from the text as it was.
+    document_.reset();
+    std::string saved;
+    try {
         // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
         // for a no-break space) and turn the style attributes it makes into classes of its own.
-        const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
+        DocumentPtr page = parseCleanedXhtml(cleanMarkup(text));
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
-        text = serializeDocument(*page);
-    } catch (const epubMarkupError& e) {
-        throw epubCantWriteFile(fullPath() + u": " + e.message());
-    } catch (const epubCantCreateEpub&) {
-        throw;
+        formPageFor(*page, bookVersion_);
+        features_ = pageFeatures(*page);
+        saved = serializeDocument(*page);
+        document_ = std::move(page);
     } catch (...) {
-        throw epubCantWriteFile(fullPath() + u": " + xmlErrorMessage());
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            document_ = parseCleanedXhtml(text);
+        } catch (...) {
+            // The page had been read from this text before: the save's own failure is the news.
+        }
+        throwSaveFailure(failure, fullPath());
     }
-    if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
-    writeTextFile(fullPath(), text);
+    if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
+    writeTextFile(fullPath(), saved);
 }
 
 }  // namespace epub

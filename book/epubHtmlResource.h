@@ -1,6 +1,8 @@
 #pragma once
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubResource.h"
+#include "core/EpubVersion.h"
+#include "markup/xhtml/PageFeatures.h"
 #include "markup/xhtml/XhtmlParsing.h"
 
 namespace epub {
@@ -17,14 +19,21 @@ public:
     ResourceKind kind() const override;
     // Serializes, cleans and writes the page file. Raises epubCantWriteFile naming the page
     // (with the reason when the markup libraries refused it); the file then holds what it held
-    // before.
+    // before. The page's document is then the one read back from what was saved: pointers into
+    // the document it had do not outlive the save.
     void save() override;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
+    // The version of EPUB the page is saved for (PageVersion.h); EPUB 2 until it is set.
+    void setBookVersion(EpubVersion version);
+    // What the page held as it was last saved: what the package declares of it.
+    const PageFeatures& features() const;
 
 private:
     DocumentPtr document_;
     std::u16string bookLanguage_;
+    EpubVersion bookVersion_ = kDefaultEpubVersion;
+    PageFeatures features_;
 };
 
 }  // namespace epub

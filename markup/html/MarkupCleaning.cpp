@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/ForeignContent.h"
 #include "markup/html/MarkupRepairs.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
 #include "platform/Strings.h"
@@ -157,6 +158,9 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyMark, no);
     tidySetCharEncoding(doc, "utf8");
     tidyOptSetBool(doc, TidyForceOutput, yes);
+    // Tidy reads an inline start tag inside an element of the same name ("<code>f(<code>x</code>)
+    // + 1</code>") as the end tag of the outer one; HTML nests them.
+    tidyOptSetBool(doc, TidyCoerceEndTags, no);
 }
 
 std::string cleanMarkup(const std::string& text) {
@@ -165,8 +169,9 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     TidyOutput output;
-    const std::optional<std::string> limited = limitNesting(text);
-    const std::string& page = limited ? *limited : text;
+    LimitedMarkup limited = limitMarkup(text);
+    std::string page = limited.text ? std::move(*limited.text) : text;
+    const ForeignContent foreign(page);
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
     // make a level: deeply nested markup would run out of the caller's stack and end the
     // process. A stack sized by the input leaves room for any nesting the input can hold.
@@ -180,8 +185,9 @@ std::string cleanMarkup(const std::string& text) {
     });
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    dropRepeatedAttributes(cleaned);
+    foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
-    reopenEmptyMathElements(cleaned);
     escapeStrayAmpersands(cleaned);
     escapeServerSections(cleaned);
     return cleaned;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "markup/html/HtmlTags.h"
 #include "markup/xml/XhtmlEntities.h"
 
 namespace epub {
@@ -46,35 +47,6 @@ std::size_t endOfVerbatim(std::string_view markup, std::size_t pos) {
     }
     return pos + 1;
 }
-
-}  // namespace
-
-// Tidy writes a math element with attributes that its input closes with "/>" (as the
-// serializer writes every empty element) as "<math id="x" /></math>": an end tag without its
-// start tag. The saved page would be malformed, an imported one would fail to parse. Such a tag
-// becomes a start tag, so that the end tag closes it. Tidy escapes ">" in attribute values, so
-// the first ">" ends the tag.
-void reopenEmptyMathElements(std::string& markup) {
-    static const std::string_view start = "<math";
-    static const std::string_view brokenEnd = " /></math>";
-    std::size_t pos = 0;
-    while ((pos = markup.find('<', pos)) != std::string::npos) {
-        if (markup.compare(pos, start.size(), start) != 0) {
-            pos = endOfVerbatim(markup, pos);
-            continue;
-        }
-        const std::size_t afterName = pos + start.size();
-        const std::size_t close = markup.find('>', afterName);
-        if (close == std::string::npos) return;
-        pos = close;
-        const bool hasAttributes = afterName < markup.size() && markup[afterName] == ' ' &&
-                                   markup.find_first_not_of(' ', afterName) < close - 1;
-        if (hasAttributes && close >= 2 && markup.compare(close - 2, brokenEnd.size(), brokenEnd) == 0)
-            markup.erase(close - 2, 2);
-    }
-}
-
-namespace {
 
 // Length of the reference that starts at the ampersand at pos, when it is a character reference
 // or names a declared entity; 0 otherwise.
@@ -137,6 +109,27 @@ void escapeServerSections(std::string& markup) {
         out.append(markup, copied, pos - copied);
         out.append("&lt;");
         copied = ++pos;
+    }
+    if (copied == 0) return;
+    out.append(markup, copied, std::string::npos);
+    markup.swap(out);
+}
+
+void dropRepeatedAttributes(std::string& markup) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    HtmlTag tag;
+    while ((pos = markup.find('<', pos)) != std::string::npos) {
+        if (!readHtmlTag(markup, pos, tag, true) || tag.end) {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        for (const auto& [from, to] : tag.leftOut) {
+            out.append(markup, copied, from - copied);
+            copied = to;
+        }
+        pos = tag.next;
     }
     if (copied == 0) return;
     out.append(markup, copied, std::string::npos);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "markup/css/PresentationalStyles.h"
+#include "markup/css/StyleHints.h"
 #include "markup/css/StyleRuleText.h"
 #include "markup/xhtml/AttributeValues.h"
 #include "markup/xhtml/XhtmlElementTable.h"
@@ -63,7 +64,22 @@ std::u16string_view localName(const DOMNode& node) {
     return name ? std::u16string_view(name) : std::u16string_view(node.getNodeName());
 }
 
-bool isScripting(std::u16string_view name) { return name == u"script" || name == u"noscript"; }
+// Scripts go; what a page shows without them (noscript) stays, as the book has no scripts.
+bool isScript(std::u16string_view name) { return name == u"script"; }
+bool isNoScript(std::u16string_view name) { return name == u"noscript"; }
+
+// What the head holds once: a later title or base, which browsers do not use, goes.
+const char16_t* const kOncePerHead[] = {u"title", u"base"};
+
+// The row groups of a table, in the order XHTML 1.1 wants them; a table that has one holds its
+// rows in them.
+const char16_t kThead[] = u"thead";
+const char16_t kTfoot[] = u"tfoot";
+const char16_t kTbody[] = u"tbody";
+
+bool isElementNamed(const DOMNode& node, std::u16string_view name) {
+    return node.getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(node) && localName(node) == name;
+}
 
 void removeNode(DOMNode* node) { node->getParentNode()->removeChild(node)->release(); }
 
@@ -169,7 +185,7 @@ std::u16string_view requiredDefault(std::u16string_view name, bool& found) {
 
 class PageRepair {
 public:
-    explicit PageRepair(DOMDocument& document) : document_(document), madeRules_(madeRuleProperties(document)) {
+    explicit PageRepair(DOMDocument& document) : document_(document), styles_(document) {
         const XhtmlElementRule* head = xhtmlElementRule(u"head");
         const XhtmlElementRule* div = xhtmlElementRule(u"div");
         for (const char16_t* const* name = head->children; *name; ++name)
@@ -194,6 +210,8 @@ public:
                 continue;
             }
             fixChildren(*element, elementRule);
+            if (localName(*element) == u"head") keepFirstOfHead(*element);
+            if (localName(*element) == u"table") fixRowGroups(*element);
             pending.emplace_back(element, true);
             for (DOMElement* child = element->getLastElementChild(); child; child = child->getPreviousElementSibling())
                 if (isXhtml(*child)) pending.emplace_back(child, false);
@@ -212,6 +230,69 @@ private:
         } else if (&element != document_.getDocumentElement()) {
             removeNode(&element);
         }
+    }
+
+    // A second title (after the head, say) names nothing: browsers take the first.
+    void keepFirstOfHead(DOMElement& head) {
+        for (const char16_t* name : kOncePerHead) {
+            bool seen = false;
+            for (DOMElement* child = head.getFirstElementChild(); child;) {
+                DOMElement* next = child->getNextElementSibling();
+                if (isElementNamed(*child, name)) {
+                    if (seen) removeNode(child);
+                    seen = true;
+                }
+                child = next;
+            }
+        }
+    }
+
+    // A table with a head, foot or body holds its rows in row groups, one head and one foot, in
+    // the order head, foot, bodies (browsers draw the foot last wherever it stands): bare rows go
+    // into a body of their own, a second head or foot is another body.
+    void fixRowGroups(DOMElement& table) {
+        bool grouped = false;
+        for (DOMElement* child = table.getFirstElementChild(); child; child = child->getNextElementSibling())
+            if (isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) || isElementNamed(*child, kTbody)) grouped = true;
+        if (!grouped) return;
+        DOMElement* head = nullptr;
+        DOMElement* foot = nullptr;
+        DOMElement* firstBody = nullptr;
+        for (DOMElement* child = table.getFirstElementChild(); child;) {
+            if (isElementNamed(*child, u"tr")) child = static_cast<DOMElement*>(wrapRows(table, child));
+            if ((isElementNamed(*child, kThead) && head) || (isElementNamed(*child, kTfoot) && foot))
+                child = static_cast<DOMElement*>(document_.renameNode(child, kXhtmlNamespace.data(), kTbody));
+            if (isElementNamed(*child, kThead)) head = child;
+            if (isElementNamed(*child, kTfoot)) foot = child;
+            if (isElementNamed(*child, kTbody) && !firstBody) firstBody = child;
+            child = child->getNextElementSibling();
+        }
+        if (foot && firstBody && isAfter(*foot, *firstBody)) table.insertBefore(foot, firstBody);
+        DOMElement* rows = foot ? foot : firstBody;
+        if (head && rows && isAfter(*head, *rows)) table.insertBefore(head, rows);
+    }
+
+    // Moves `first` and the rows that follow it (with what lies between them) into a new body.
+    DOMNode* wrapRows(DOMElement& table, DOMElement* first) {
+        DOMElement* body = document_.createElementNS(kXhtmlNamespace.data(), kTbody);
+        table.insertBefore(body, first);
+        DOMNode* last = first;
+        for (DOMNode* node = first; node && (node->getNodeType() != DOMNode::ELEMENT_NODE || isElementNamed(*node, u"tr"));
+             node = node->getNextSibling())
+            if (node->getNodeType() == DOMNode::ELEMENT_NODE) last = node;
+        for (DOMNode* moved = body->getNextSibling(); moved;) {
+            DOMNode* next = moved->getNextSibling();
+            body->appendChild(moved);
+            if (moved == last) break;
+            moved = next;
+        }
+        return body;
+    }
+
+    static bool isAfter(const DOMNode& node, const DOMNode& other) {
+        for (const DOMNode* sibling = other.getNextSibling(); sibling; sibling = sibling->getNextSibling())
+            if (sibling == &node) return true;
+        return false;
     }
 
     // An element only the head may hold, found elsewhere: style sheets, links and meta data go
@@ -249,8 +330,10 @@ private:
             if (type == DOMNode::ELEMENT_NODE && isXhtml(*child)) {
                 const std::u16string_view name = localName(*child);
                 const XhtmlElementRule* childRule = xhtmlElementRule(name);
-                if (isScripting(name)) {
+                if (isScript(name)) {
                     removeNode(child);
+                } else if (isNoScript(name)) {
+                    next = unwrap(child);
                 } else if (!childRule && static_cast<DOMElement*>(child)->hasAttribute(u"id")) {
                     // An element a page may not hold (section, article, ...) that links may point
                     // to becomes the container that may stand there, with its id.
@@ -314,7 +397,7 @@ private:
         if (node.getNodeType() == DOMNode::ELEMENT_NODE) {
             if (!isXhtml(node)) return false;
             const XhtmlElementRule* nodeRule = xhtmlElementRule(localName(node));
-            if (!nodeRule || isScripting(localName(node))) return false;
+            if (!nodeRule || isScript(localName(node))) return false;
         } else if (!isText(node)) {
             return false;
         }
@@ -349,7 +432,7 @@ private:
             }
             element.removeAttributeNode(attribute)->release();
         }
-        if (!hints.empty()) addHints(element, name, hints);
+        if (!hints.empty()) styles_.add(element, name, hints);
         for (std::size_t i = 0; i < rule.attributeCount; ++i) {
             const XhtmlAttributeRule& attribute = rule.attributes[i];
             if (!attribute.required || element.hasAttribute(attribute.name)) continue;
@@ -361,55 +444,8 @@ private:
         return true;
     }
 
-    // Presentational hints lose against the author's style: against the rules the cleaning
-    // made from the element's style attribute and against what is left of that attribute. The
-    // hints that no such declaration overrides go first in the element's style.
-    void addHints(DOMElement& element, std::u16string_view name, const std::vector<std::u16string>& hints) {
-        const std::u16string own = fromXml(element.getAttribute(kStyle));
-        std::unordered_set<std::u16string> set = propertiesOf(own);
-        for (const std::u16string& token : classes(element)) {
-            const auto found = madeRules_.find(std::u16string(name) + u"." + token);
-            if (found != madeRules_.end()) set.insert(found->second.begin(), found->second.end());
-        }
-        std::u16string declarations;
-        for (const std::u16string& hint : hints) {
-            for (const StyleDeclaration& declaration : declarationsOf(hint)) {
-                if (isOverridden(declaration.property, set)) continue;
-                if (!declarations.empty()) declarations += u"; ";
-                declarations += declaration.text;
-            }
-        }
-        if (declarations.empty()) return;
-        if (!isBlank(own.c_str())) declarations += u"; " + own;
-        element.setAttribute(kStyle, declarations.c_str());
-    }
-
-    // Whether the property or a shorthand of it ("margin" for "margin-left") is set.
-    static bool isOverridden(std::u16string_view property, const std::unordered_set<std::u16string>& set) {
-        for (std::size_t end = property.size(); end > 0;) {
-            if (set.count(std::u16string(property.substr(0, end)))) return true;
-            end = property.rfind(u'-', end - 1);
-            if (end == std::u16string_view::npos) break;
-        }
-        return false;
-    }
-
-    static std::vector<std::u16string> classes(const DOMElement& element) {
-        std::vector<std::u16string> out;
-        std::u16string token;
-        for (char16_t c : fromXml(element.getAttribute(u"class")) + u" ") {
-            if (isSpace(c)) {
-                if (!token.empty()) out.push_back(token);
-                token.clear();
-            } else {
-                token += c;
-            }
-        }
-        return out;
-    }
-
     DOMDocument& document_;
-    const MadeRuleProperties madeRules_;
+    const StyleHints styles_;
     // What only the head may hold (title, style, ...): its text would make no sense elsewhere.
     std::unordered_set<std::u16string> headOnly_;
 };
@@ -440,9 +476,16 @@ private:
         const XhtmlElementRule* rule = xhtmlElementRule(localName(element));
         if (!rule) return name + ": no element of a page";
         bool hasElement = false;
+        bool rowGroups = false;
+        bool rows = false;
+        int titles = 0;
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
                 hasElement = true;
+                rowGroups = rowGroups || isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) ||
+                            isElementNamed(*child, kTbody);
+                rows = rows || isElementNamed(*child, u"tr");
+                if (isElementNamed(*child, u"title") && ++titles > 1) return name + ": holds a second title";
                 if (isXhtml(*child) && !rule->allows(localName(*child)))
                     return name + ": holds " + utf8FromXml(child->getLocalName());
             } else if (isText(*child) && !rule->text && !isBlank(child->getNodeValue())) {
@@ -450,6 +493,7 @@ private:
             }
         }
         if (!rule->mayBeEmpty && !hasElement) return name + ": holds no element";
+        if (rowGroups && rows) return name + ": holds rows beside row groups";
         const DOMNamedNodeMap* map = element.getAttributes();
         for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(map->item(i));

@@ -116,6 +116,7 @@ TEST_F(epubHtmlResourceTest, SavedPageIsTidyXhtmlWithBomCrLfAndIds) {
 
 // The serializer writes an empty element as "<math .../>", which the clean-up on saving once
 // turned into a stray end tag: the page file was malformed and a reader lost what followed.
+// The formulas stay MathML, each behind the ops:switch an EPUB 2 page needs for it.
 TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
     epub::epubHtmlResource resource = page();
     epub::DocumentPtr document = epub::parseXhtml(
@@ -126,11 +127,13 @@ TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
     EXPECT_EQ(save(resource), "");
 
     const std::string file = testsupport::readFile(pagePath);
-    EXPECT_EQ(file.find("/></math>"), std::string::npos) << file;
-    // Without the MathML namespace they are no elements a page may hold, and give way to their
-    // content (none here); the one with an id stays as a span, for the links to it.
-    EXPECT_EQ(file.find("<math"), std::string::npos) << file;
-    EXPECT_NE(file.find("<p>before <span id=\"m\"/> </p>"), std::string::npos) << file;
+    EXPECT_EQ(file.find(" /></math>"), std::string::npos) << file;
+    for (const char* formula : {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\" id=\"m\"/>",
+                                "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" class=\"c\"><math title=\"t\"/></math>"})
+        EXPECT_NE(file.find(std::string("<ops:case required-namespace=\"http://www.w3.org/1998/Math/MathML\">") + formula +
+                            "</ops:case><ops:default><span/></ops:default>"),
+                  std::string::npos)
+            << formula << "\n" << file;
 
     XercesDOMParser strict;
     strict.setLoadExternalDTD(false);
@@ -167,6 +170,7 @@ TEST_F(epubHtmlResourceTest, UnwritablePageRaisesNamingIt) {
         epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(c.path));
         resource.setDocument(epub::parseXhtml("<p>x</p>"));
         EXPECT_EQ(save(resource), c.path) << c.name;
+        EXPECT_NE(resource.document(), nullptr) << c.name << ": the page keeps its content for another save";
     }
     EXPECT_TRUE(boost::filesystem::is_directory(cases[0].path));
     EXPECT_FALSE(boost::filesystem::exists(base + "/Missing"));
@@ -184,6 +188,7 @@ TEST_F(epubHtmlResourceTest, SerializerFailureRaisesNamingThePageAndKeepsTheFile
     EXPECT_EQ(error.rfind(pagePath + ": ", 0), 0u) << error;
     EXPECT_GT(error.size(), pagePath.size() + 2) << "no reason given";
     EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+    EXPECT_NE(resource.document(), nullptr);
 }
 
 TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource) {
@@ -202,6 +207,33 @@ TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource)
         EXPECT_GT(second.outstanding, 0);
     }
     EXPECT_EQ(second.outstanding, 0);
+}
+
+// A page's document gives way to the one read back from its saved text while it is saved, so that
+// a large page is not held twice: the page keeps a document, the one it was saved from.
+TEST_F(epubHtmlResourceTest, SavingKeepsOneDocumentOfThePageAtATime) {
+    CountingMemoryManager memory;
+    epub::epubHtmlResource resource = page();
+    DOMImplementation* implementation = DOMImplementation::getImplementation();
+    const char16_t xhtml[] = u"http://www.w3.org/1999/xhtml";
+    epub::DocumentPtr document(implementation->createDocument(xhtml, u"html", nullptr, &memory));
+    DOMElement* head = document->createElementNS(xhtml, u"head");
+    head->appendChild(document->createElementNS(xhtml, u"title"))->appendChild(document->createTextNode(u"T"));
+    DOMElement* body = document->createElementNS(xhtml, u"body");
+    body->appendChild(document->createElementNS(xhtml, u"p"))->appendChild(document->createTextNode(u"Words"));
+    document->getDocumentElement()->appendChild(head);
+    document->getDocumentElement()->appendChild(body);
+    resource.setDocument(std::move(document));
+    ASSERT_GT(memory.outstanding, 0);
+
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(memory.outstanding, 0);
+    ASSERT_NE(resource.document(), nullptr);
+    EXPECT_EQ(epub::fromXml(resource.document()->getElementsByTagName(u"p")->item(0)->getTextContent()), u"Words");
+    const std::string file = testsupport::readFile(pagePath);
+    EXPECT_NE(file.find("<p>Words</p>"), std::string::npos) << file;
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(testsupport::readFile(pagePath), file);
 }
 
 }  // namespace

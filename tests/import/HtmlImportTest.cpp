@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "book/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubResourceImportFactory.h"
+#include "markup/html/MarkupLimits.h"
 #include "support/TestSupport.h"
 #include "support/Throws.h"
 
@@ -211,6 +213,8 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
         {"web address", {}, "<p>[<img src=\"http://example.com/pics/a.png\" alt=\"A\" />]</p>",
          {bad + "http://example.com/pics/a.png\" left out: a remote address; nothing is fetched"},
          {"Text/Part.xhtml"}, {}, "[A]", 0},
+        {"a script", {}, "<p>[<img src=\"javascript:draw()\" alt=\"J\" />]</p>",
+         {bad + "javascript:draw()\" left out: a script, which a book does not run"}, {"Text/Part.xhtml"}, {}, "[J]", 0},
         {"address without scheme", {}, "<p>[<img src=\"//example.com/a.png\" />]</p>",
          {bad + "//example.com/a.png\" left out: a remote address; nothing is fetched"},
          {"Text/Part.xhtml"}, {}, "[]", 0},
@@ -321,6 +325,11 @@ TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
          ": unknown encoding \"LATIN1//TRANSLIT\""},
         {"hz.html", "<html><head><meta charset=\"hz-gb-2312\"></head><body>~{<script>~}</body></html>",
          ": the encoding \"HZ-GB-2312\" is refused, as browsers refuse it: its shifted bytes can hide markup"},
+        // 106 KB that would expand to 200 MB.
+        {"entities.xhtml",
+         "<!DOCTYPE html [<!ENTITY e \"" + std::string(100000, 'x') + "\">]><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+         "<body><p>" + testsupport::repeated("&e;", 2000) + "</p></body></html>",
+         ": its entities would expand to more than 1048576 characters, the most a page of its size may expand to"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
@@ -359,6 +368,20 @@ TEST_F(HtmlImportTest, TextEncodingsAndEntities) {
          "<html><head><meta charset='koi8-r'><title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head>"
          "<body><p>x</p></body></html>",
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        // As browsers read them: a meta over the XML declaration in an HTML file, the other way
+        // round in an XHTML one; a declaration in an encoding that reads no ASCII counts for nothing.
+        {"a meta over an XML declaration in an HTML file", "both.html",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?><html><head><meta charset=\"koi8-r\">"
+         "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head><body><p>x</p></body></html>",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        {"an XML declaration over a meta in an XHTML file", "both.xhtml",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"/><title>Caf\xE9</title></head>"
+         "<body><p>x</p></body></html>",
+         cafe, "x"},
+        {"EBCDIC declared in an ASCII page", "ebcdic.html",
+         "<html><head><meta charset=\"IBM037\"><title>Plain</title></head><body><p>text</p></body></html>", "Plain",
+         "text"},
         {"UTF-16 LE with byte-order mark", "le.html",
          testsupport::utf16("\xEF\xBB\xBF<html><head><title>" + cafe + "</title></head><body><p>\xF0\x9F\x98\x80</p></body></html>", false),
          cafe, "\xF0\x9F\x98\x80"},
@@ -472,6 +495,31 @@ TEST_F(HtmlImportTest, APageWithoutTitleTextTakesTheGivenTitle) {
     }
 }
 
+// An element keeps the first of the attributes of one name, as browsers do, and no more than a
+// bounded number of them; the page says how many elements lost some. As XML and as HTML alike.
+TEST_F(HtmlImportTest, ElementsKeepTheirFirstAttributesUpToTheLimit) {
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += " data-a" + std::to_string(i) + "=\"v\"";
+    const std::string body = "<p title=\"first\" title=\"second\"" + many + ">x</p><p" + many + ">y</p>";
+    // XML has no repeated attributes: the XHTML page has none.
+    const std::string xhtml = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+                              "<p title=\"first\"" + many + ">x</p><p" + many + ">y</p></body></html>";
+    for (const std::string& path : {html("many.html", pageWithBody(body)), html("many.xhtml", xhtml)}) {
+        SCOPED_TRACE(path);
+        auto pageBook = std::make_shared<epub::epubBook>();
+        epubImport::epubResourceImportFactory factory;
+        const auto importer = factory.createImporter(platform::fromUtf8(path));
+        importer->importInto(pageBook, u"");
+        ASSERT_EQ(importer->problems().size(), 1u);
+        EXPECT_EQ(platform::toUtf8(importer->problems()[0]),
+                  path + ": 2 elements carry more than 128 attributes; only the first 128 of each are kept");
+        const auto paragraphs = elements(*page(*pageBook, "Part.xhtml")->document(), u"p");
+        ASSERT_EQ(paragraphs.size(), 2u);
+        for (auto* p : paragraphs) EXPECT_LE(p->getAttributes()->getLength(), epub::kMaxAttributes);
+        EXPECT_EQ(attribute(paragraphs[0], u"title"), "first");
+    }
+}
+
 // Strict XHTML with a prefix for its namespace keeps title, headings, structure and pictures.
 TEST_F(HtmlImportTest, PrefixedXhtmlKeepsItsContent) {
     write({{"a.png", readFile(fixture("small.png"))}});
@@ -503,6 +551,66 @@ TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
     EXPECT_EQ(titleOf(*reread), "Caf\xC3\xA9");
     EXPECT_EQ(text(elements(*reread, u"h1").front()), "Caf\xC3\xA9 \xC2\xA9 a\xC2\xA0" "b \xE2\x82\xAC");
     EXPECT_EQ(text(elements(*reread, u"p").front()), "&foo; AT&T");
+}
+
+// What a browser shows of a page is in its saved page: the markup HTML nests, SVG and MathML as
+// their authors spelled them (the formula behind the ops:switch of EPUB 2, with its text for
+// readers without MathML), the row groups and the one title XHTML 1.1 wants, and what a page
+// without scripts shows.
+TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    const std::string formula = "<ops:switch xmlns:ops=\"http://www.idpf.org/2007/ops\"><ops:case "
+                                "required-namespace=\"http://www.w3.org/1998/Math/MathML\"><math "
+                                "xmlns=\"http://www.w3.org/1998/Math/MathML\"";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string page;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"code in code, and a link that closes itself", "nest.html",
+         pageWithBody("<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\" />to x</a> then.</p><p id=\"x\">x</p>"),
+         {"<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\">to x</a> then.</p>"},
+         {}},
+        {"inline SVG in an HTML page", "icon.html",
+         pageWithBody("<p>Icon <svg viewBox=\"0 0 32 32\"><circle id=\"c\" r=\"15\"/><use xlink:href=\"#c\"/>"
+                      "<script>alert(1)</script></svg> done</p>"),
+         {"<p>Icon " + svg + " viewBox=\"0 0 32 32\"><circle id=\"c\" r=\"15\"/><use "
+          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#c\"/></svg> done</p>"},
+         {"script", "alert"}},
+        {"MathML in an HTML page", "formula.html",
+         pageWithBody("<p>Let <math alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math> be.</p>"
+                      "<math display=\"block\"><mi>y</mi><mo>=</mo><mn>1</mn></math>"),
+         {"<p>Let " + formula + " alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math></ops:case>"
+          "<ops:default><span>x squared</span></ops:default></ops:switch> be.</p>",
+          "<mi>y</mi><mo>=</mo><mn>1</mn></math></ops:case><ops:default><div>y = 1</div></ops:default></ops:switch>"},
+         {}},
+        {"MathML and SVG in an XHTML page", "formula.xhtml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>F</title>"
+         "</head><body><p><m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:semantics><m:mi>x</m:mi>"
+         "<m:annotation encoding=\"application/x-tex\">x</m:annotation></m:semantics></m:math> and <svg "
+         "xmlns=\"http://www.w3.org/2000/svg\" xmlns:l=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 1 1\">"
+         "<linearGradient id=\"g\"/><use l:href=\"#g\"/></svg></p></body></html>",
+         {formula + "><semantics><mi>x</mi><annotation encoding=\"application/x-tex\">x</annotation></semantics>"
+                    "</math></ops:case><ops:default><span>x</span></ops:default></ops:switch> and ",
+          svg + " viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/><use xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#g\"/>"},
+         {"<m:", "\n    <mi>"}},
+        {"a table head with bare rows, noscript, a title after the page", "table.html",
+         "<html><head><title>T</title></head><body><table><thead><tr><th>h</th></tr></thead><tr><td>a</td></tr>"
+         "</table><noscript><p>No scripts here.</p></noscript></body></html><title>Second</title>",
+         {"</thead>", "<tbody>", "<p>No scripts here.</p>"},
+         {"Second", "noscript"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pageBook = std::make_shared<epub::epubBook>();
+        importFile(pageBook, html(c.file, c.page));
+        pageBook->saveResources();
+        const std::string file = readFile(platform::toUtf8(pageBook->folder().pages(true)->front()->fullPath()));
+        for (const std::string& expected : c.present) EXPECT_NE(file.find(expected), std::string::npos) << expected << "\n" << file;
+        for (const std::string& unexpected : c.absent) EXPECT_EQ(file.find(unexpected), std::string::npos) << unexpected << "\n" << file;
+    }
 }
 
 }  // namespace
