@@ -601,6 +601,10 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
          "</table><noscript><p>No scripts here.</p></noscript></body></html><title>Second</title>",
          {"</thead>", "<tbody>", "<p>No scripts here.</p>"},
          {"Second", "noscript"}},
+        {"a document type with an internal subset, which browsers do not read", "subset.html",
+         "<!DOCTYPE html [<!ENTITY e \"the harbour\">]><html><head><title>D</title></head><body><p>&e;</p></body></html>",
+         {"]&gt;", "&amp;e;"},
+         {"ENTITY", "the harbour"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
