@@ -1,6 +1,8 @@
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubHtmlResource.h"
 
+#include <exception>
+
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
 #include "markup/xhtml/AccessibleMarkup.h"
@@ -14,6 +16,20 @@ namespace epub {
 namespace {
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+// Raises the error of a page that could not be saved: the page named, with why the markup
+// libraries refused it. A library that did not start stays the error it is.
+[[noreturn]] void throwSaveFailure(const std::exception_ptr& failure, const std::u16string& page) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const epubMarkupError& e) {
+        throw epubCantWriteFile(page + u": " + e.message());
+    } catch (const epubCantCreateEpub&) {
+        throw;
+    } catch (...) {
+        throw epubCantWriteFile(page + u": " + xmlErrorMessage());
+    }
+}
 
 }  // namespace
 
@@ -49,12 +65,8 @@ std::optional<std::string> epubHtmlResource::savedBytes() {
         formPageFor(*page, bookVersion_);
         features_ = pageFeatures(*page);
         text = serializeDocument(*page);
-    } catch (const epubMarkupError& e) {
-        throw epubCantWriteFile(fullPath() + u": " + e.message());
-    } catch (const epubCantCreateEpub&) {
-        throw;
     } catch (...) {
-        throw epubCantWriteFile(fullPath() + u": " + xmlErrorMessage());
+        throwSaveFailure(std::current_exception(), fullPath());
     }
     if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
     return platform::withCrLf(text);

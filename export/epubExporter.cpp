@@ -254,6 +254,9 @@ void epubExporter::exportBook() {
     // The NCX comes first: building it gives the headings of the pages their ids.
     epubNCXmaker ncx(book_, root + u"/OEBPS/toc.ncx");
     ncx.make();
+    // The navigation document follows the same headings, which point into the pages' documents.
+    if (book_->version() == EpubVersion::Epub3)
+        epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
     // The package declares what the saved pages hold, so they are saved first: on all the
     // workers, deflated into scratch files that the archive takes them from. One that cannot be
     // saved would go into the book as its placeholder; it fails the export.
@@ -265,8 +268,6 @@ void epubExporter::exportBook() {
         pages.save([&cancellation] { return cancellation.requested(); });
     }
     epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
-    if (book_->version() == EpubVersion::Epub3)
-        epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
     packFolder(root, targetPath_, cancelled_, &book_->folder(), &pages);
     book_->folder().removeFolder();
 }

@@ -13,7 +13,7 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/ForeignContent.h"
 #include "markup/html/MarkupRepairs.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
 #include "platform/Strings.h"
@@ -175,8 +175,8 @@ void setTidyOptions(TidyDoc doc) {
 }
 
 std::string cleanMarkup(const std::string& text) {
-    std::optional<std::string> limited = limitNesting(text);
-    std::string page = limited ? std::move(*limited) : text;
+    LimitedMarkup limited = limitMarkup(text);
+    std::string page = limited.text ? std::move(*limited.text) : text;
     const ForeignContent foreign(page);
     std::string cleaned;
     {
@@ -199,6 +199,7 @@ std::string cleanMarkup(const std::string& text) {
         });
         if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
     }
+    dropRepeatedAttributes(cleaned);
     foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
     escapeStrayAmpersands(cleaned);

@@ -170,6 +170,7 @@ TEST_F(epubHtmlResourceTest, UnwritablePageRaisesNamingIt) {
         epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(c.path));
         resource.setDocument(epub::parseXhtml("<p>x</p>"));
         EXPECT_EQ(save(resource), c.path) << c.name;
+        EXPECT_NE(resource.document(), nullptr) << c.name << ": the page keeps its content for another save";
     }
     EXPECT_TRUE(boost::filesystem::is_directory(cases[0].path));
     EXPECT_FALSE(boost::filesystem::exists(base + "/Missing"));
@@ -187,6 +188,7 @@ TEST_F(epubHtmlResourceTest, SerializerFailureRaisesNamingThePageAndKeepsTheFile
     EXPECT_EQ(error.rfind(pagePath + ": ", 0), 0u) << error;
     EXPECT_GT(error.size(), pagePath.size() + 2) << "no reason given";
     EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+    EXPECT_NE(resource.document(), nullptr);
 }
 
 TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource) {
@@ -205,6 +207,35 @@ TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource)
         EXPECT_GT(second.outstanding, 0);
     }
     EXPECT_EQ(second.outstanding, 0);
+}
+
+// Saving reads the page's document and leaves it as it was: the saved page is made from a copy,
+// which goes once the page is written, so that pages may be saved on several threads at once
+// while the book keeps its own documents (each worker holds one copy at a time).
+TEST_F(epubHtmlResourceTest, SavingLeavesThePagesDocumentAsItWas) {
+    CountingMemoryManager memory;
+    epub::epubHtmlResource resource = page();
+    DOMImplementation* implementation = DOMImplementation::getImplementation();
+    const char16_t xhtml[] = u"http://www.w3.org/1999/xhtml";
+    epub::DocumentPtr document(implementation->createDocument(xhtml, u"html", nullptr, &memory));
+    DOMElement* head = document->createElementNS(xhtml, u"head");
+    head->appendChild(document->createElementNS(xhtml, u"title"))->appendChild(document->createTextNode(u"T"));
+    DOMElement* body = document->createElementNS(xhtml, u"body");
+    body->appendChild(document->createElementNS(xhtml, u"p"))->appendChild(document->createTextNode(u"Words"));
+    document->getDocumentElement()->appendChild(head);
+    document->getDocumentElement()->appendChild(body);
+    const xercesc::DOMDocument* original = document.get();
+    resource.setDocument(std::move(document));
+    const auto held = memory.outstanding;
+    ASSERT_GT(held, 0);
+
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(resource.document(), original);
+    EXPECT_EQ(memory.outstanding, held);
+    const std::string file = testsupport::readFile(pagePath);
+    EXPECT_NE(file.find("<p>Words</p>"), std::string::npos) << file;
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(testsupport::readFile(pagePath), file);
 }
 
 }  // namespace
