@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Measures how soon epubhost stops when told to, with a book of incompressible images.
 
-    interrupt_latency.py --build BUILD_DIR [--megabytes 200] [--reps 5]
+    interrupt_latency.py --build BUILD_DIR [--megabytes 200] [--reps 5] [--deflated N]
+
+With --deflated N the book's pictures are N PNG files of noise that deflate shrinks by half, so
+that the workers of Close are all deflating when the cancel or the signal comes (run it with
+EPUB_THREADS set to N or fewer); without it they are JPEG noise, which goes in stored.
 
 cancel   epubhost --cancel PID while zip_close writes the archive: time until Close returns
 SIGINT   while zip_close writes the archive: time until the host has exited
@@ -20,6 +24,7 @@ import tempfile
 import time
 
 IMAGES = 4
+PNG_START = b"\x89PNG\r\n\x1a\n"
 POLL_SECONDS = 0.0002
 READER_COPY = re.compile(r"[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}$")
 
@@ -128,14 +133,21 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--megabytes", type=int, default=200)
     parser.add_argument("--reps", type=int, default=5)
+    parser.add_argument("--deflated", type=int, default=0, help="N pictures that are deflated")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     with tempfile.TemporaryDirectory() as work:
         images = []
-        for i in range(IMAGES):
-            path = os.path.join(work, "noise%d.jpg" % i)
+        count = args.deflated or IMAGES
+        for i in range(count):
+            path = os.path.join(work, ("noise%d.png" if args.deflated else "noise%d.jpg") % i)
+            size = args.megabytes * 1024 * 1024 // count
             with open(path, "wb") as f:
-                f.write(JPEG_START + os.urandom(args.megabytes * 1024 * 1024 // IMAGES))
+                if args.deflated:
+                    # Four bits of noise a byte: deflate halves it, slowly, at level 9.
+                    f.write(PNG_START + bytes(b & 0x0F for b in os.urandom(size)))
+                else:
+                    f.write(JPEG_START + os.urandom(size))
             images.append(path)
         big = os.path.join(work, "big%d.jpg" % IMAGES)
         with open(big, "wb") as f:
