@@ -62,6 +62,7 @@ const Shape shapes[] = {
     {"spans", "<span>s ", "</span>", "p"},
     {"lists", "<ul><li>item ", "</li></ul>", ""},
     {"tables", "<table><tr><td>cell ", "</td></tr></table>", ""},
+    {"repeated-ids", "<p id=\"x\">r</p>\n", "", ""},
 };
 
 // A page of about `bytes` bytes of the shape: levels open until half the size for nested

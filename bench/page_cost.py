@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-SHAPES = ["empty", "paragraphs", "blockquotes", "divs", "spans", "lists", "tables"]
+SHAPES = ["empty", "paragraphs", "blockquotes", "divs", "spans", "lists", "tables", "repeated-ids"]
 SIZES = [1024, 10240, 102400, 1024000, 10240000]
 FLAT_WITHIN = 0.5
 SAVED_AT_MOST = 3.0

@@ -23,6 +23,10 @@ xercesc::DOMDocument* epubHtmlResource::document() const { return document_.get(
 
 void epubHtmlResource::setDocument(DocumentPtr document) { document_ = std::move(document); }
 
+const RenamedIds& epubHtmlResource::renamedIds() const { return renamedIds_; }
+
+void epubHtmlResource::setRenamedIds(RenamedIds renamed) { renamedIds_ = std::move(renamed); }
+
 ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 bool epubHtmlResource::saveFailed() const { return saveFailed_; }

@@ -13,6 +13,10 @@ public:
     xercesc::DOMDocument* document() const;
     // Releases the current document, then owns the new one (which may be null).
     void setDocument(DocumentPtr document);
+    // The ids the page's source had that its document holds under other names (makeIdsUnique),
+    // so that links from other pages can follow them.
+    const RenamedIds& renamedIds() const;
+    void setRenamedIds(RenamedIds renamed);
 
     ResourceKind kind() const override;
     // Serializes, cleans and writes the page file; never raises (failures go to standard output).
@@ -23,6 +27,7 @@ public:
 
 private:
     DocumentPtr document_;
+    RenamedIds renamedIds_;
     bool saveFailed_ = false;
 };
 

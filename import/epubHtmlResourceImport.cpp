@@ -47,7 +47,8 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
 
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
-    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(markup));
+    epub::RenamedIds renamedIds;
+    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(markup), &renamedIds);
     if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
@@ -56,6 +57,7 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     for (std::u16string& problem : epubStyleSheetImport(book_->folder(), sourcePath_, reach).importPageStyles(*document))
         problems_.push_back(std::move(problem));
     page->setDocument(std::move(document));
+    page->setRenamedIds(std::move(renamedIds));
     // Links to this file from other pages lead here once the book is closed.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "markup/html/MarkupCleaning.h"
-#include "markup/xhtml/XhtmlIds.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 
@@ -61,14 +60,19 @@ XMLGrammarPool* entityGrammarPool() {
 
 }  // namespace
 
-DocumentPtr parseXhtml(const std::string& text) { return parseCleanedPage(cleanMarkup(text)); }
+DocumentPtr parseXhtml(const std::string& text, RenamedIds* renamed) {
+    return parseCleanedPage(cleanMarkup(text), renamed);
+}
 
-DocumentPtr parseCleanedPage(const std::string& cleaned) {
+DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed) {
     DocumentPtr document = parseCleanedXhtml(cleaned);
     try {
         // Links into the page, the table of contents' among them, are made to its ids as they
         // stand now; the ids are made valid before anything links to them.
-        if (document) makeIdsUnique(*document);
+        if (document) {
+            RenamedIds ids = makeIdsUnique(*document);
+            if (renamed) *renamed = std::move(ids);
+        }
     } catch (...) {
         reportXmlException();
         return nullptr;
