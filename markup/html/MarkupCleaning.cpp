@@ -148,6 +148,12 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyAnchorAsName, no);
     tidyOptSetValue(doc, TidyAltText, "");
     tidyOptSetBool(doc, TidyMakeClean, yes);
+    // Merging nested spans and divs joins their style attributes by splitting them at every ";",
+    // also the one of a reference ("font-family: &quot;Times New Roman&quot;"), which garbled
+    // the rule and lost its other declarations; and it takes away the elements that class
+    // selectors and descendant rules of the page's style sheets may name. Browsers show each.
+    tidyOptSetInt(doc, TidyMergeSpans, TidyNoState);
+    tidyOptSetInt(doc, TidyMergeDivs, TidyNoState);
     tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(std::u16string(tidyClassPrefix)).c_str());
     tidyOptSetValue(doc, TidyDoctype, "strict");
     tidyOptSetBool(doc, TidyEncloseBodyText, yes);

@@ -1,0 +1,72 @@
+// What a reader saw of a page survives its way into the book: small pages, each showing one way
+// the page used to lose something, imported and saved as the export saves them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ImportTestHelpers.h"
+#include "book/epubBook.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace importtest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+std::string htmlPage(const std::string& head, const std::string& body) {
+    return "<html><head><title>t</title>" + head + "</head><body>" + body + "</body></html>";
+}
+
+struct FidelityCase {
+    const char* name;
+    const char* file;  // the page's file name, which says how it is read
+    std::string page;
+    std::vector<std::string> present;  // in the saved page
+    std::vector<std::string> absent;
+};
+
+class PageFidelityTest : public testsupport::PrivateTempTest {
+protected:
+    // The page imported into a book of its own and saved; empty when the import failed.
+    std::string saved(const FidelityCase& c) {
+        const auto book = std::make_shared<epub::epubBook>();
+        const std::string path = workDir() + "/" + c.file;
+        writeFile(path, c.page);
+        importFile(book, path);
+        book->saveResources();
+        return readFile(contentFile(*book, "Text/Part.xhtml"));
+    }
+
+    void check(const std::vector<FidelityCase>& cases) {
+        for (const FidelityCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string text = saved(c);
+            for (const std::string& expected : c.present)
+                EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+            for (const std::string& unexpected : c.absent)
+                EXPECT_EQ(text.find(unexpected), std::string::npos) << unexpected << "\n" << text;
+        }
+    }
+};
+
+TEST_F(PageFidelityTest, StyleTextAndStyleRulesKeepEveryRule) {
+    check({
+        {"nested styled spans keep both rules, quoted font names and all",
+         "spans.html",
+         htmlPage("", "<p><span style=\"font-family: &quot;Times New Roman&quot;; font-weight: bold\">"
+                      "<span style=\"font-size: 20pt\">big bold</span></span></p>"),
+         {"{font-family: \"Times New Roman\"; font-weight: bold}", "{font-size: 20pt}", "big bold</span></span>"},
+         {"{Times New Roman"}},
+        {"nested divs keep their classes apart, for the rules that name one inside the other",
+         "divs.html",
+         htmlPage("<style type=\"text/css\">.a .b { color: red }</style>",
+                  "<div class=\"a\"><div class=\"b\">x</div></div>"),
+         {"<div class=\"a\">", "<div class=\"b\">"},
+         {"class=\"a b\""}},
+    });
+}
+
+}  // namespace
