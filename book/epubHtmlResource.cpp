@@ -2,15 +2,23 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
+#include "markup/xml/XmlLibrary.h"
 
 namespace epub {
 
 namespace {
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+// The cleaning reads a style sheet's text as HTML does, as it stands: what the serializer would
+// escape in it goes in CDATA sections.
+bool isRawText(const XMLCh* localName) {
+    return localName && isElementOfKind(utf8FromXml(localName), ElementKind::RawText);
+}
 
 }  // namespace
 
@@ -37,13 +45,13 @@ void epubHtmlResource::save() {
     try {
         // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
         // for a no-break space) and turn the style attributes it makes into classes of its own.
-        const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
+        const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_, isRawText)));
         if (!page) {
             saveFailed_ = true;  // parseCleanedXhtml has said why
             return;
         }
         makeValidXhtml(*page);
-        std::string text = serializeDocument(*page);
+        std::string text = serializeDocument(*page, isRawText);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);
     } catch (...) {

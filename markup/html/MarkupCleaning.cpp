@@ -12,6 +12,7 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupRepairs.h"
 #include "markup/html/NestingLimit.h"
+#include "markup/html/RawTextSections.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
 #include "platform/Strings.h"
@@ -172,7 +173,9 @@ std::string cleanMarkup(const std::string& text) {
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     TidyOutput output;
     const std::optional<std::string> limited = limitNesting(text);
-    const std::string& page = limited ? *limited : text;
+    const std::string& nested = limited ? *limited : text;
+    const std::optional<std::string> safe = protectRawText(nested);
+    const std::string& page = safe ? *safe : nested;
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
     // make a level: deeply nested markup would run out of the caller's stack and end the
     // process. A stack sized by the input leaves room for any nesting the input can hold.

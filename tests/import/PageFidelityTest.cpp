@@ -35,6 +35,7 @@ protected:
         const auto book = std::make_shared<epub::epubBook>();
         const std::string path = workDir() + "/" + c.file;
         writeFile(path, c.page);
+        writeFile(workDir() + "/small.png", readFile(fixture("small.png")));
         importFile(book, path);
         book->saveResources();
         return readFile(contentFile(*book, "Text/Part.xhtml"));
@@ -66,6 +67,27 @@ TEST_F(PageFidelityTest, StyleTextAndStyleRulesKeepEveryRule) {
                   "<div class=\"a\"><div class=\"b\">x</div></div>"),
          {"<div class=\"a\">", "<div class=\"b\">"},
          {"class=\"a b\""}},
+        {"a style sheet holding the end of a CDATA section",
+         "content.html",
+         htmlPage("<style>p::before { content: \"]]>\" } div > p { color: blue }</style>", "<p>x</p>"),
+         {"<![CDATA[p::before { content: \"]]]]><![CDATA[>\" } div > p { color: blue }]]>", "<p>x</p>"},
+         {}},
+        {"a style sheet closing a section it never opened",
+         "close.html",
+         htmlPage("<style>/*![CDATA[*/ p { color: red } /*]]>*/</style>", "<p>x</p>"),
+         {"p { color: red }", "<p>x</p>"},
+         {}},
+        {"a script holding the end of a CDATA section costs no more than the script",
+         "script.html",
+         htmlPage("", "<p>before</p><script>if (a[b[0]]>1) x();</script><p>after</p>"),
+         {"<p>before</p>", "<p>after</p>"},
+         {"<script"}},
+        {"a style sheet whose references were rewritten keeps its text unescaped",
+         "rewritten.html",
+         htmlPage("<style>div > p { background: url(small.png) } /* a < b */\n<!-- p { color: green } --></style>",
+                  "<div><p>x</p></div>"),
+         {"div > p { background: url(\"../Images/secimage.png\") } /* a < b */", "<!-- p { color: green } -->"},
+         {"&gt;", "&lt;"}},
     });
 }
 
