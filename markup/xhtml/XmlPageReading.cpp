@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/NamedReferences.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
@@ -44,15 +45,23 @@ bool isOfKind(const XMLCh* localName, ElementKind kind) {
     return localName && isElementOfKind(utf8FromXml(localName), kind);
 }
 
-// Any external entity is the XHTML entity set, so that a document type's named entities are
-// known; nothing is fetched. As a general entity it makes the page not well-formed, and the
-// page goes to the HTML cleaning.
+// The XHTML entity sets and the rest of HTML's named references ("&OverBar;" of MathML's sets):
+// browsers know all of them in the XHTML pages they read.
+const std::string& entityDeclarations() {
+    static const std::string declarations =
+        std::string(xhtmlEntityDeclarations, xhtmlEntityDeclarationsSize) + namedReferenceDeclarations();
+    return declarations;
+}
+
+// Any external entity is the entity set, so that a document type's named entities are known;
+// nothing is fetched. As a general entity it makes the page not well-formed, and the page goes
+// to the HTML cleaning.
 class InMemoryEntities : public XMLEntityResolver {
 public:
     InputSource* resolveEntity(XMLResourceIdentifier* identifier) override {
         if (identifier->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity)
-            return new MemBufInputSource(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
-                                         xhtmlEntityDeclarationsSize, u"entities", false);
+            return new MemBufInputSource(reinterpret_cast<const XMLByte*>(entityDeclarations().data()),
+                                         entityDeclarations().size(), u"entities", false);
         return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, u"nothing", false);
     }
 };

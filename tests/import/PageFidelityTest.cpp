@@ -91,4 +91,26 @@ TEST_F(PageFidelityTest, StyleTextAndStyleRulesKeepEveryRule) {
     });
 }
 
+TEST_F(PageFidelityTest, NamedReferencesOfHtmlAreTheCharactersBrowsersShow) {
+    const std::string math =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\" "
+        "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+        "<p>0.<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mover><mn>3</mn><mo>&OverBar;</mo></mover></math>"
+        " &check; &eacute;</p></body></html>";
+    check({
+        {"in an HTML page's text and attributes",
+         "page.html",
+         htmlPage("", "<p title=\"&NotEqual;\">&check; &Longleftrightarrow; &NotEqualTilde; &LT;b&GT; &lang; "
+                      "&bogus; &amp;check;</p>"),
+         {"title=\"\u2260\"", "\u2713 \u27FA \u2242\u0338 &lt;b&gt; \u27E8 &amp;bogus; &amp;check;</p>"},
+         {}},
+        {"in an XHTML page with MathML, whose document type declares them",
+         "math.xhtml", math,
+         {"\u203E", "\u2713 \u00E9</p>"},
+         {"<mo/>"}},
+    });
+}
+
 }  // namespace
