@@ -24,7 +24,7 @@ struct FidelityCase {
     const char* name;
     const char* file;  // the page's file name, which says how it is read
     std::string page;
-    std::vector<std::string> present;  // in the saved page
+    std::vector<std::string> present;  // in the saved page, whose lines end in CR LF
     std::vector<std::string> absent;
 };
 
@@ -110,6 +110,36 @@ TEST_F(PageFidelityTest, NamedReferencesOfHtmlAreTheCharactersBrowsersShow) {
          "math.xhtml", math,
          {"\u203E", "\u2713 \u00E9</p>"},
          {"<mo/>"}},
+    });
+}
+
+TEST_F(PageFidelityTest, FormControlsShowTheirTextWithTheirClass) {
+    check({
+        {"an input's value is its text",
+         "input.html",
+         htmlPage("", "<p>Type <input value=\"r := binary(22/7)\"> then</p><input type=\"text\" value=\"in the body\">"),
+         {"<p>Type r := binary(22/7) then</p>", "in the body"},
+         {"<input", "value="}},
+        {"a button keeps the class that styles or hides it",
+         "button.html",
+         htmlPage("<style type=\"text/css\">.lang-toggle { display: none }</style>",
+                  "<p><button class=\"lang-toggle\" onclick=\"go()\">Toggle</button> text</p>"),
+         {"<span class=\"lang-toggle\">Toggle</span> text"},
+         {"<button", "onclick"}},
+        {"choices, text areas and controls without text",
+         "controls.html",
+         htmlPage("", "<p><select id=\"s\"><option>one</option><option selected>two</option></select>"
+                      "<textarea class=\"t\">\nline 1\n  line 2</textarea><input type=\"hidden\" value=\"h\">"
+                      "<input type=\"password\" value=\"p\"><input type=\"checkbox\" class=\"c\"></p>"),
+         {"<span id=\"s\">two</span>", "<span class=\"t\" style=\"white-space: pre-wrap\">line 1\r\n  line 2</span>",
+          "<span class=\"c\"/>"},
+         {">one<", ">h<", ">p<", "<select", "<textarea"}},
+        {"the parts of a form keep their content, classes and ids",
+         "form.html",
+         htmlPage("", "<form class=\"search\" action=\"s.html\"><fieldset id=\"f\"><legend>Find</legend>"
+                      "<p><label class=\"l\" for=\"q\">Words</label></p></fieldset></form>"),
+         {"<div class=\"search\">", "<div id=\"f\">", "<div>Find</div>", "<p><span class=\"l\">Words</span></p>"},
+         {"<form", "<fieldset", "<label", "action="}},
     });
 }
 
