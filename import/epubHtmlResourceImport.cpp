@@ -8,6 +8,7 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "core/LowerExtension.h"
 #include "core/epubExceptions.h"
 #include "import/PageHead.h"
 #include "import/PageImages.h"
@@ -34,6 +35,13 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
     return path + u": not a text file (it holds NUL bytes)";
 }
 
+// Browsers read an .xhtml file as XML, an .html file as HTML whatever its markup.
+epub::PageSyntax readAs(const std::u16string& path) {
+    const std::string extension = epub::lowerExtension(path);
+    return extension == "xhtml" || extension == "xht" || extension == "xml" ? epub::PageSyntax::Xml
+                                                                             : epub::PageSyntax::Html;
+}
+
 }  // namespace
 
 void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) {
@@ -42,7 +50,7 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     const std::string content = readFileBytes(sourcePath_);
     const epub::DecodedPage decoded = epub::decodePage(content);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
-    std::string markup = epub::rewrittenXmlPage(decoded.text);
+    std::string markup = epub::rewrittenXmlPage(decoded.text, readAs(sourcePath_));
     if (markup.empty()) markup = decoded.text;
 
     epub::epubBookAddition addition(*book_);

@@ -12,10 +12,11 @@ namespace epub {
 
 using DocumentPtr = XmlReleased<xercesc::DOMDocument>;
 
-// cleanMarkup, then parseCleanedXhtml; the page's ids are made unique and valid (makeIdsUnique),
+// cleanMarkup, then parseCleanedXhtml, reading the page as HTML reads it: the line break right
+// after a pre's start tag is dropped; the page's ids are made unique and valid (makeIdsUnique),
 // and the ids renamed go into `renamed` when it is given.
 DocumentPtr parseXhtml(const std::string& text, RenamedIds* renamed = nullptr);
-// parseCleanedXhtml, then makeIdsUnique: parseXhtml for text that cleanMarkup has written.
+// parseCleanedXhtml, then the rest of parseXhtml: parseXhtml for text that cleanMarkup has written.
 DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed = nullptr);
 // Parses what cleanMarkup wrote, with the XHTML entities declared from memory. No document
 // (null) when parsing fails; failures are reported on standard output.

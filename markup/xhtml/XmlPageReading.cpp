@@ -104,8 +104,16 @@ void writeStartTag(XmlWriter& writer, const DOMElement* element) {
     }
 }
 
+// Whether the node is the text that starts an XHTML pre with a line break.
+bool startsListingWithLineBreak(const DOMNode* node) {
+    const DOMNode* parent = node->getParentNode();
+    const XMLCh* text = node->getNodeValue();
+    return parent && parent->getFirstChild() == node && inXhtml(parent) && equals(parent->getLocalName(), u"pre") &&
+           text && text[0] == u'\n';
+}
+
 // Iterative, so that deep nesting needs no deep stack.
-std::string written(const DOMElement* root) {
+std::string written(const DOMElement* root, PageSyntax syntax) {
     XmlWriter writer(XmlWriter::Style::Page);
     const DOMNode* node = root;
     while (node) {
@@ -127,10 +135,12 @@ std::string written(const DOMElement* root) {
                 // drops: their text is the style sheet all the same.
                 const bool xhtmlOrNone = parent && (inXhtml(parent) || !parent->getNamespaceURI() ||
                                                     !*parent->getNamespaceURI());
-                if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText))
+                if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText)) {
                     writer.rawText(utf8FromXml(node->getNodeValue()));
-                else
+                } else {
+                    if (syntax == PageSyntax::Xml && startsListingWithLineBreak(node)) writer.text("\n");
                     writer.text(utf8FromXml(node->getNodeValue()));
+                }
                 break;
             }
             case DOMNode::COMMENT_NODE:
@@ -156,7 +166,7 @@ std::string written(const DOMElement* root) {
 
 }  // namespace
 
-std::string rewrittenXmlPage(const std::string& text) {
+std::string rewrittenXmlPage(const std::string& text, PageSyntax syntax) {
     // Only what starts like markup can be XML; plain text goes to the cleaning at once.
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos || text[first] != '<') return {};
@@ -184,7 +194,7 @@ std::string rewrittenXmlPage(const std::string& text) {
         const DOMDocument* document = parser.getDocument();
         const DOMElement* root = document ? document->getDocumentElement() : nullptr;
         if (handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return {};
-        return written(root);
+        return written(root, syntax);
     } catch (...) {
         // Not well-formed: the page is HTML, and the cleaning reads it as such.
         return {};

@@ -143,4 +143,24 @@ TEST_F(PageFidelityTest, FormControlsShowTheirTextWithTheirClass) {
     });
 }
 
+TEST_F(PageFidelityTest, ListingsStartWhereBrowsersStartThem) {
+    const std::string listings = "<pre>\nSELECT 1;</pre><pre>\n\nafter a blank line</pre><pre>at once</pre>";
+    const std::string xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                              "<head><title>t</title></head><body>" + listings + "</body></html>";
+    check({
+        {"an HTML page drops the line break after the start tag",
+         "listing.html", htmlPage("", listings),
+         {"<pre>SELECT 1;</pre>", "<pre>\r\nafter a blank line</pre>", "<pre>at once</pre>"},
+         {}},
+        {"so does an XHTML page in an .html file",
+         "xhtml.html", xhtml,
+         {"<pre>SELECT 1;</pre>", "<pre>\r\nafter a blank line</pre>", "<pre>at once</pre>"},
+         {}},
+        {"a page read as XML keeps it",
+         "listing.xhtml", xhtml,
+         {"<pre>\r\nSELECT 1;</pre>", "<pre>\r\n\r\nafter a blank line</pre>", "<pre>at once</pre>"},
+         {}},
+    });
+}
+
 }  // namespace
