@@ -82,6 +82,10 @@ void epubBook::addResourceRoot(const std::u16string& folder) {
 
 const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
 
+// Every book is an EPUB 2 book, whose reading systems fetch nothing and which epubcheck holds to
+// carrying every resource (RSC-006, OPF-014), fonts and pictures alike.
+bool epubBook::mayLoadRemote(FileKind) const { return false; }
+
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
 
 std::u16string epubBook::identifier() const { return identifier_; }

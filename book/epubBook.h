@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "book/epubResourcesFolder.h"
+#include "core/FileKinds.h"
 
 namespace epub {
 
@@ -38,6 +39,10 @@ public:
     // a value that names no folder.
     void addResourceRoot(const std::u16string& folder);
     const std::vector<std::u16string>& resourceRoots() const;
+
+    // Whether the book may load a resource of this kind from the net instead of carrying it.
+    // An EPUB 2 book may not: its pages and style sheets reach nothing outside the book.
+    bool mayLoadRemote(FileKind kind) const;
 
     std::shared_ptr<epubHtmlResource> addPage();
     void saveResources();

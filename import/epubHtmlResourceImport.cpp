@@ -62,7 +62,7 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     PageHead::giveTitle(*document, title);
     const PageReach reach(sourcePath_, book_->resourceRoots());
     problems_ = PageImages(*book_, sourcePath_, reach).bringIn(*document);
-    for (std::u16string& problem : epubStyleSheetImport(book_->folder(), sourcePath_, reach).importPageStyles(*document))
+    for (std::u16string& problem : epubStyleSheetImport(*book_, sourcePath_, reach).importPageStyles(*document))
         problems_.push_back(std::move(problem));
     page->setDocument(std::move(document));
     page->setRenamedIds(std::move(renamedIds));
