@@ -41,8 +41,10 @@ struct Scratch {
                 const std::uint64_t value = generator();
                 std::memcpy(&data[k], &value, 8);
             }
+            // A JPEG's first bytes, which a picture must begin with to go into a book.
             data[0] = '\xFF';
             data[1] = '\xD8';
+            data[2] = '\xFF';
             std::ofstream((root / "images" / ("photo" + std::to_string(i) + ".jpg")).string(),
                           std::ios::binary)
                 << data;

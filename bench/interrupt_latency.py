@@ -38,6 +38,9 @@ FromEPub(arg[1], arg[2])
 """
 
 
+# Pictures must begin as their type does to go into a book; noise follows.
+JPEG_START = b"\xff\xd8\xff\xe0"
+
 def line_starting(process, prefix):
     """The next line of the host's output that starts with prefix (progress lines come between)."""
     for line in process.stdout:
@@ -47,7 +50,11 @@ def line_starting(process, prefix):
 
 
 def zipping(temp):
-    return any(".tmp." in name for name in os.listdir(temp))
+    """The zip library writes the archive beside its name in the book's working folder."""
+    for root, _, files in os.walk(temp):
+        if any(name.startswith("archive.epub.") for name in files):
+            return True
+    return False
 
 
 def copying_image(temp):
@@ -128,11 +135,11 @@ def main():
         for i in range(IMAGES):
             path = os.path.join(work, "noise%d.jpg" % i)
             with open(path, "wb") as f:
-                f.write(os.urandom(args.megabytes * 1024 * 1024 // IMAGES))
+                f.write(JPEG_START + os.urandom(args.megabytes * 1024 * 1024 // IMAGES))
             images.append(path)
         big = os.path.join(work, "big%d.jpg" % IMAGES)
         with open(big, "wb") as f:
-            f.write(os.urandom(args.megabytes * 1024 * 1024))
+            f.write(JPEG_START + os.urandom(args.megabytes * 1024 * 1024))
         for name, text in (("export.lua", EXPORT), ("extract.lua", EXTRACT)):
             with open(os.path.join(work, name), "w") as f:
                 f.write(text)

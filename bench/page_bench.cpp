@@ -1,8 +1,10 @@
 // The cost of one HTML page from its file to its saved XHTML (import, heading scan, save), for
-// pages of 1 KB to 10 MB made of flat paragraphs or of nested blockquotes, divs, spans, lists
-// and tables. Time and peak memory per input byte must not grow with the page, whatever its
-// nesting, and no saved page may be more than a few times its input. bench/page_cost.py runs
-// each case in a process of its own and judges the figures.
+// pages of 1 KB to 10 MB made of flat paragraphs, of nested blockquotes, divs, spans, lists and
+// tables, or of pictures none of which can be brought in. Time and peak memory per input byte
+// must not grow with the page, whatever its nesting, and no saved page may be more than a few
+// times its input. Inputs that are refused or that are mostly holes (a file of NUL bytes named
+// .html, a sparse picture) must cost what their first bytes cost, whatever their size.
+// bench/page_cost.py runs each case in a process of its own and judges the figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,10 +51,16 @@ Scratch& scratch() {
 // How a page is built: what opens a level (or starts a paragraph) and what closes it.
 struct Shape {
     const char* name;
-    const char* open;   // repeated, each followed by a word of text
+    const char* open;   // repeated, each followed by a word of text; a '#' is the repetition's number
     const char* close;  // repeated as often at the end; empty for flat pages
     const char* around; // an element the whole body sits in, or ""
 };
+
+// `text` with its '#' replaced by `number`.
+std::string numbered(const std::string& text, std::size_t number) {
+    const std::size_t at = text.find('#');
+    return at == std::string::npos ? text : text.substr(0, at) + std::to_string(number) + text.substr(at + 1);
+}
 
 const Shape shapes[] = {
     {"empty", "", "", ""},
@@ -62,6 +70,7 @@ const Shape shapes[] = {
     {"spans", "<span>s ", "</span>", "p"},
     {"lists", "<ul><li>item ", "</li></ul>", ""},
     {"tables", "<table><tr><td>cell ", "</td></tr></table>", ""},
+    {"pictures", "<p><img alt=\"gone\" src=\"missing#.jpg\"/></p>\n", "", ""},
     {"repeated-ids", "<p id=\"x\">r</p>\n", "", ""},
 };
 
@@ -75,8 +84,8 @@ std::string pageMarkup(const Shape& shape, std::size_t bytes) {
     std::size_t levels = 0;
     if (!open.empty()) {
         const std::size_t target = close.empty() ? bytes : bytes / level * open.size();
-        while (body.size() + open.size() <= target) {
-            body += open;
+        for (std::string next = numbered(open, 0); body.size() + next.size() <= target; next = numbered(open, levels)) {
+            body += next;
             ++levels;
         }
     }
@@ -183,6 +192,90 @@ void BM_PageLife(benchmark::State& state) {
     state.counters["saved_bytes"] = saved;
 }
 
+// Inputs that are refused, or copied as the little they hold, whatever their size: the files
+// are sparse, so a case of 2 GB costs no disk.
+struct Refused {
+    const char* name;
+    const char* extension;
+    const char* start;  // the bytes before the hole
+    std::size_t startBytes;
+};
+
+const Refused refusedShapes[] = {
+    {"nul page", "html", "", 0},                       // refused as no text from its first bytes
+    {"sparse picture", "jpg", "\xFF\xD8\xFF\xE0", 4},  // copied with its holes; above 1 GB refused
+};
+
+fs::path sparseFile(const Refused& shape, std::size_t bytes) {
+    const fs::path path = scratch().root / "pages" / (std::string(shape.name) + std::to_string(bytes) + "." + shape.extension);
+    if (!fs::exists(path)) {
+        std::ofstream(path.string(), std::ios::binary).write(shape.start, static_cast<std::streamsize>(shape.startBytes));
+        fs::resize_file(path, bytes);
+    }
+    return path;
+}
+
+// Imports the file into a fresh book, refused or not; the book's making and dropping is not
+// counted.
+Measured attempt(const fs::path& path) {
+    auto book = std::make_shared<epub::epubBook>();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
+    try {
+        epubImport::epubResourceImportFactory factory;
+        factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    } catch (const std::exception&) {
+        // Refused: what it cost is what is measured.
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), processCpuSeconds() - cpuStart};
+}
+
+// range(0): the kind, range(1): the file's size. The floor is the same kind at its smallest.
+void BM_Refused(benchmark::State& state) {
+    const Refused& shape = refusedShapes[state.range(0)];
+    const fs::path path = sparseFile(shape, static_cast<std::size_t>(state.range(1)));
+    const fs::path smallest = sparseFile(shape, 1024);
+    Measured taken, floor;
+    double peak = 0, floorPeak = 0;
+    bool measured = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double floorBaseline = measured ? 0 : settledBaseline();
+        const Measured before = attempt(smallest);
+        if (!measured) floorPeak = statusBytes("VmHWM") - floorBaseline;
+        floor.cpuSeconds += before.cpuSeconds;
+        const double baseline = measured ? 0 : settledBaseline();
+        state.ResumeTiming();
+        const Measured took = attempt(path);
+        state.PauseTiming();
+        taken.seconds += took.seconds;
+        taken.cpuSeconds += took.cpuSeconds;
+        if (!measured) {
+            peak = statusBytes("VmHWM") - baseline;
+            measured = true;
+        }
+        state.ResumeTiming();
+    }
+    const double inputBytes = static_cast<double>(state.range(1));
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["input_bytes"] = inputBytes;
+    state.counters["cpu_ms"] = taken.cpuSeconds * 1e3 / iterations;
+    state.counters["net_cpu_ms"] = std::max(taken.cpuSeconds - floor.cpuSeconds, 0.0) * 1e3 / iterations;
+    state.counters["cpu_ns_per_byte"] = taken.cpuSeconds * 1e9 / iterations / inputBytes;
+    state.counters["peak_bytes"] = peak;
+    state.counters["net_peak_bytes"] = std::max(peak - floorPeak, 0.0);
+    state.counters["peak_bytes_per_byte"] = peak / inputBytes;
+}
+
+void refusedCases(benchmark::internal::Benchmark* bench) {
+    for (long shape = 0; shape < static_cast<long>(sizeof refusedShapes / sizeof refusedShapes[0]); ++shape) {
+        for (long bytes = 1024; bytes <= 1024l * 1024 * 1024; bytes *= 32) bench->Args({shape, bytes});
+        bench->Args({shape, 2l << 30});
+    }
+    bench->ArgNames({"shape", "bytes"});
+}
+
 void pageCases(benchmark::internal::Benchmark* bench) {
     for (long shape = 1; shape < static_cast<long>(sizeof shapes / sizeof shapes[0]); ++shape)
         for (long bytes = 1024; bytes <= 10 * 1024 * 1024; bytes *= 10) bench->Args({shape, bytes});
@@ -192,5 +285,6 @@ void pageCases(benchmark::internal::Benchmark* bench) {
 }  // namespace
 
 BENCHMARK(BM_PageLife)->Apply(pageCases)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_Refused)->Apply(refusedCases)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
 
 BENCHMARK_MAIN();

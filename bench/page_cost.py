@@ -1,15 +1,22 @@
 #!/usr/bin/python3
 """Runs the page benchmark (bench_page_bench) one case per process and judges its figures.
 
-    page_cost.py --build BUILD_DIR [--max-bytes N] [--shapes NAME,...] [--json-out FILE]
+    page_cost.py --build BUILD_DIR [--max-bytes N] [--shapes NAME,...] [--refused NAME,...]
+                 [--json-out FILE]
 
-For each shape (flat paragraphs, nested blockquotes, divs, spans, lists, tables) and page size
-(1 KB to 10 MB) it prints the CPU time and peak memory per input byte and the saved page's size
-against its input. The cost of an empty page (the floor every page pays: the parsers' set-up,
-the book's files), measured in the same iterations, is taken off before dividing by the page's
-size. A shape passes when its net
-time and memory per byte stay within 50 % of their median across the sizes, and no saved page
-is more than three times its input. Exit status 1 when a shape fails.
+For each shape (flat paragraphs, nested blockquotes, divs, spans, lists, tables, pictures that
+cannot be brought in) and page size (1 KB to 10 MB) it prints the CPU time and peak memory per
+input byte and the saved page's size against its input. The cost of an empty page (the floor
+every page pays: the parsers' set-up, the book's files), measured in the same iterations, is
+taken off before dividing by the page's size. A shape passes when its net time and memory per
+byte stay within 50 % of their median across the sizes, and no saved page is more than three
+times its input.
+
+Then, for inputs that are refused or copied as the little they hold (a sparse file of NUL bytes
+named .html, a sparse picture), of 1 KB to 2 GB, it prints their CPU time and peak memory, net of
+the same input at 1 KB, and per input byte. Such an input passes when its net cost stays below
+REFUSED_CPU_MS and REFUSED_PEAK_MB at every size: it costs what its first bytes cost.
+Exit status 1 when a shape or an input fails.
 """
 import argparse
 import json
@@ -19,15 +26,20 @@ import subprocess
 import sys
 import tempfile
 
-SHAPES = ["empty", "paragraphs", "blockquotes", "divs", "spans", "lists", "tables", "repeated-ids"]
+SHAPES = ["empty", "paragraphs", "blockquotes", "divs", "spans", "lists", "tables", "pictures", "repeated-ids"]
+REFUSED = ["nul page", "sparse picture"]
+REFUSED_SIZES = [1024 * 32 ** i for i in range(5)] + [2 << 30]
+# What a refused input may cost above the same input at 1 KB: a few reads and a file's holes.
+REFUSED_CPU_MS = 5.0
+REFUSED_PEAK_MB = 4.0
 SIZES = [1024, 10240, 102400, 1024000, 10240000]
 FLAT_WITHIN = 0.5
 SAVED_AT_MOST = 3.0
 
 
-def run_case(binary, shape, size):
+def run_case(binary, shape, size, benchmark="BM_PageLife"):
     """One case in a process of its own, so that its peak memory is its own."""
-    name = "BM_PageLife/shape:%d/bytes:%d/" % (shape, size)
+    name = "%s/shape:%d/bytes:%d/" % (benchmark, shape, size)
     with tempfile.TemporaryDirectory() as tmp:
         out = subprocess.run([binary, "--benchmark_filter=^%s" % name, "--benchmark_format=json"],
                              env=dict(os.environ, TMPDIR=tmp), capture_output=True, check=True)
@@ -47,6 +59,7 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--max-bytes", type=int, default=SIZES[-1])
     parser.add_argument("--shapes", default=",".join(SHAPES[1:]))
+    parser.add_argument("--refused", default=",".join(REFUSED))
     parser.add_argument("--json-out")
     args = parser.parse_args()
     binary = os.path.join(args.build, "bench_page_bench")
@@ -77,6 +90,25 @@ def main():
         if max(saved) > SAVED_AT_MOST:
             faults.append("a saved page is %.1f times its input" % max(saved))
         print("%-12s %s" % (name, "; ".join(faults) if faults else "flat"))
+        if faults:
+            failed.append(name)
+    print()
+    print("%-16s %11s %9s %10s %12s %9s %10s %12s" % (
+        "input", "bytes", "CPU ms", "net ms", "CPU ns/B", "peak MB", "net MB", "peak B/B"))
+    for name in (n for n in args.refused.split(",") if n):
+        kind = REFUSED.index(name)
+        faults = []
+        for size in REFUSED_SIZES:
+            case = run_case(binary, kind, size, "BM_Refused")
+            results.append(dict(input=name, **case))
+            print("%-16s %11d %9.2f %10.2f %12.6f %9.1f %10.2f %12.8f" % (
+                name, size, case["cpu_ms"], case["net_cpu_ms"], case["cpu_ns_per_byte"],
+                case["peak_bytes"] / 2**20, case["net_peak_bytes"] / 2**20, case["peak_bytes_per_byte"]), flush=True)
+            if case["net_cpu_ms"] > REFUSED_CPU_MS:
+                faults.append("%d bytes cost %.1f ms more than 1 KB" % (size, case["net_cpu_ms"]))
+            if case["net_peak_bytes"] > REFUSED_PEAK_MB * 2**20:
+                faults.append("%d bytes take %.1f MB more than 1 KB" % (size, case["net_peak_bytes"] / 2**20))
+        print("%-16s %s" % (name, "; ".join(faults) if faults else "bounded"))
         if faults:
             failed.append(name)
     if args.json_out:

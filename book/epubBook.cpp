@@ -88,6 +88,12 @@ bool epubBook::mayLoadRemote(FileKind) const { return false; }
 
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
 
+std::u16string epubBook::firstLanguage() const {
+    for (const auto& entry : metadata_)
+        if (entry.first == u"Language" && !entry.second.empty()) return entry.second.front();
+    return {};
+}
+
 std::u16string epubBook::identifier() const { return identifier_; }
 
 epubResourcesFolder& epubBook::folder() { return folder_; }
@@ -101,6 +107,10 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
 }
 
 void epubBook::saveResources() {
+    // A page that declares no language of its own is in the book's first language.
+    const std::u16string language = firstLanguage();
+    const auto pages = folder_.pages(false);
+    for (const auto& page : *pages) page->setBookLanguage(language);
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();

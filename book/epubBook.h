@@ -29,6 +29,8 @@ public:
     // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
+    // The first value of "Language"; the default while the script has set none.
+    std::u16string firstLanguage() const;
     std::u16string identifier() const;
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;

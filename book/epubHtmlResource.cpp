@@ -4,6 +4,7 @@
 #include "core/TextFileWriter.h"
 #include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "markup/xml/XmlLibrary.h"
@@ -39,6 +40,8 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
+void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -51,6 +54,7 @@ void epubHtmlResource::save() {
             return;
         }
         makeValidXhtml(*page);
+        makeAccessible(*page, bookLanguage_);
         std::string text = serializeDocument(*page, isRawText);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);

@@ -24,10 +24,13 @@ public:
     // Whether the last save had a document that did not reach the file, which then still holds
     // what it held before, normally the placeholder.
     bool saveFailed() const;
+    // The language the saved page declares when it declares none of its own.
+    void setBookLanguage(const std::u16string& language);
 
 private:
     DocumentPtr document_;
     RenamedIds renamedIds_;
+    std::u16string bookLanguage_;
     bool saveFailed_ = false;
 };
 

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <set>
 
 #include "core/FileKinds.h"
+#include "core/ImageContent.h"
 #include "core/LowerExtension.h"
+#include "core/SizeLimits.h"
 #include "core/TextFileWriter.h"
 #include "book/epubFileResource.h"
 #include "book/epubImageResource.h"
@@ -35,6 +38,17 @@ constexpr std::size_t kCounterDigits = 5;
 
 fs::path nativePath(const std::u16string& path) { return fs::path(platform::toUtf8(path)); }
 
+// The extension a picture is stored under: its own, unless its bytes show a picture of another
+// type that the book carries as it is (a PNG named .jpg). The stored name then says what the
+// file is, and so does the media type the manifest gives it by that name.
+std::string storedImageExtension(const std::u16string& sourcePath, const std::string& extension) {
+    const FileType* shown = imageTypeOfFile(sourcePath);
+    const FileType* named = fileTypeOf(extension);
+    if (!shown || !shown->core || (named && std::u16string(named->mediaType) == shown->mediaType))
+        return extension;
+    return shown->extension;
+}
+
 
 }  // namespace
 
@@ -56,11 +70,12 @@ epubResourcesFolder::epubResourcesFolder()
     fontsPath_ = base + u"OEBPS/Fonts/";
     const std::u16string tree[] = {metaInfPath_, contentPath_, fontsPath_, imagesPath_,
                                    textPath_, stylesPath_, base + u"OEBPS/Misc/"};
-    boost::system::error_code error;
+    // Every folder is the owner's only: in a shared temporary directory no other user reads the
+    // copies of a book while it is open.
     for (const auto& directory : tree) {
-        fs::create_directories(nativePath(directory), error);
-        if (error || !fs::is_directory(nativePath(directory), error)) {
+        if (!platform::createNewDirectory(directory)) {
             // The destructor does not run for a half-made folder: take the root away here.
+            boost::system::error_code error;
             fs::remove_all(nativePath(rootPath_), error);
             throw epubCantCreateEpub("Can't create folder under user tmp");
         }
@@ -88,11 +103,14 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
         if (auto existing = sources_.resourceFor(sourcePath)) return existing;
 
     const std::string extension = lowerExtension(sourcePath);
+    // A picture's bytes decide the extension it is stored under, and must be of that type.
+    std::string storedExtension = extension;
     std::u16string target;
     std::shared_ptr<epubResource> resource;
     const FileKind kind = fileKindOf(sourcePath);
     if (kind == FileKind::Image) {
-        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(extension));
+        storedExtension = storedImageExtension(sourcePath, extension);
+        target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(storedExtension));
         resource = std::make_shared<epubImageResource>(contentPath_, target);
     } else if (kind == FileKind::Page) {
         target = textPath_ + uniqueName(platform::fileNameOf(sourcePath));
@@ -108,10 +126,33 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     const fs::path destination = nativePath(target);
     fs::remove(destination, error);
+    // Nothing goes in that the book's own reader would refuse, and no picture whose bytes are
+    // not of its type; both are seen before anything is copied.
+    platform::CopyOptions options;
+    options.maxBytes = kCopiedFileLimit;
+    std::u16string mismatch;
+    if (kind == FileKind::Image) {
+        options.headBytes = kImageHeadBytes;
+        options.acceptHead = [&](std::string_view head) {
+            mismatch = pictureMismatch(storedExtension, head);
+            return mismatch.empty();
+        };
+    }
     // Sources are often on another file system than the temporary directory. The copy removes
     // what it wrote when it breaks off part way, so nothing half-copied stays in the book.
-    if (platform::copyFile(source.string(), destination.string(), 0666) != 0)
-        throw epubRuntimeException(u"Can't copy file");
+    switch (platform::copyFile(source.string(), destination.string(), options)) {
+        case 0:
+            break;
+        case EFBIG:
+            throw epubRefusedFile(sourcePath, u"larger than " + platform::wideDecimal(megabytes(kCopiedFileLimit)) +
+                                                  u" MB, the most a file of a book may be");
+        case EILSEQ:
+            throw epubRefusedFile(sourcePath, mismatch);
+        case EINTR:
+            throw epubCancel();
+        default:
+            throw epubRuntimeException(u"Can't copy file");
+    }
 
     if (resources_.emplace(target, resource).second) {
         fileNames_.insert(resource->fileName());
@@ -186,10 +227,13 @@ std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
     int& counter = nameCounters_[name];
     std::u16string candidate;
     // A numbered name can already be taken by a file that was added under that very name;
-    // reusing it would overwrite that file.
+    // reusing it would overwrite that file. A stem too long for the number loses its end, so
+    // that the name still fits the file system.
     do {
         ++counter;
-        candidate = stem + platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix;
+        candidate = platform::fromUtf8(platform::fittedFileName(
+            platform::toUtf8(stem),
+            platform::toUtf8(platform::wideDecimal(static_cast<unsigned long long>(counter), kCounterDigits) + suffix)));
     } while (fileNames_.count(candidate));
     return candidate;
 }

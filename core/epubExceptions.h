@@ -56,4 +56,18 @@ EPUB_RUNTIME_EXCEPTION(epubCantReadFile);
 
 #undef EPUB_RUNTIME_EXCEPTION
 
+// A file refused for what it is (too large, not what its name says), not for a failure of the
+// system: the message names it, and the reason alone is at hand for a line that names it already.
+class epubRefusedFile : public epubCantReadFile {
+public:
+    epubRefusedFile(const std::u16string& path, std::u16string reason)
+        : std::runtime_error(platform::toUtf8(path + u": " + reason)),
+          epubCantReadFile(path + u": " + reason),
+          reason_(std::move(reason)) {}
+    const std::u16string& reason() const noexcept { return reason_; }
+
+private:
+    std::u16string reason_;
+};
+
 }  // namespace epub

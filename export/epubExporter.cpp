@@ -19,10 +19,10 @@
 #include "platform/DirectoryListing.h"
 #include "platform/FileMove.h"
 #include "platform/Interruption.h"
+#include "platform/ProcessUmask.h"
 #include "platform/ScopedPath.h"
 #include "platform/SourceDateEpoch.h"
 #include "platform/Strings.h"
-#include "platform/TempPath.h"
 #include "core/TextFileWriter.h"
 
 namespace epub {
@@ -41,12 +41,11 @@ const char containerText[] =
     "   </rootfiles>\n"
     "</container>\n";
 
-// A temporary file of the export; whatever is still at its path when the step ends is removed,
-// so no failure leaves it behind. After a successful move nothing is there any more.
-class TempFile : public platform::ScopedPath {
-public:
-    TempFile() : platform::ScopedPath(platform::tempFilePath()) {}
-};
+// The archive is written inside the working folder, which is the owner's only, so that no other
+// user can take or block the names libzip writes it under (its own temporary file beside it).
+// It does not exist yet while the folder is listed: libzip makes it only when the archive is
+// closed. Whatever is still at the path when the export ends is removed.
+constexpr char16_t kArchiveName[] = u"archive.epub";
 
 // The archive being written. Left open it is discarded, so nothing is written for it.
 class ZipArchive {
@@ -113,17 +112,15 @@ std::string entryName(const std::u16string& fullPath, size_t prefixLength) {
     return name;
 }
 
-void writeIntoFolder(const std::u16string& destination, const std::string& text) {
-    TempFile temp;
-    writeTextFile(temp.path(), text);
-    if (!platform::moveReplacing(destination, temp.path())) throw epubCantWriteFile(destination);
-}
 
-template <typename Maker>
-void makeIntoFolder(const std::u16string& destination, const std::shared_ptr<epubBook>& book) {
-    TempFile temp;
-    Maker(book, temp.path()).make();
-    if (!platform::moveReplacing(destination, temp.path())) throw epubCantWriteFile(destination);
+// Whether a regular file lies in `folder` or in a folder below it. An empty folder gets no entry
+// in the book: reading systems have no use for it, and checkers warn about it.
+bool holdsAFile(const std::u16string& folder) {
+    for (const auto& entry : platform::listDirectory(folder)) {
+        if (entry.type == platform::DirectoryEntry::Type::File) return true;
+        if (entry.type == platform::DirectoryEntry::Type::Folder && holdsAFile(entry.path)) return true;
+    }
+    return false;
 }
 
 void throwIfCancelled(const CancelCheck& cancelled) {
@@ -170,6 +167,28 @@ std::optional<DosTime> fixedEntryTime() {
 // gave the files of the working folder: read for all, and search for folders.
 constexpr zip_uint32_t fileAttributes = 0100644u << 16;
 constexpr zip_uint32_t folderAttributes = 040755u << 16;
+
+// The permissions the file entries of a book that is not reproducible get: those the umask gives
+// a new file, as the files of the working folder would have had if they were not kept private.
+// Under umask 0 they are the zip library's default, which it takes for "not set": the entries
+// then keep the mode of their files, rw-------.
+zip_uint32_t usualFileAttributes() {
+    return (0100000u | (0666u & ~static_cast<zip_uint32_t>(platform::processUmask()))) << 16;
+}
+
+// Gives every file entry added so far the permissions `attributes`; false when the zip library
+// refuses one.
+bool setFileAttributes(zip_t* archive, zip_uint32_t attributes) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const auto entry = static_cast<zip_uint64_t>(index);
+        const char* name = zip_get_name(archive, entry, 0);
+        if (!name) return false;
+        if (*name && name[std::strlen(name) - 1] == '/') continue;
+        if (zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, attributes) != 0) return false;
+    }
+    return true;
+}
 
 // Gives every entry added so far, folders included, the same time stamp and fixed permissions;
 // false when the zip library refuses one.
@@ -231,12 +250,13 @@ void epubExporter::exportBook() {
     // An interrupted process writes no book, also not for a book closed while it unwinds.
     if (platform::interrupted()) throw epubCancel();
     const std::u16string root = book_->workingFolderPath();
-    writeIntoFolder(root + u"/META-INF/container.xml", containerText);
+    // Each file is written beside its place and renamed there whole (writeTextFile).
+    writeTextFile(root + u"/META-INF/container.xml", containerText);
     // Every page is in the book now, so the links between them can be made to lead there.
     PageLinkRewriter(book_->folder()).rewriteAll();
     // The NCX comes first: building it gives the headings of the pages their ids.
-    makeIntoFolder<epubNCXmaker>(root + u"/OEBPS/toc.ncx", book_);
-    makeIntoFolder<epubOPFmaker>(root + u"/OEBPS/content.opf", book_);
+    epubNCXmaker(book_, root + u"/OEBPS/toc.ncx").make();
+    epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
     book_->saveResources();
     // A page left unwritten would go into the book as its placeholder, and the book out as whole.
     const auto pages = book_->folder().pages(false);
@@ -251,9 +271,9 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
                 const CancelCheck& cancelled) {
     const std::optional<DosTime> stamp = fixedEntryTime();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
-    writeIntoFolder(mimetypePath, mimetypeText);
+    writeTextFile(mimetypePath, mimetypeText);
 
-    TempFile archivePath;
+    const platform::ScopedPath archivePath(workingFolder + u"/" + kArchiveName);
     int error = 0;
     ZipArchive archive(zip_open(platform::toUtf8(archivePath.path()).c_str(), ZIP_CREATE, &error));
     if (!archive) throw epubCantWriteFile(target);
@@ -283,7 +303,8 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     if (result > 0) throw epubCancel();
 
     // Left open, the archive is discarded on the way out.
-    if (stamp && !stampEntries(archive.get(), *stamp)) throw epubCantArchiveFolder(workingFolder);
+    if (stamp ? !stampEntries(archive.get(), *stamp) : !setFileAttributes(archive.get(), usualFileAttributes()))
+        throw epubCantArchiveFolder(workingFolder);
 
     throwIfCancelled(cancelled);
     CloseCancellation cancellation(cancelled);
@@ -315,6 +336,7 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
         throwIfCancelled(cancelled);
         const std::string name = entryName(entry.path, prefixLength);
         if (entry.type == platform::DirectoryEntry::Type::Folder) {
+            if (!holdsAFile(entry.path)) continue;
             // A folder entry has no data to compress; it is stored as zip tools store folders.
             if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 throw epubCantArchiveFolder(entry.path);

@@ -11,8 +11,8 @@ namespace {
 const char kUsage[] =
     "usage: epubhost [--plugin PATH] [--log-file PATH] [--log-level LEVEL] SCRIPT [ARG...]\n"
     "       epubhost --cancel PID\n"
-    "  --plugin PATH      the plug-in to load (default: libepubplugin.so beside epubhost, else\n"
-    "                     where the install puts it)\n"
+    "  --plugin PATH      the plug-in to load (default: the one installed with the host\n"
+    "                     library libepubhost.so.0)\n"
     "  --log-file PATH    append log records to PATH instead of standard error\n"
     "  --log-level LEVEL  TRACE, DEBUG, INFO, WARN, ERROR, FATAL, OFF or a number (default DEBUG)\n"
     "  --cancel PID       signal the cancellation event of the running epubhost PID and exit\n";

@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: a script whose output goes to a reader that has gone (a pager the user quit,
+// `head`) stops as if interrupted, and takes away what it made, instead of dying at its next
+// print. The write that raised it fails with EPIPE.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 std::atomic<InterruptSignals::Listener> listener{nullptr};

@@ -10,7 +10,7 @@ public:
 
     static constexpr int kInterruptedBase = 128;
 
-    // Handles SIGINT, SIGTERM, SIGHUP and SIGQUIT until destroyed, except those the process was
+    // Handles SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE until destroyed, except those the process was
     // started with ignored. Blocking system calls are not restarted, so a script waiting for
     // input notices too.
     explicit InterruptSignals(Listener listener);

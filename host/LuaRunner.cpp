@@ -8,7 +8,6 @@
 #include <lua.hpp>
 
 #include "hostapi/HostServices.h"
-#include "platform/CancelEvent.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void closeState(lua_State* L) {
 // SignalCancel(): sets this process's cancellation event, so that the export in progress or
 // the next one stops at its next check. Returns true when the event was set.
 int signalCancel(lua_State* L) {
-    lua_pushboolean(L, platform::signalCancelEvent(getpid()));
+    lua_pushboolean(L, epub_cancel_event_signal(getpid()) != 0);
     return 1;
 }
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "hostapi/HostServices.h"
-#include "platform/CancelEvent.h"
 
 namespace {
 
@@ -35,18 +34,22 @@ void report(const std::string& problem) {
 
 OwnCancelEvent::OwnCancelEvent() {
     const pid_t pid = ::getpid();
-    const std::string name = platform::cancelEventName(pid);
-    switch (platform::createOwnCancelEvent(pid)) {
-        case platform::OwnEventCreation::Created:
+    const epub_cancel_event_creation creation = epub_cancel_event_create(pid);
+    // The name the event has now; an event made aside has the usual name, a dot and more.
+    std::string name(epub_cancel_event_name(pid, nullptr, 0), '\0');
+    epub_cancel_event_name(pid, &name[0], name.size() + 1);
+    switch (creation) {
+        case EPUB_CANCEL_EVENT_ASIDE:
+            report("the cancellation event " + name.substr(0, name.find('.')) +
+                   " belongs to another user; it is ignored and this host uses " + name +
+                   ", which epubhost --cancel " + std::to_string(pid) + " finds");
+            [[fallthrough]];
+        case EPUB_CANCEL_EVENT_CREATED:
             made_ = true;
             ownerPid.store(pid);
             std::atexit(removeAtExit);
             break;
-        case platform::OwnEventCreation::Foreign:
-            report("the cancellation event " + name +
-                   " belongs to another user; it is ignored and this host runs without one");
-            break;
-        case platform::OwnEventCreation::Failed:
+        case EPUB_CANCEL_EVENT_FAILED:
             report("cannot create the cancellation event " + name + ": " + std::strerror(errno));
             break;
     }
@@ -57,5 +60,5 @@ OwnCancelEvent::~OwnCancelEvent() { removeAtExit(); }
 void OwnCancelEvent::removeAtExit() {
     const pid_t pid = ownerPid.exchange(0);
     // A child made by fork is not the owner of its parent's event.
-    if (pid != 0 && pid == ::getpid()) platform::removeCancelEvent(pid);
+    if (pid != 0 && pid == ::getpid()) epub_cancel_event_remove(pid);
 }

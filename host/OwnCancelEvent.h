@@ -6,8 +6,9 @@
 class OwnCancelEvent {
 public:
     // Makes the event fresh and exclusively, after removing a stale one of this user. When
-    // another user's event has the name, or none can be made, says so once on standard error
-    // and in the log, and the host runs without one.
+    // another user's event has the name, the event gets a name of its own (platform/CancelEvent.h)
+    // and the host says so once on standard error and in the log; when none can be made, it says
+    // so and runs without one.
     OwnCancelEvent();
     ~OwnCancelEvent();
     OwnCancelEvent(const OwnCancelEvent&) = delete;

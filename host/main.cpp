@@ -1,10 +1,10 @@
 // epubhost: a stand-in for the host application. It embeds Lua 5.1, loads the plug-in, lets it
 // register itself and runs one Lua script.
 #include <fcntl.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -18,8 +18,6 @@
 #include "host/OwnCancelEvent.h"
 #include "host/PluginLibrary.h"
 #include "hostapi/HostServices.h"
-#include "hostapi/RecordAppender.h"
-#include "platform/CancelEvent.h"
 
 namespace {
 
@@ -29,42 +27,22 @@ int cancelOther(const std::string& pidText) {
     const long pid = std::strtol(pidText.c_str(), &end, 10);
     if (errno != 0 || end == pidText.c_str() || *end != '\0' || pid <= 0)
         HostOptions::usageError("bad process id " + pidText);
-    if (!platform::signalCancelEvent(static_cast<pid_t>(pid))) {
+    if (epub_cancel_event_signal(static_cast<pid_t>(pid)) == 0) {
         std::cerr << "epubhost: no cancellation event for process " << pid << '\n';
         return HostOptions::kScriptFailed;
     }
     return 0;
 }
 
-std::string besideExecutable(const std::string& name) {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) return name;
-    std::string folder(path, static_cast<size_t>(length));
-    return folder.substr(0, folder.rfind('/') + 1) + name;
-}
-
-// Beside epubhost in the build tree; where the install puts it, relative to bin/, otherwise.
-std::string defaultPlugin() {
-    const std::string beside = besideExecutable("libepubplugin.so");
-#ifdef EPUB_INSTALLED_PLUGIN
-    if (access(beside.c_str(), F_OK) != 0) return besideExecutable(EPUB_INSTALLED_PLUGIN);
-#endif
-    return beside;
-}
-
 void configureLogger(const HostOptions& options) {
-    if (options.logFile.empty()) {
-        useLogAppender(log4cplus::SharedAppenderPtr(new RecordAppender(STDERR_FILENO, false)));
-    } else {
+    if (!options.logFile.empty()) {
         const int fd = ::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        if (fd < 0 || epub_host_log_to_fd(fd, 1) != 0) {
             std::cerr << "epubhost: cannot open log file " << options.logFile << '\n';
             std::exit(HostOptions::kUsageError);
         }
-        useLogAppender(log4cplus::SharedAppenderPtr(new RecordAppender(fd, true)));
     }
-    CommonLogger().setLogLevel(options.logLevel);
+    epub_host_set_log_level(options.logLevel);
 }
 
 int run(int argc, char** argv) {
@@ -76,7 +54,13 @@ int run(int argc, char** argv) {
     const InterruptSignals signals(LuaRunner::stopFromSignal);
     const OwnCancelEvent event;
 
-    const std::string pluginPath = options.plugin.empty() ? defaultPlugin() : options.plugin;
+    // By default the plug-in installed with the host library (in the build tree: beside it).
+    const char* installed = epub_plugin_path();
+    if (options.plugin.empty() && !installed) {
+        std::cerr << "epubhost: no plug-in is installed with libepubhost.so.0; name one with --plugin\n";
+        return HostOptions::kUsageError;
+    }
+    const std::string pluginPath = options.plugin.empty() ? installed : options.plugin;
     // Declared before the Lua state, so that the plug-in outlives the values it finalises.
     const PluginLibrary plugin(pluginPath);
     if (!plugin.loaded()) {
@@ -121,6 +105,8 @@ int main(int argc, char** argv) {
     }
     // Everything the run made is gone by now: the status says that it was interrupted.
     if (const int signalNumber = InterruptSignals::caught()) {
+        // Standard error may be the pipe whose reader has gone: the line is lost then, not the status.
+        std::signal(SIGPIPE, SIG_IGN);
         std::cerr << "epubhost: interrupted by " << strsignal(signalNumber) << '\n';
         return InterruptSignals::kInterruptedBase + signalNumber;
     }

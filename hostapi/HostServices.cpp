@@ -2,8 +2,11 @@
 // whether the user interrupted the process.
 #include "hostapi/HostServices.h"
 
+#include <fcntl.h>
 #include <log4cplus/layout.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <memory>
@@ -57,4 +60,27 @@ log4cplus::Logger CommonLogger() {
 void useLogAppender(log4cplus::SharedAppenderPtr appender) {
     log4cplus::Logger logger = CommonLogger();
     setAppender(logger, appender);
+}
+
+int epub_host_log_to_fd(int fd, int owned) {
+    if (::fcntl(fd, F_GETFD) < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    try {
+        useLogAppender(log4cplus::SharedAppenderPtr(new RecordAppender(fd, owned != 0)));
+        return 0;
+    } catch (...) {
+        // Only allocation can fail here; the destination stays what it was.
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
+void epub_host_set_log_level(int level) {
+    try {
+        CommonLogger().setLogLevel(level);
+    } catch (...) {
+        // The level stays what it was; no exception may reach a C caller.
+    }
 }

@@ -15,9 +15,11 @@
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
 #include "import/DataUri.h"
+#include "import/LeftOutReason.h"
 #include "import/PageReach.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/FileDescriptor.h"
+#include "platform/Interruption.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/ScopedPath.h"
@@ -60,9 +62,10 @@ std::u16string shown(const std::u16string& reference) {
     return reference.substr(0, cut) + u"\u2026";
 }
 
-// The bytes as a new file, unchanged (the text-file writer would turn LF into CR LF).
+// The bytes as a new file of the owner's only, unchanged (the text-file writer would turn LF
+// into CR LF).
 bool writeBytes(const std::u16string& path, const std::string& bytes) {
-    platform::FileDescriptor file(::open(platform::toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    platform::FileDescriptor file(::open(platform::toUtf8(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     return file.valid() && platform::writeAll(file.get(), bytes.data(), bytes.size()) && file.close();
 }
 
@@ -85,6 +88,8 @@ std::vector<std::u16string> PageImages::bringIn(xercesc::DOMDocument& document) 
     std::vector<std::pair<std::u16string, const std::vector<ImageUse>*>> rewrites;
     rewrites.reserve(references.size());
     for (const auto& entry : references) {
+        // A page of many pictures is left at once: the unwinding takes back what came in.
+        if (platform::interrupted()) throw epub::epubCancel();
         std::u16string reason;
         rewrites.emplace_back(copyIn(entry.first, reason), &entry.second);
         if (rewrites.back().first.empty())
@@ -143,8 +148,8 @@ std::u16string PageImages::copyInData(const std::string& uri, std::u16string& re
     }
     try {
         return u"../" + platform::relativeUrl(book_.folder().addResource(file)->relativePath());
-    } catch (const epub::epubRuntimeException& e) {
-        reason = u"its bytes cannot be stored: " + std::u16string(e.message());
+    } catch (const epub::epubRuntimeException&) {
+        reason = leftOutReason(u"its bytes cannot be stored: ");
         return {};
     }
 }
@@ -161,8 +166,8 @@ std::u16string PageImages::copyInFile(const std::u16string& source, std::u16stri
     }
     try {
         return u"../" + platform::relativeUrl(book_.folder().addResource(source)->relativePath());
-    } catch (const epub::epubRuntimeException& e) {
-        reason = u"cannot be copied: " + std::u16string(e.message());
+    } catch (const epub::epubRuntimeException&) {
+        reason = leftOutReason(u"cannot be copied: ");
         return {};
     }
 }

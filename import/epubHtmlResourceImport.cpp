@@ -1,8 +1,12 @@
 // The importer of HTML pages.
 #include "import/epubHtmlResourceImport.h"
 
-#include <boost/filesystem/operations.hpp>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "book/epubBook.h"
@@ -18,12 +22,16 @@
 #include "markup/text/PageDecoding.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "markup/xhtml/XmlPageReading.h"
+#include "platform/Decimal.h"
+#include "platform/FileDescriptor.h"
 #include "platform/PercentDecoding.h"
 #include "platform/Strings.h"
 
 namespace epubImport {
 
 namespace {
+
+constexpr char16_t kNotText[] = u"not a text file (it holds NUL bytes)";
 
 // Why a page's bytes are no page, for the error that names it.
 std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& decoded) {
@@ -32,7 +40,30 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
     if (decoded.outcome == epub::DecodeOutcome::RefusedEncoding)
         return path + u": the encoding \"" + platform::fromUtf8(decoded.encoding.name) +
                u"\" is refused, as browsers refuse it: its shifted bytes can hide markup";
-    return path + u": not a text file (it holds NUL bytes)";
+    return path + u": " + kNotText;
+}
+
+// A page in a 16- or 32-bit encoding holds NUL bytes in its characters; in any other encoding
+// they are NUL characters, which no text holds, and decodePage refuses the page for them. Seen in
+// the first bytes, they spare reading the rest.
+std::u16string binaryFromTheStart(std::string_view head) {
+    if (head.find('\0') == std::string_view::npos) return {};
+    const std::string encoding = platform::asciiLower(epub::detectPageEncoding(head).name);
+    for (const char* wide : {"16", "32", "ucs"})
+        if (encoding.find(wide) != std::string::npos) return {};
+    return kNotText;
+}
+
+// Reads up to `size` bytes at `at`; the count read.
+std::size_t readAt(int fd, char* at, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, at + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 // Browsers read an .xhtml file as XML, an .html file as HTML whatever its markup.
@@ -47,7 +78,7 @@ epub::PageSyntax readAs(const std::u16string& path) {
 void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) {
     book_ = std::move(book);
     problems_.clear();
-    const std::string content = readFileBytes(sourcePath_);
+    const std::string content = readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart);
     const epub::DecodedPage decoded = epub::decodePage(content);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
     std::string markup = epub::rewrittenXmlPage(decoded.text, readAs(sourcePath_));
@@ -71,27 +102,34 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     addition.commit();
 }
 
-std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path) {
-    const std::string name = platform::toUtf8(path);
-    // A folder would open on Linux and report a bogus length.
-    boost::system::error_code error;
-    const boost::filesystem::file_status status = boost::filesystem::status(name, error);
-    if (!boost::filesystem::is_regular_file(status)) {
-        const char16_t* why = status.type() == boost::filesystem::file_not_found ? u": no such file"
-                              : boost::filesystem::is_directory(status)       ? u": a folder, not a file"
-                                                                               : u": not a regular file";
-        throw epub::epubCantReadFile(path + why);
+std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path, std::uint64_t limit,
+                                                  const HeadCheck& refuseHead) {
+    // Non-blocking, so that a FIFO is seen for what it is instead of waiting for a writer; what
+    // the file is, and how large, is known before any of it is read.
+    platform::FileDescriptor file(::open(platform::toUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid())
+        throw epub::epubCantReadFile(path + (errno == ENOENT || errno == ENOTDIR ? u": no such file" : u": cannot be read"));
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0) throw epub::epubCantReadFile(path + u": cannot be read");
+    if (S_ISDIR(status.st_mode)) throw epub::epubCantReadFile(path + u": a folder, not a file");
+    if (!S_ISREG(status.st_mode)) throw epub::epubCantReadFile(path + u": not a regular file");
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadBytes)), '\0');
+    if (readAt(file.get(), &bytes[0], bytes.size()) != bytes.size())
+        throw epub::epubCantReadFile(path + u": changed while it was read");
+    if (refuseHead) {
+        const std::u16string reason = refuseHead(bytes);
+        if (!reason.empty()) throw epub::epubRefusedFile(path, reason);
     }
-    std::ifstream in(name, std::ios::binary);
-    if (!in) throw epub::epubCantReadFile(path + u": cannot be read");
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (length < 0 || !in) throw epub::epubCantReadFile(path + u": cannot be read");
-    std::string bytes(static_cast<size_t>(length), '\0');
-    in.read(&bytes[0], length);
+    if (size > limit)
+        throw epub::epubRefusedFile(path, u"larger than " + platform::wideDecimal(epub::megabytes(limit)) +
+                                              u" MB, the most that is read of such a file");
+    const std::size_t head = bytes.size();
+    bytes.resize(static_cast<std::size_t>(size));
     // A file that shrank while being read is not read as a whole.
-    if (in.gcount() != length) throw epub::epubCantReadFile(path + u": changed while it was read");
+    if (readAt(file.get(), &bytes[head], bytes.size() - head) != bytes.size() - head)
+        throw epub::epubCantReadFile(path + u": changed while it was read");
     return bytes;
 }
 

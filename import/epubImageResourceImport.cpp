@@ -88,7 +88,8 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
         xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
         body->appendChild(img);
         img->setAttribute(u"src", imageReference.c_str());
-        img->setAttribute(u"alt", u"");
+        // The title says what the picture shows; without one it is shown without a text.
+        img->setAttribute(u"alt", xmlText(title).c_str());
     } catch (...) {
         epub::reportXmlException();
     }

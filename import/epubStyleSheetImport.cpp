@@ -9,6 +9,7 @@
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
 #include "core/epubExceptions.h"
+#include "import/LeftOutReason.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/PageReach.h"
 #include "markup/css/CssRuleFilter.h"
@@ -158,7 +159,10 @@ std::shared_ptr<epub::epubResource> epubStyleSheetImport::styleSheet(const std::
     if (auto existing = folder_.sources().resourceFor(path)) return existing;
     std::string text;
     try {
-        text = epubHtmlResourceImport::readFileBytes(path);
+        text = epubHtmlResourceImport::readFileBytes(path, epub::kStyleSheetSizeLimit);
+    } catch (const epub::epubRefusedFile& e) {
+        why = e.reason();
+        return nullptr;
     } catch (const epub::epubCantReadFile&) {
         why = u"cannot be read";
         return nullptr;
@@ -172,8 +176,9 @@ std::shared_ptr<epub::epubResource> epubStyleSheetImport::plainFile(const std::u
     try {
         return folder_.addResource(path);
     } catch (const epub::epubRuntimeException&) {
-        // Gone since it was looked at, or not copied: the reference goes like any unreadable one.
-        why = u"cannot be copied";
+        // Refused, gone since it was looked at, or not copied: the reference goes like any
+        // unreadable one.
+        why = leftOutReason(u"cannot be copied: ");
         return nullptr;
     }
 }

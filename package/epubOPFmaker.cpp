@@ -1,11 +1,12 @@
 // The OPF 2.0 package document: metadata, manifest and spine.
 #include "package/epubOPFmaker.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "book/epubHtmlResource.h"
 #include "core/FileKinds.h"
+#include "package/BookAccessibility.h"
+#include "package/DublinCoreElements.h"
 #include "markup/xml/XmlNameChars.h"
 #include "platform/Decimal.h"
 #include "platform/PathParts.h"
@@ -84,11 +85,6 @@ std::u16string epubOPFmaker::xmlId(const std::u16string& fileName) {
     return id;
 }
 
-bool epubOPFmaker::isXmlNameWithoutColon(const std::u16string& name) {
-    if (name.empty() || !isPortableNameStartChar(name.front())) return false;
-    return std::all_of(name.begin() + 1, name.end(), isPortableNameChar);
-}
-
 const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
     auto found = ids_.find(fileName);
     if (found != ids_.end()) return found->second;
@@ -116,6 +112,7 @@ void epubOPFmaker::make() {
     if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
+    writeAccessibility();
     endElement();
 
     writeManifest();
@@ -162,19 +159,27 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
         writeTextElement(u"dc", u"language", u"", u"", value);
     } else if (name == u"isbn" || name == u"issn" || name == u"doi") {
         writeTextElement(u"dc", u"identifier", u"opf:scheme", upperScheme(name), value);
-    } else if (isCustomIdKey(key)) {
+    } else if (isCustomIdKey(key) || !BookAccessibility::propertyOfKey(key).empty()) {
         return;
     } else if (key.find(u"Date") != std::u16string::npos) {
         writeTextElement(u"dc", u"date", u"opf:event", dateEvent(key), value);
-    } else if (isXmlNameWithoutColon(key)) {
+    } else if (isDublinCoreElement(name)) {
         writeTextElement(u"dc", name, u"", u"", value);
     } else {
-        // Not usable as an element name; OPF's own meta element keeps the entry.
-        startEmptyElement(u"meta");
-        addAttribute(u"name", key);
-        addAttribute(u"content", value);
-        endElement();
+        // The dc namespace has no other elements; OPF's own meta element keeps the entry.
+        writeMeta(key, value);
     }
+}
+
+void epubOPFmaker::writeAccessibility() {
+    for (const auto& entry : BookAccessibility(*book).entries()) writeMeta(entry.name, entry.value);
+}
+
+void epubOPFmaker::writeMeta(const std::u16string& name, const std::u16string& content) {
+    startEmptyElement(u"meta");
+    addAttribute(u"name", name);
+    addAttribute(u"content", content);
+    endElement();
 }
 
 void epubOPFmaker::writeManifest() {

@@ -27,13 +27,12 @@ public:
     // character a name cannot start with (a digit, "-", "."). The same for the same file name.
     static std::u16string xmlId(const std::u16string& fileName);
 
-    // Whether `name` can be written as an element name in the "dc" namespace: an XML name
-    // without a colon, made of characters that every XML 1.0 parser takes in names.
-    static bool isXmlNameWithoutColon(const std::u16string& name);
-
 private:
     void writeIdentifiers();
     void writeMetadataValue(const std::u16string& key, const std::u16string& value);
+    // The accessibility properties, in the meta elements EPUB 2 packages carry them in.
+    void writeAccessibility();
+    void writeMeta(const std::u16string& name, const std::u16string& content);
     void writeManifest();
     void writeSpine();
     void writeTextElement(const std::u16string& prefix, const std::u16string& name,

@@ -1,4 +1,4 @@
-// Copying files by plain reads and writes.
+// Copying files by plain reads and writes, holes kept.
 #include "platform/FileCopy.h"
 
 #include <cerrno>
@@ -16,24 +16,57 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-}  // namespace
-
-int copyContents(int in, int out) {
-    std::vector<char> buffer(kChunk);
+// Copies from the current offset of `in` to its end, or to `end` when it is not negative.
+int copyRange(int in, int out, std::vector<char>& buffer, off_t end) {
+    off_t offset = ::lseek(in, 0, SEEK_CUR);
     for (;;) {
         // Copies of whole books take seconds; an interrupted process stops within one chunk.
         if (interrupted()) return EINTR;
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        std::size_t want = buffer.size();
+        if (end >= 0) {
+            if (offset >= end) return 0;
+            want = static_cast<std::size_t>(std::min<off_t>(end - offset, static_cast<off_t>(want)));
+        }
+        const ssize_t n = ::read(in, buffer.data(), want);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (n == 0) return 0;
         if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) return errno;
+        offset += n;
     }
 }
 
-int copyFile(const std::string& source, const std::string& target, mode_t mode) {
+}  // namespace
+
+int copyContents(int in, int out) {
+    std::vector<char> buffer(kChunk);
+    struct stat status;
+    off_t offset = ::lseek(in, 0, SEEK_CUR);
+    if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode) || offset < 0) return copyRange(in, out, buffer, -1);
+    // Only the parts that hold data are read; the target skips over the holes between them.
+    for (;;) {
+        const off_t data = ::lseek(in, offset, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) break;  // nothing but a hole up to the end
+            // A file system that cannot tell holes: everything is data.
+            if (::lseek(in, offset, SEEK_SET) < 0) return errno;
+            return copyRange(in, out, buffer, -1);
+        }
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || ::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0) return errno;
+        if (const int error = copyRange(in, out, buffer, hole)) return error;
+        offset = hole;
+    }
+    if (interrupted()) return EINTR;
+    // A hole at the end has no data to write: the size says where the file ends.
+    const off_t size = ::lseek(in, 0, SEEK_END);
+    if (size < 0 || ::ftruncate(out, size) != 0) return errno;
+    return 0;
+}
+
+int copyFile(const std::string& source, const std::string& target, const CopyOptions& options) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; for the regular
     // files that are copied the flag changes nothing.
     FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -41,9 +74,18 @@ int copyFile(const std::string& source, const std::string& target, mode_t mode) 
     struct stat status;
     if (::fstat(from.get(), &status) != 0) return errno;
     if (!S_ISREG(status.st_mode)) return EINVAL;
-    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (static_cast<std::uint64_t>(status.st_size) > options.maxBytes) return EFBIG;
+    if (options.acceptHead) {
+        std::string head(options.headBytes, '\0');
+        const ssize_t n = ::pread(from.get(), &head[0], head.size(), 0);
+        if (n < 0) return errno;
+        head.resize(static_cast<std::size_t>(n));
+        if (!options.acceptHead(head)) return EILSEQ;
+    }
+    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode & 0777));
     if (!to.valid()) return errno;
-    int error = copyContents(from.get(), to.get());
+    int error = ::fchmod(to.get(), options.mode) == 0 ? 0 : errno;
+    if (error == 0) error = copyContents(from.get(), to.get());
     if (!to.close() && error == 0) error = errno;
     if (error != 0) ::unlink(target.c_str());
     return error;

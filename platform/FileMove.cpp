@@ -31,7 +31,6 @@ bool copyReplacing(const std::u16string& to, const std::u16string& from) {
         ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) ? replaced.st_mode : info.st_mode;
     ReplaceOptions options;
     options.namePattern = "epubConverter_%%%%%%.tmp";
-    options.mode = 0600;
     options.sync = true;
     return replaceFile(target, [&](int out) {
         return copyContents(in.get(), out) == 0 && ::fchmod(out, mode & 07777) == 0;

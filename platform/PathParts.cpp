@@ -19,7 +19,20 @@ S namePart(const S& path) {
     return slash == S::npos ? path : path.substr(slash + 1);
 }
 
+// At most `maxBytes` bytes of the UTF-8 text, ending before a character that would not fit whole.
+std::string utf8Prefix(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace
+
+std::string fittedFileName(const std::string& stem, const std::string& suffix, std::size_t maxBytes) {
+    if (suffix.size() > maxBytes / 2) return utf8Prefix(stem + suffix, maxBytes);
+    return utf8Prefix(stem, maxBytes - suffix.size()) + suffix;
+}
 
 std::string folderOf(const std::string& path) { return folderPart(path); }
 std::u16string folderOf(const std::u16string& path) { return folderPart(path); }

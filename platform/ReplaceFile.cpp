@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FileDescriptor.h"
@@ -53,7 +54,7 @@ bool replaceFile(const std::string& target, const std::function<bool(int fd)>& f
         else if (errno != EEXIST) return false;
     }
     if (!file.valid()) return false;
-    if (!fill(file.get())) return false;
+    if (::fchmod(file.get(), options.mode) != 0 || !fill(file.get())) return false;
     if (options.sync && ::fsync(file.get()) != 0) return false;
     if (!file.close()) return false;
     if (::rename(pending.path().c_str(), target.c_str()) != 0) return false;

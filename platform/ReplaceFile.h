@@ -10,8 +10,9 @@ namespace platform {
 struct ReplaceOptions {
     // The name of the file written beside the target; each '%' becomes a random hex digit.
     std::string namePattern = ".replace%%%%%%%%.part";
-    // Created with this mode, less the umask.
-    mode_t mode = 0666;
+    // Created with exactly this mode, whatever the umask: the files written this way are the
+    // owner's until the caller says otherwise.
+    mode_t mode = 0600;
     // Forced to the disk before the rename, so that a crash cannot leave a truncated target.
     bool sync = false;
 };

@@ -4,11 +4,18 @@
 #include <boost/filesystem/operations.hpp>
 #include <cstdlib>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Strings.h"
 
 namespace platform {
+
+namespace {
+
+constexpr mode_t kPrivateFolderMode = 0700;
+
+}  // namespace
 
 std::u16string userTempDirectory() {
     const char* dir = std::getenv("TMPDIR");
@@ -34,7 +41,8 @@ std::u16string tempFilePath() { return uniqueTempPath(u"epubConverter_%%%%%%%%.t
 
 bool createNewDirectory(const std::u16string& path) {
     namespace fs = boost::filesystem;
-    const std::string narrow = toUtf8(path);
+    std::string narrow = toUtf8(path);
+    while (narrow.size() > 1 && narrow.back() == '/') narrow.pop_back();
     if (narrow.empty()) return false;
     const fs::path target(narrow);
     boost::system::error_code error;
@@ -43,7 +51,14 @@ bool createNewDirectory(const std::u16string& path) {
         if (fs::status(p, error).type() != fs::file_not_found) break;
         firstMissing = p;
     }
-    if (fs::create_directories(target, error) && !error) return true;
+    // The folder itself is the owner's only from the start (the umask can take away no more) and
+    // exactly so afterwards; its parents are what the umask makes them.
+    const fs::path parent = target.parent_path();
+    if ((parent.empty() || fs::is_directory(parent, error) || fs::create_directories(parent, error)) &&
+        ::mkdir(narrow.c_str(), kPrivateFolderMode) == 0) {
+        if (::chmod(narrow.c_str(), kPrivateFolderMode) == 0) return true;
+        ::rmdir(narrow.c_str());
+    }
     // rmdir takes away only empty directories: nothing that was there before, nor anything
     // another process has put into a parent in the meantime.
     if (!firstMissing.empty())

@@ -17,8 +17,9 @@ std::u16string uniqueTempPath(const std::u16string& pattern);
 // temporary file of an export.
 std::u16string tempFilePath();
 
-// Creates the directory `path` with whichever of its parents are missing. True only when `path`
-// itself was newly made; on failure the parents made here are taken away again.
+// Creates the directory `path` with whichever of its parents are missing, open to its owner only
+// (0700, whatever the umask). True only when `path` itself was newly made; on failure the parents
+// made here are taken away again.
 bool createNewDirectory(const std::u16string& path);
 
 }  // namespace platform

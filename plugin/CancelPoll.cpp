@@ -26,12 +26,10 @@ void reportForeignEvent(const std::string& name) {
 bool isCancelRequested() {
     const pid_t pid = ::getpid();
     platform::CancelEvent event(pid);
-    if (event.isForeign()) {
-        reportForeignEvent(platform::cancelEventName(pid));
-        return false;
-    }
+    // The host's own event, if it has one, has a name of its own then, and still counts.
+    if (event.isForeign()) reportForeignEvent(platform::cancelEventName(pid));
     if (!event.isOpen() || !event.tryTake()) return false;
-    hostlog::debug("Canceled() :" + platform::cancelEventName(pid), hostlog::kCancelLine);
+    hostlog::debug("Canceled() :" + platform::ownCancelEventName(pid), hostlog::kCancelLine);
     event.reset();
     return true;
 }

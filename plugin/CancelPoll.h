@@ -4,7 +4,8 @@
 namespace epub {
 
 // True when the host signalled this process's cancellation event; consumes the signal. An
-// event of that name that another user made is ignored, and reported once.
+// event of that name that another user made is ignored, and reported once; the host's own then
+// has a name of its own (platform/CancelEvent.h).
 bool isCancelRequested();
 
 }  // namespace epub

@@ -15,6 +15,7 @@ namespace {
 constexpr long long kDefaultPauseMilliseconds = 500;
 
 std::atomic<long long> pauseMilliseconds{kDefaultPauseMilliseconds};
+std::atomic<std::size_t> pausesTaken{0};
 
 std::string trimmed(const std::string& text) {
     const std::locale locale;
@@ -27,7 +28,9 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void reportError(const char* message, const char* detail) {
+namespace {
+
+void writeError(const char* message, const char* detail) noexcept {
     try {
         std::string text = "Error:";
         text += message ? message : "";
@@ -44,8 +47,27 @@ void reportError(const char* message, const char* detail) {
     } catch (...) {
         // Reporting must never fail the operation that reports; what was written stays.
     }
+}
+
+void pause() {
     std::cerr.flush();
+    pausesTaken.fetch_add(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMilliseconds.load()));
 }
 
+}  // namespace
+
+void reportError(const char* message, const char* detail) {
+    writeError(message, detail);
+    pause();
+}
+
+void reportErrors(const std::vector<std::string>& messages) {
+    if (messages.empty()) return;
+    for (const std::string& message : messages) writeError(message.c_str(), nullptr);
+    pause();
+}
+
 void setErrorPause(std::chrono::milliseconds pause) { pauseMilliseconds.store(pause.count()); }
+
+std::size_t errorPauses() { return pausesTaken.load(); }

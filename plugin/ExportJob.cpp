@@ -3,6 +3,8 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
@@ -64,8 +66,11 @@ JobOutcome ExportJob::InsertImage(const std::string& path, const std::string& ti
         epubImport::epubResourceImportFactory factory;
         epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(path));
         importer->importInto(book, platform::fromUtf8(title));
-        // What the page left out costs the page nothing, but the user learns of each.
-        for (const std::u16string& problem : importer->problems()) reportError(platform::toUtf8(problem).c_str(), nullptr);
+        // What the page left out costs the page nothing, but the user learns of each; a page
+        // that leaves out thousands of pictures pauses once, not once for each.
+        std::vector<std::string> problems;
+        for (const std::u16string& problem : importer->problems()) problems.push_back(platform::toUtf8(problem));
+        reportErrors(problems);
         return JobOutcome::Done;
     } catch (...) {
         return reportCaught();
@@ -95,6 +100,10 @@ JobOutcome ExportJob::Close() {
         if (!exporter) throw epub::epubRuntimeException(u"Unknown file extension");
         exporter->exportBook();
         book.reset();
+        // Once the book replaced its target a signal changes nothing of it: the Close is done,
+        // and an interrupted script, which learns nothing more, is told where its user looks.
+        if (platform::interrupted())
+            std::cerr << ("Close: " + targetPath + " was written whole before the interrupt took effect\n") << std::flush;
         return JobOutcome::Done;
     } catch (const epub::epubCantWriteFile& e) {
         if (!platform::interrupted()) reportError("##err_open_file##", platform::toUtf8(e.message()).c_str());

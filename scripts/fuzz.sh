@@ -24,10 +24,9 @@ case "${1:-}" in
   *) seconds=$1 ;;
 esac
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEPUB_FUZZERS=ON -DEPUB_BENCHMARKS=OFF >/dev/null
-fi
+# Configured every time, so that a target added since the tree was made is known to it.
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DEPUB_FUZZERS=ON -DEPUB_BENCHMARKS=OFF >/dev/null
 mkdir -p "$build/logs" "$build/artifacts"
 if ! cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}" >"$build/logs/build.log" 2>&1; then
   tail -30 "$build/logs/build.log" >&2

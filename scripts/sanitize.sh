@@ -10,8 +10,10 @@ build=$PWD/build-asan
 jobs=${JOBS:-$(nproc)}
 
 # -O1 keeps the stack traces exact and the suite quick; no recovery, so the first error stops.
+# The package test builds the packages from the sources with Debian's flags, not from this tree:
+# it would only run once more.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEPUB_BENCHMARKS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEPUB_BENCHMARKS=OFF -DEPUB_PACKAGE_TEST=OFF \
   -DCMAKE_C_FLAGS="$san -O1" -DCMAKE_CXX_FLAGS="$san -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" \
   >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (when missing),
-# then configures and builds into build/.
+# Installs the Debian packages the build and the tests need and the accessibility checker Ace
+# (when missing), then configures and builds into build/ (JOBS: the build's parallelism, default:
+# the processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,9 +16,16 @@ packages=(
   epubcheck default-jre-headless pandoc python3 python3-ebooklib python3-lxml python3-webencodings w3c-sgml-lib zip unzip
   groff-base
   clang libclang-rt-14-dev debian-handbook
+  debhelper lintian
+  chromium
 )
+# Debian's npm only where no npm is there: the Node.js a machine may bring has its own, and
+# conflicts with Debian's package.
+command -v npm >/dev/null || packages+=(npm)
 
 scripts/install-packages.sh "${packages[@]}"
+# The accessibility checker, from npm (it runs on the chromium above).
+scripts/ace.sh install
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"${JOBS:-$(nproc)}"

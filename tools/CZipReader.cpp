@@ -30,25 +30,25 @@ constexpr std::uint64_t kReserveLimit = 64 << 20;
     throw CZipException(("Can't read file " + source + ": " + reason).c_str());
 }
 
-// Copies `source` onto `target` (created or truncated, readable by the owner only). The copy is
-// read once and removed again, so unlike fs::copy_file it is not flushed to the disk, which
-// would take longer than the whole comparison.
-void copyArchive(const std::string& source, const std::string& target) {
-    const int error = platform::copyFile(source, target, 0600);
-    if (error != 0) raiseCopyError(source, error);
-}
+// Random names that are taken already are tried again this often.
+constexpr int kNameAttempts = 16;
 
 }  // namespace
 
-CZipReader::TemporaryCopy::TemporaryCopy(const std::u16string& source)
-    : path(platform::uniqueTempPath(u"%%%%-%%%%-%%%%-%%%%")) {
-    try {
-        copyArchive(platform::toUtf8(source), platform::toUtf8(path));
-    } catch (...) {
-        // A copy that failed half-way (full disk) must not stay behind.
-        Remove();
-        throw;
+// The copy is a new file of the owner's only, under a name no one else had: a file or link put
+// there by another user is never written through. It is read once and removed again, so unlike
+// fs::copy_file it is not flushed to the disk, which would take longer than the whole
+// comparison; a sparse book's holes stay holes. A copy that fails half-way (full disk) removes
+// what it wrote.
+CZipReader::TemporaryCopy::TemporaryCopy(const std::u16string& source) {
+    const std::string from = platform::toUtf8(source);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        const std::u16string candidate = platform::uniqueTempPath(u"%%%%-%%%%-%%%%-%%%%");
+        error = platform::copyFile(from, platform::toUtf8(candidate));
+        if (error == 0) path = candidate;
     }
+    if (error != 0) raiseCopyError(from, error);
 }
 
 void CZipReader::TemporaryCopy::Remove() noexcept {
@@ -82,6 +82,9 @@ void CZipReader::Open() {
         throw CZipException(message.c_str());
     }
     archive_.reset(archive);
+    boost::system::error_code ignored;
+    archiveBytes_ = fs::file_size(fs::path(copyPath), ignored);
+    if (ignored) archiveBytes_ = 0;
     try {
         RefuseOverlappingEntries();
     } catch (...) {

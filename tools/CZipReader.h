@@ -40,6 +40,8 @@ public:
     std::unique_ptr<CZipEntryStream> OpenEntry(int index) const;
     void CloseArchive();
 
+    // The size of the archive file, as it was when opened.
+    std::uint64_t ArchiveBytes() const { return archiveBytes_; }
     // Full path of the temporary copy; empty once it has been removed.
     const std::u16string& CopyPath() const { return copy_.path; }
     // The archive as the caller named it.
@@ -63,4 +65,5 @@ private:
     // Declared in this order so that the archive is always closed before its copy is removed.
     TemporaryCopy copy_;
     std::unique_ptr<zip, ArchiveCloser> archive_;
+    std::uint64_t archiveBytes_ = 0;
 };

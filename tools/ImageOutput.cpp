@@ -2,6 +2,7 @@
 #include "tools/ImageOutput.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,11 +26,12 @@ namespace {
 
 // Pieces in which an image travels from the archive to its file.
 constexpr std::size_t kWritePiece = 256 << 10;
-// No image of a book comes near this; an entry declaring more is refused before anything is
-// written, so that a small hostile book cannot fill the disk.
-constexpr std::uint64_t kImageSizeLimit = 1ull << 30;
 // Random names that are taken already are tried again this often.
 constexpr int kNameAttempts = 16;
+// The file an image is written to first, and the link that keeps what its name held.
+constexpr char16_t kTemporaryPattern[] = u".image-%%%%%%%%.tmp";
+constexpr char kKeptSuffix[] = ".old";
+constexpr std::size_t kLongestHelperName = sizeof kTemporaryPattern / sizeof kTemporaryPattern[0] - 1 + sizeof kKeptSuffix - 1;
 
 // The last component of an entry name, "\\" read as "/". Only this part reaches the output path,
 // so neither ".." components nor absolute names can lead outside the output folder.
@@ -49,13 +51,15 @@ ImageOutput::~ImageOutput() {
 }
 
 std::string ImageOutput::uniqueName(const std::string& fileName) {
-    if (names_.insert(fileName).second) return fileName;
     const std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0;
     const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
     const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+    // A name longer than the file system takes (a hostile book's) loses the end of its stem.
+    const std::string plain = platform::fittedFileName(stem, extension);
+    if (names_.insert(plain).second) return plain;
     for (unsigned number = 2;; ++number) {
-        const std::string candidate = stem + "-" + platform::decimal(number) + extension;
+        const std::string candidate = platform::fittedFileName(stem, "-" + platform::decimal(number) + extension);
         if (names_.insert(candidate).second) return candidate;
     }
 }
@@ -72,12 +76,14 @@ void ImageOutput::Add(const CZipReader& reader, int index) {
 
     const auto entry = reader.OpenEntry(index);
     if (!entry->valid()) throw CEPubExtractException(where + ": the entry cannot be read");
-    if (entry->size() > kImageSizeLimit)
-        throw CEPubExtractException(where + ": the image is larger than " +
-                                    platform::decimal(kImageSizeLimit >> 20) + " MB");
 
     Image image;
-    image.path = folder_ + "/" + uniqueName(fileName);
+    const std::string name = uniqueName(fileName);
+    // Refused before its file is made: the system would refuse the path only at the rename.
+    if (folder_.size() + 1 + std::max(name.size(), kLongestHelperName) >= PATH_MAX)
+        throw CEPubExtractException(where + ": the path in " + folder_ + " would be longer than " +
+                                    platform::decimal(PATH_MAX - 1) + " bytes");
+    image.path = folder_ + "/" + name;
     struct stat status;
     if (::lstat(image.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
         throw CEPubExtractException(where + ": " + image.path + " is a folder");
@@ -85,7 +91,7 @@ void ImageOutput::Add(const CZipReader& reader, int index) {
     int fd = -1;
     int error = 0;
     for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt) {
-        image.temporary = folder_ + "/" + platform::toUtf8(platform::randomName(u".image-%%%%%%%%.tmp"));
+        image.temporary = folder_ + "/" + platform::toUtf8(platform::randomName(kTemporaryPattern));
         fd = ::open(image.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         error = errno;
         if (fd < 0 && error != EEXIST) break;
@@ -115,12 +121,13 @@ std::vector<std::string> ImageOutput::Commit() {
         // What the name holds now is kept under a link of its own until all are placed. Where
         // no link can be made (nothing there, or a file system or owner that refuses) the
         // image is placed all the same.
-        const std::string keep = image.temporary + ".old";
+        const std::string keep = image.temporary + kKeptSuffix;
         if (::link(image.path.c_str(), keep.c_str()) == 0) image.replaced = keep;
         if (::rename(image.temporary.c_str(), image.path.c_str()) != 0) {
-            const std::string reason = systemError(errno);
+            // Taken before the rollback, which clears the images and their paths.
+            const std::string message = image.path + ": can't replace it: " + systemError(errno);
             rollBack();
-            throw CEPubExtractException(image.path + ": can't replace it: " + reason);
+            throw CEPubExtractException(message);
         }
         image.placed = true;
     }

@@ -20,7 +20,7 @@ using booktest::u8;
 class BookAddition : public testsupport::PrivateTempTest {
 protected:
     std::u16string source(const std::string& name) const {
-        testsupport::writeFile(workDir() + "/" + name, name);
+        testsupport::writeFile(workDir() + "/" + name, testsupport::namedContent(name));
         return u16(workDir() + "/" + name);
     }
     // The resources in the order the book lists them (the manifest's order), and the files.

@@ -187,13 +187,13 @@ TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
 }
 
 TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
-    testsupport::writeFile(workDir() + "/pic.jpg", "not really a jpeg");
+    testsupport::writeFile(workDir() + "/pic.jpg", testsupport::namedContent("pic.jpg"));
     epub::epubBook book;
     const auto page = book.addPage();
     const auto image = book.folder().addResource(u16(workDir() + "/pic.jpg"));
     book.saveResources();
     EXPECT_EQ(testsupport::readFile(u8(page->fullPath())), "PLACEHOLDER");
-    EXPECT_EQ(testsupport::readFile(u8(image->fullPath())), "not really a jpeg");
+    EXPECT_EQ(testsupport::readFile(u8(image->fullPath())), testsupport::namedContent("pic.jpg"));
 
     page->setLockTimeout(std::chrono::milliseconds(50));
     ASSERT_TRUE(page->tryLock()) << "saving releases every lock";
@@ -220,7 +220,7 @@ TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
 }
 
 TEST_F(Book, WholeLifeLeavesNothingBehind) {
-    testsupport::writeFile(workDir() + "/pic.png", "png");
+    testsupport::writeFile(workDir() + "/pic.png", testsupport::namedContent("pic.png"));
     std::vector<std::u16string> ids;
     {
         epub::epubBook book;

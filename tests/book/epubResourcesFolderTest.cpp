@@ -20,10 +20,11 @@ namespace fs = boost::filesystem;
 
 class Folder : public testsupport::PrivateTempTest {
 protected:
-    // A source file of the test's own, with its name as content.
+    // A source file of the test's own, with its name as content (a picture's behind its
+    // signature).
     std::u16string source(const std::string& relative) const {
         const std::string path = workDir() + "/" + relative;
-        testsupport::writeFile(path, relative);
+        testsupport::writeFile(path, testsupport::namedContent(relative));
         return u16(path);
     }
     static std::vector<std::string> entriesUnder(const std::u16string& dir) {
@@ -89,7 +90,7 @@ TEST_F(Folder, FilesGoByExtensionUnderUniqueNames) {
         EXPECT_EQ(u8(resource->relativePath()), c.stored) << c.source;
         EXPECT_EQ(resource->kind(), c.kind) << c.source;
         EXPECT_EQ(u8(resource->fullPath()), u8(folder.contentPath()) + "/" + c.stored);
-        EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), c.source) << "copied as it is";
+        EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), testsupport::namedContent(c.source)) << "copied as it is";
         EXPECT_TRUE(testsupport::exists(workDir() + "/" + c.source)) << "the source stays";
         if (c.kind == epub::ResourceKind::Page) {
             EXPECT_TRUE(std::dynamic_pointer_cast<epub::epubHtmlResource>(resource));
@@ -108,6 +109,34 @@ TEST_F(Folder, FilesGoByExtensionUnderUniqueNames) {
     EXPECT_EQ(folder.pages(false)->size(), 5u);
 }
 
+// A picture is stored under the extension of what its bytes are, so that the media type the
+// manifest gives it by its name is its own; names of the same media type stay.
+TEST_F(Folder, PicturesAreNamedAfterTheirBytes) {
+    const std::string png = testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png");
+    const std::string jpeg = testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg");
+    const struct {
+        const char* source;
+        std::string bytes;
+        const char* stored;
+    } cases[] = {
+        {"png.jpg", png, "Images/secimage.png"},
+        {"jpeg.PNG", jpeg, "Images/secimage.jpg"},
+        {"gif.jpeg", "GIF89a\1\0\1\0", "Images/secimage.gif"},
+        {"drawing.png", "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "Images/secimage.svg"},
+        {"photo.jpeg", jpeg, "Images/secimage.jpeg"},
+        {"again/png.jpg", png, "Images/secimage00002.png"},
+    };
+    epub::epubResourcesFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string path = workDir() + "/" + c.source;
+        testsupport::writeFile(path, c.bytes);
+        const auto resource = folder.addResource(u16(path));
+        EXPECT_EQ(u8(resource->relativePath()), c.stored);
+        EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), c.bytes);
+    }
+}
+
 TEST_F(Folder, UniqueNameNumbersTakenNames) {
     epub::epubResourcesFolder folder;
     EXPECT_EQ(folder.uniqueName(u"README"), u"README");
@@ -122,6 +151,18 @@ TEST_F(Folder, UniqueNameNumbersTakenNames) {
     EXPECT_EQ(folder.uniqueName(u"Part00002.xhtml"), u"Part00002.xhtml");
     for (int k = 3; k < 100000; ++k) folder.uniqueName(u"secimage.gif");
     EXPECT_EQ(folder.uniqueName(u"secimage.gif"), u"secimage100000.gif");
+}
+
+// A name as long as a file system takes has no room for a number: its stem loses its end, and
+// the copy is made under a name that fits.
+TEST_F(Folder, NumberedNamesFitTheFileSystem) {
+    epub::epubResourcesFolder folder;
+    const std::string stem(249, 's');
+    const auto first = folder.addResource(source("a/" + stem + ".xhtml"));
+    const auto second = folder.addResource(source("b/" + stem + ".xhtml"));
+    EXPECT_EQ(u8(first->fileName()), stem + ".xhtml");
+    EXPECT_EQ(u8(second->fileName()), std::string(244, 's') + "00002.xhtml");
+    EXPECT_EQ(testsupport::readFile(u8(second->fullPath())), "b/" + stem + ".xhtml");
 }
 
 TEST_F(Folder, NumberedNameAlreadyTakenIsSkipped) {
@@ -342,7 +383,7 @@ TEST_F(Folder, CopiesFromAnotherFileSystem) {
     // The temporary directory on a file system of its own, the sources where the test keeps them.
     const std::string other = workDir() + "/other";
     fs::create_directories(other);
-    const std::string photo(300000, 'j');
+    const std::string photo = testsupport::kJpegStart + std::string(300000, 'j');
     const std::string page = "<html><body><p>x</p></body></html>";
     testsupport::writeFile(workDir() + "/photo.jpg", photo);
     testsupport::writeFile(workDir() + "/page.html", page);

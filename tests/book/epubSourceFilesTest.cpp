@@ -31,8 +31,9 @@ protected:
 // copied anew.
 TEST_F(SourceFiles, EachSourceFileIsOneResource) {
     epub::epubResourcesFolder folder;
-    const std::string picture = write("pics/a.png", "first");
-    write("other/a.png", "second");
+    const std::string png = testsupport::namedContent("a.png");
+    const std::string picture = write("pics/a.png", png + "first");
+    write("other/a.png", png + "second");
     ASSERT_EQ(::symlink((workDir() + "/pics").c_str(), (workDir() + "/alias").c_str()), 0);
     ASSERT_EQ(::link(picture.c_str(), (workDir() + "/other/hard.png").c_str()), 0);
 
@@ -44,10 +45,10 @@ TEST_F(SourceFiles, EachSourceFileIsOneResource) {
     EXPECT_NE(other, first);
     EXPECT_EQ(other->fileName(), u"secimage00002.png");
 
-    write("pics/a.png", "rewritten, longer");
+    write("pics/a.png", png + "rewritten, longer");
     const auto rewritten = folder.addResource(u16(picture));
     EXPECT_NE(rewritten, first);
-    EXPECT_EQ(testsupport::readFile(booktest::u8(rewritten->fullPath())), "rewritten, longer");
+    EXPECT_EQ(testsupport::readFile(booktest::u8(rewritten->fullPath())), png + "rewritten, longer");
     EXPECT_EQ(folder.allResources()->size(), 3u);
 }
 

@@ -84,13 +84,12 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
         EXPECT_NE(opf.find(listed), std::string::npos) << listed;
     EXPECT_EQ(opf.find("png"), std::string::npos) << opf;
 
-    // A checker finds fault only with the empty folders.
+    // A checker finds no fault.
     const std::string jar = "/usr/share/java/epubcheck.jar";
     if (!exists(jar)) {
         ADD_FAILURE() << "epubcheck is not installed";
     } else {
         const std::string report = workDir() + "/epubcheck.txt";
-        // It fails the book for the empty folders; what it says is checked below.
         std::system(("java -jar " + jar + " '" + target_ + "' > '" + report + "' 2>&1").c_str());
         std::istringstream lines(readFile(report));
         const std::regex complaint(R"(^(ERROR|FATAL|WARNING)\((\w+-\d+)\): [^(]*\.epub/?([^(]*))");
@@ -99,7 +98,7 @@ TEST_F(AccessFaultTest, UnreadableImagesAndPagesAreReportedAndTheBookStaysWhole)
             std::smatch match;
             if (std::regex_search(text, match, complaint)) found.insert(match[2].str() + " " + match[3].str());
         }
-        EXPECT_EQ(found, (std::set<std::string>{"PKG-014 "}))
+        EXPECT_EQ(found, std::set<std::string>{})
             << readFile(report);
     }
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});

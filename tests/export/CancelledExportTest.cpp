@@ -94,7 +94,7 @@ TEST_F(CancelTest, StopsInsideZipClose) {
         const auto identifiers = exporttest::resourceIdentifiers(*book);
         const std::string target = workDir() + "/book.epub";
 
-        // Only the archive that zip_close writes has a name with ".tmp." in it.
+        // Only zip_close writes the archive's file (exporttest::kArchiveBeingWritten).
         bool askedWhileWriting = false;
         epub::CancelCheck check = [&] {
             askedWhileWriting = askedWhileWriting || exporttest::libzipIsWriting(tempDir());

@@ -44,13 +44,7 @@ std::shared_ptr<epub::epubBook> makeSampleBook() {
     return book;
 }
 
-bool libzipIsWriting(const std::string& folder) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir) return false;
-    while (const dirent* entry = ::readdir(dir.get()))
-        if (std::string(entry->d_name).find(".tmp.") != std::string::npos) return true;
-    return false;
-}
+bool libzipIsWriting(const std::string& folder) { return !testsupport::archivesBeingWritten(folder).empty(); }
 
 void addLargeImage(epub::epubBook& book, const std::string& scratchFolder, size_t bytes) {
     const std::string source = scratchFolder + "/large.jpg";

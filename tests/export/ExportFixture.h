@@ -23,7 +23,7 @@ using testsupport::writeNoiseFile;
 // Two pages, the first with two headings, the second showing one JPEG image; title "Test Book".
 std::shared_ptr<epub::epubBook> makeSampleBook();
 
-// True while the zip library writes an archive in `folder`: its file beside the final name.
+// True while the zip library writes an archive in a working folder in `folder`.
 bool libzipIsWriting(const std::string& folder);
 
 // Adds an incompressible image of `bytes` bytes as a file of the book, so that packing it takes

@@ -33,29 +33,15 @@ protected:
     std::vector<std::string> identifiers_;
 };
 
-TEST_F(ExternalReadersTest, EpubcheckFindsOnlyTheEmptyFolders) {
+TEST_F(ExternalReadersTest, EpubcheckFindsNothing) {
     const std::string jar = "/usr/share/java/epubcheck.jar";
     if (!haveCommand("test -f " + jar + " && command -v java")) {
         ADD_FAILURE() << "epubcheck is not installed";
         return;
     }
     const auto result = run("java -jar " + jar + " '" + target_ + "'");
-
-    std::istringstream lines(result.output);
-    std::string line;
-    std::vector<std::string> emptyFolders;
-    const std::regex emptyFolder(R"(^WARNING\(PKG-014\): .*OEBPS/(\w+)/)");
-    for (std::smatch match; std::getline(lines, line);) {
-        if (std::regex_search(line, match, emptyFolder)) {
-            emptyFolders.push_back(match[1]);
-            continue;
-        }
-        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
-        EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
-        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
-    }
-    std::sort(emptyFolders.begin(), emptyFolders.end());
-    EXPECT_EQ(emptyFolders, (std::vector<std::string>{"Fonts", "Misc", "Styles"})) << result.output;
+    EXPECT_NE(result.output.find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos"), std::string::npos)
+        << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
 }
 

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,9 +100,11 @@ bool unprivilegedAccount(Account& account) {
     return true;
 }
 
-int exitStatus(pid_t pid) {
+int exitStatus(pid_t pid, long& peakKilobytes) {
     int status = 0;
-    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    rusage usage{};
+    if (pid <= 0 || ::wait4(pid, &status, 0, &usage) != pid) return -1;
+    peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -265,7 +268,7 @@ pid_t FaultTest::startScript(const std::string& script, const std::vector<std::s
 
 HostResult FaultTest::finishHost(pid_t pid) const {
     HostResult result;
-    result.status = exitStatus(pid);
+    result.status = exitStatus(pid, result.peakKilobytes);
     result.out = testsupport::readFile(workDir() + "/stdout");
     result.err = testsupport::readFile(workDir() + "/stderr");
     return result;

@@ -15,6 +15,7 @@ struct HostResult {
     int status = -1;  // exit status, or 128 + the signal that ended the host
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the host's largest resident memory
 };
 
 // The host runs a script that opens a book for arg[1] and then, for the arguments after it,

@@ -2,7 +2,6 @@
 // wants to cancel every export of others would leave it: the host ignores it, says so once,
 // and its exports go on.
 #include <pwd.h>
-#include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,16 +18,6 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 namespace {
-
-// The count of a semaphore of any owner, as root sees it; -1 when there is none.
-int countOf(const std::string& name) {
-    sem_t* sem = ::sem_open(("/" + name).c_str(), 0);
-    if (sem == SEM_FAILED) return -1;
-    int value = -1;
-    ::sem_getvalue(sem, &value);
-    ::sem_close(sem);
-    return value;
-}
 
 size_t linesContaining(const std::string& text, const std::string& part) {
     std::istringstream lines(text);
@@ -47,11 +36,22 @@ protected:
         giveAway(tempDir());
         giveAway(outDir_);
     }
+    // Before the host starts, another user's event under its name, signalled and open to all:
+    // nobody's for a host run as root, root's for a host run as nobody. `name` receives it.
+    void plantEventBeforeStart(bool hostUnprivileged, std::string& name) {
+        beforeStart_ = [&name, hostUnprivileged](pid_t pid) {
+            name = platform::cancelEventName(pid);
+            if (!hostUnprivileged) {
+                ASSERT_TRUE(testsupport::plantForeignSemaphore(name, 1));
+                return;
+            }
+            ASSERT_EQ(platform::SemaphoreFile::create(name, 1), platform::SemaphoreCreation::Created);
+            ASSERT_EQ(::chmod(platform::SemaphoreFile::path(name).c_str(), 0666), 0);
+        };
+    }
 };
 
 TEST_F(ForeignEventTest, AnotherUsersEventIsIgnoredAndReportedOnce) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
     struct Case {
         const char* label;
         bool hostUnprivileged;  // else the host runs as root and the event is nobody's
@@ -66,15 +66,7 @@ TEST_F(ForeignEventTest, AnotherUsersEventIsIgnoredAndReportedOnce) {
         SCOPED_TRACE(c.label);
         boost::filesystem::remove(target_);
         std::string name;
-        beforeStart_ = [&](pid_t pid) {
-            name = platform::cancelEventName(pid);
-            ASSERT_EQ(platform::SemaphoreFile::create(name, 1), platform::SemaphoreCreation::Created);
-            const std::string path = platform::SemaphoreFile::path(name);
-            ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-            if (!c.hostUnprivileged) {
-                ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-            }
-        };
+        plantEventBeforeStart(c.hostUnprivileged, name);
         const auto result = runHost({target_, image, "Page"}, c.hostUnprivileged);
         beforeStart_ = nullptr;
         ASSERT_FALSE(name.empty());
@@ -91,9 +83,40 @@ TEST_F(ForeignEventTest, AnotherUsersEventIsIgnoredAndReportedOnce) {
         EXPECT_EQ(linesContaining(result.err, pluginLine), 2u) << result.err;
 
         // Neither used up nor removed: it was never touched.
-        EXPECT_EQ(countOf(name), 1);
+        EXPECT_EQ(testsupport::semaphoreCount(name), 1);
         platform::SemaphoreFile::remove(name);
         EXPECT_EQ(shmEntries(), std::vector<std::string>{});
+        EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    }
+}
+
+// With its name taken, the host makes its event under a name of its own, and a cancel still
+// finds it: the script's SignalCancel() (as epubhost --cancel PID does, by the process id)
+// cancels the export, while the other user's event is never touched.
+TEST_F(ForeignEventTest, AHostWhoseNameIsTakenCanStillBeCancelled) {
+    const std::string script = workDir() + "/cancel.lua";
+    writeFile(script, R"(
+local book = MakeEPub(arg[1])
+book:InsertImage(arg[2], "Page")
+io.write("signalled ", tostring(SignalCancel()), "\n")
+io.write("closed ", tostring(book:Close()), "\n")
+)");
+    const std::string image = workDir() + "/small.jpg";
+    writeFile(image, readFile(exporttest::fixture("small.jpg")));
+    for (const bool hostUnprivileged : {true, false}) {
+        SCOPED_TRACE(hostUnprivileged ? "host as nobody" : "host as root");
+        std::string name;
+        plantEventBeforeStart(hostUnprivileged, name);
+        const auto result = finishHost(startScript(script, {target_, image}, hostUnprivileged));
+        beforeStart_ = nullptr;
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "signalled"), "signalled true") << result.err;
+        EXPECT_EQ(faulttest::line(result.out, "closed"), "closed false") << result.err;
+        EXPECT_NE(result.err.find("this host uses " + name + "."), std::string::npos) << result.err;
+        EXPECT_FALSE(exists(target_));
+        EXPECT_EQ(testsupport::semaphoreCount(name), 1);
+        platform::SemaphoreFile::remove(name);
+        EXPECT_EQ(shmEntries(), std::vector<std::string>{}) << "the host's own event stayed";
         EXPECT_EQ(tempEntries(), std::vector<std::string>{});
     }
 }

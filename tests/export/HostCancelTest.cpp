@@ -133,7 +133,7 @@ TEST_F(HostCancelTest, CancelFromAnotherHostWhileCloseRuns) {
     EXPECT_EQ(platform::cancelEventCount(host.pid), 0);
     EXPECT_FALSE(exists(target));
     for (const auto& entry : tempEntries())
-        EXPECT_EQ(entry.find(".tmp."), std::string::npos) << "temporary archive left: " << entry;
+        EXPECT_EQ(entry.find("archive.epub"), std::string::npos) << "temporary archive left: " << entry;
 
     const pid_t hostPid = host.pid;
     EXPECT_EQ(host.finish(), 0) << readFile(errors);

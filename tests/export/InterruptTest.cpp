@@ -1,7 +1,9 @@
 // The host interrupted by SIGINT, SIGTERM or SIGHUP at each stage of its work: it ends with the
 // interrupted status, and leaves neither a working folder, archive, copy or lock of its own nor
 // a written or changed target.
+#include <fcntl.h>
 #include <signal.h>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -204,6 +206,53 @@ TEST_F(InterruptTest, LeavesNothingAtAnyStage) {
         }
         if (c.stage == Stage::CopyingBesideTarget) unmountLast();
     }
+}
+
+// A script whose output goes to a reader that has gone (a pager the user quit) stops at its next
+// print as if interrupted, leaving nothing of its own: no working folder, lock or event.
+TEST_F(InterruptTest, AClosedOutputPipeStopsTheHostAndLeavesNothing) {
+    const std::string script = workDir() + "/printing.lua";
+    writeFile(script, R"(
+local book = MakeEPub(arg[1])
+book:InsertImage(arg[2], "Page")
+io.write("ready\n")
+io.stdout:flush()
+for i = 1, 100000000 do io.write("line ", i, "\n") end
+book:Close()
+)");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const std::string host = testsupport::buildPath("epubhost");
+    const std::string err = workDir() + "/stderr";
+    const std::string temp = tempDir();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errFd < 0 || ::dup2(out[1], 1) < 0 || ::dup2(errFd, 2) < 0 || ::setenv("TMPDIR", temp.c_str(), 1) != 0)
+            ::_exit(126);
+        ::close(out[0]);
+        // The default disposition, as a shell gives it.
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execl(host.c_str(), host.c_str(), script.c_str(), target_.c_str(), image_.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* reader = ::fdopen(out[0], "r");
+    ASSERT_NE(reader, nullptr);
+    char line[256] = {};
+    while (std::fgets(line, sizeof line, reader) && std::string(line) != "ready\n") {
+    }
+    EXPECT_EQ(std::string(line), "ready\n");
+    std::fclose(reader);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGPIPE);
+    EXPECT_NE(readFile(err).find("epubhost: interrupted by Broken pipe"), std::string::npos) << readFile(err);
+    EXPECT_FALSE(exists(target_));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+    EXPECT_EQ(shmEntries(), std::vector<std::string>{}) << "locks or the cancellation event left";
 }
 
 }  // namespace

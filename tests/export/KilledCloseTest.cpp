@@ -127,18 +127,13 @@ TEST_F(KilledCloseTest, KilledWhileTheArchiveIsWritten) {
             EXPECT_FALSE(exists(target_));
         EXPECT_EQ(entries(outDir_), hadPrevious ? std::vector<std::string>{"book.epub"} : std::vector<std::string>{});
 
-        // Left: the working folder, the archive the zip library was writing, the named locks of
-        // the pages and the picture, and the host's cancellation event.
+        // Left: the working folder with the archive the zip library was writing in it, the named
+        // locks of the pages and the picture, and the host's cancellation event.
         const auto left = leftInTemp();
-        ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
-        int folders = 0, archives = 0;
-        for (const auto& name : left) {
-            const bool isFolder = fs::is_directory(tempDir() + "/" + name);
-            folders += isFolder && std::regex_match(name, std::regex(R"(epubConverter_[0-9a-f]{8}\.tmp)"));
-            archives += !isFolder && std::regex_match(name, std::regex(R"(epubConverter_[0-9a-f]{8}\.tmp\.\w+)"));
-        }
-        EXPECT_EQ(folders, 1) << ::testing::PrintToString(left);
-        EXPECT_EQ(archives, 1) << ::testing::PrintToString(left);
+        ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+        EXPECT_TRUE(fs::is_directory(tempDir() + "/" + left[0]));
+        EXPECT_TRUE(std::regex_match(left[0], std::regex(R"(epubConverter_[0-9a-f]{8}\.tmp)"))) << left[0];
+        EXPECT_EQ(testsupport::archivesBeingWritten(tempDir()).size(), 1u);
         const auto shm = shmEntries();
         EXPECT_EQ(shm.size(), 3u) << ::testing::PrintToString(shm);
         expectOnlyKilledHostsNames(shm);
@@ -168,11 +163,11 @@ TEST_F(KilledCloseTest, KilledWhileTheBookIsCopiedToAnotherFileSystem) {
     ASSERT_EQ(beside.size(), 1u) << ::testing::PrintToString(beside);
     EXPECT_TRUE(std::regex_match(beside[0], std::regex(R"(epubConverter_\w{6}\.tmp)"))) << beside[0];
 
-    // The working folder and the finished archive are left in the temporary directory.
+    // The working folder, with the finished archive in it, is left in the temporary directory.
     const auto left = leftInTemp();
-    ASSERT_EQ(left.size(), 2u) << ::testing::PrintToString(left);
-    for (const auto& name : left)
-        EXPECT_TRUE(std::regex_match(name, std::regex(R"(epubConverter_[0-9a-f]{8}\.tmp)"))) << name;
+    ASSERT_EQ(left.size(), 1u) << ::testing::PrintToString(left);
+    EXPECT_TRUE(std::regex_match(left[0], std::regex(R"(epubConverter_[0-9a-f]{8}\.tmp)"))) << left[0];
+    EXPECT_TRUE(exists(tempDir() + "/" + left[0] + "/archive.epub"));
     expectOnlyKilledHostsNames(shmEntries());
 
     expectNextExportUndisturbed(beside);

@@ -58,9 +58,8 @@ TEST_F(ExporterTest, ArchiveLayoutOfTwoPageBookWithImage) {
     const auto entries = exporttest::readArchive(target);
     const std::vector<std::string> expectedNames = {
         "mimetype",           "META-INF/",         "META-INF/container.xml",
-        "OEBPS/",             "OEBPS/content.opf", "OEBPS/Fonts/",
-        "OEBPS/Images/",      "OEBPS/Images/secimage.jpg",
-        "OEBPS/Misc/",        "OEBPS/Styles/",     "OEBPS/Text/",
+        "OEBPS/",             "OEBPS/content.opf", "OEBPS/Images/",
+        "OEBPS/Images/secimage.jpg", "OEBPS/Text/",
         "OEBPS/Text/Part.xhtml", "OEBPS/Text/Part00002.xhtml", "OEBPS/toc.ncx"};
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
@@ -81,9 +80,9 @@ TEST_F(ExporterTest, ArchiveLayoutOfTwoPageBookWithImage) {
     }
     EXPECT_EQ(entries[2].data, containerBytes);
     EXPECT_EQ(entries[2].data.size(), 252u);
-    EXPECT_EQ(entries[7].data, readFile(exporttest::fixture("small.jpg")));
+    EXPECT_EQ(entries[6].data, readFile(exporttest::fixture("small.jpg")));
     EXPECT_NE(entries[4].data.find("Test Book"), std::string::npos);
-    EXPECT_NE(entries[13].data.find("Chapter Two"), std::string::npos);
+    EXPECT_NE(entries[10].data.find("Chapter Two"), std::string::npos);
 
     // Readers find the media type by its fixed place: the first local header, no extra field.
     const std::string raw = readFile(target);
@@ -126,7 +125,7 @@ TEST_F(ExporterTest, ExistingTargetIsReplaced) {
         epub::epubExporter(wide(target), book).exportBook();
 
         const auto entries = exporttest::readArchive(target);
-        ASSERT_EQ(entries.size(), 14u);
+        ASSERT_EQ(entries.size(), 11u);
         EXPECT_EQ(entries[0].data, "application/epub+zip");
         struct stat info;
         ASSERT_EQ(::stat(target.c_str(), &info), 0);
@@ -267,12 +266,15 @@ TEST_F(ExporterTest, ZipErrorWhileAddingEntriesLeavesNoArchive) {
 }
 
 // Only the root's mimetype is left to packing (it goes first); one deeper down is an ordinary file.
+// Folders without a file, also below them, get no entry.
 TEST_F(ExporterTest, ArchiveFolderEntries) {
     const std::string folder = workDir() + "/W";
     writeFile(folder + "/mimetype", "application/epub+zip");
     writeFile(folder + "/OEBPS/mimetype", "inner");
     writeFile(folder + "/OEBPS/Text/a.xhtml", "a");
+    writeFile(folder + "/OEBPS/Deep/Deeper/b.css", "b");
     fs::create_directories(folder + "/OEBPS/Fonts");
+    fs::create_directories(folder + "/OEBPS/Misc/Empty");
 
     int error = 0;
     zip_t* archive = zip_open((tempDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
@@ -283,7 +285,8 @@ TEST_F(ExporterTest, ArchiveFolderEntries) {
         names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));
     zip_discard(archive);
 
-    EXPECT_EQ(names, (std::vector<std::string>{"OEBPS/", "OEBPS/Fonts/", "OEBPS/mimetype",
+    EXPECT_EQ(names, (std::vector<std::string>{"OEBPS/", "OEBPS/Deep/", "OEBPS/Deep/Deeper/",
+                                               "OEBPS/Deep/Deeper/b.css", "OEBPS/mimetype",
                                                "OEBPS/Text/", "OEBPS/Text/a.xhtml"}));
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
 }
@@ -314,7 +317,7 @@ TEST_F(ExporterTest, SourceDateEpochStampsEveryEntryInUtc) {
         }
         testsupport::ScopedEnvironment zone("TZ", "UTC");
         const auto entries = exporttest::readArchive(target);
-        ASSERT_EQ(entries.size(), 14u);
+        ASSERT_EQ(entries.size(), 11u);
         for (const auto& entry : entries) EXPECT_EQ(entry.mtime, c.stored) << entry.name;
     }
 }

@@ -245,6 +245,23 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
          {bad + "#top\" left out: names no file, only a place in the page"}, {"Text/Part.xhtml"}, {}, "[]", 0},
         {"a Windows drive", {}, "<p>[<img src=\"C:\\pics\\a.jpg\" />]</p>",
          {bad + "C:/pics/a.jpg\" left out: a Windows drive path, which names no file here"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"text named as a JPEG", {{"fake.jpg", "just text"}, {"a.jpg", jpeg}},
+         "<p>[<img src=\"fake.jpg\" alt=\"f\" />|<img src=\"a.jpg\" />]</p>",
+         {bad + "fake.jpg\" left out: its bytes are not those of a JPEG picture"},
+         {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "[f|]", 1},
+        // A picture of another type than its name says is shown as browsers show it, under the
+        // name of its type.
+        {"a JPEG named as a PNG", {{"photo.png", jpeg}}, "<p>[<img src=\"photo.png\" />]</p>",
+         {}, {"Images/secimage.jpg", "Text/Part.xhtml"}, {{"Images/secimage.jpg", jpeg}}, "[]", 1},
+        {"a PNG named as SVG", {{"d.svg", png}}, "<p>[<img src=\"d.svg\" />]</p>",
+         {}, {"Images/secimage.png", "Text/Part.xhtml"}, {{"Images/secimage.png", png}}, "[]", 1},
+        {"binary named as SVG", {{"d.svg", std::string("\0\1\2", 3)}}, "<p>[<img src=\"d.svg\" />]</p>",
+         {bad + "d.svg\" left out: its bytes are not the XML text of an SVG picture"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"an empty GIF", {{"e.gif", ""}}, "<p>[<img src=\"e.gif\" />]</p>",
+         {bad + "e.gif\" left out: its bytes are not those of a GIF picture"}, {"Text/Part.xhtml"}, {}, "[]", 0},
+        {"data URI whose bytes are no PNG", {}, "<p>[<img src=\"data:image/png;base64,aGVsbG8=\" />]</p>",
+         {bad + "data:image/png;base64,aGVsbG8=\" left out: its bytes are not those of a PNG picture"},
+         {"Text/Part.xhtml"}, {}, "[]", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

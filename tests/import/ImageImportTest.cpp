@@ -26,9 +26,10 @@ protected:
         return path;
     }
 
-    // The title, and the src and alt of the body's last child, of a page.
+    // The title, and the src and alt of the body's last child, of a page: the picture's text
+    // is the title it was given.
     void expectImagePage(const std::string& fileName, const std::string& title,
-                         const std::string& src) {
+                         const std::string& src, const std::string& alt) {
         auto p = page(*book, fileName);
         ASSERT_TRUE(p) << fileName;
         ASSERT_TRUE(p->document()) << fileName;
@@ -41,7 +42,7 @@ protected:
         EXPECT_EQ(epub::utf8FromXml(last->getNamespaceURI()), "http://www.w3.org/1999/xhtml");
         EXPECT_EQ(attribute(last, u"src"), src);
         EXPECT_TRUE(last->hasAttribute(u"alt"));
-        EXPECT_EQ(attribute(last, u"alt"), "");
+        EXPECT_EQ(attribute(last, u"alt"), alt);
     }
 };
 
@@ -51,11 +52,11 @@ TEST_F(ImageImportTest, PagesAreNumberedAndImagesNamedByTheBook) {
     importFile(book, photo("third.jpeg"), "Caf\xC3\xA9 \xE2\x80\x94 \xE6\xB5\xB7");
     importFile(book, photo("PHOTO.JPG", "tiny.jpg"), "Last");
 
-    expectImagePage("Part.xhtml", "Photo 1", "../Images/secimage.jpg");
-    expectImagePage("Part00002.xhtml", "2", "../Images/secimage00002.jpg");
+    expectImagePage("Part.xhtml", "Photo 1", "../Images/secimage.jpg", "Photo");
+    expectImagePage("Part00002.xhtml", "2", "../Images/secimage00002.jpg", "");
     expectImagePage("Part00003.xhtml", "Caf\xC3\xA9 \xE2\x80\x94 \xE6\xB5\xB7 3",
-                    "../Images/secimage.jpeg");
-    expectImagePage("Part00004.xhtml", "Last 4", "../Images/secimage00003.jpg");
+                    "../Images/secimage.jpeg", "Caf\xC3\xA9 \xE2\x80\x94 \xE6\xB5\xB7");
+    expectImagePage("Part00004.xhtml", "Last 4", "../Images/secimage00003.jpg", "Last");
     EXPECT_EQ(contents(*book),
               (std::vector<std::string>{"Images/secimage.jpeg", "Images/secimage.jpg",
                                         "Images/secimage00002.jpg", "Images/secimage00003.jpg",
@@ -73,7 +74,7 @@ TEST_F(ImageImportTest, AfterAnHtmlPageTheImagePageIsNumberedTwo) {
     testsupport::writeFile(html, "<html><head><title>Intro</title></head><body><p>Hi</p></body></html>");
     importFile(book, html, "ignored");
     importFile(book, photo("p.jpg"), "Photo");
-    expectImagePage("Part00002.xhtml", "Photo 2", "../Images/secimage.jpg");
+    expectImagePage("Part00002.xhtml", "Photo 2", "../Images/secimage.jpg", "Photo");
 }
 
 TEST_F(ImageImportTest, EveryImageTypeOfTheBookGetsAPage) {
@@ -84,9 +85,9 @@ TEST_F(ImageImportTest, EveryImageTypeOfTheBookGetsAPage) {
     importFile(book, photo("picture.png", "small.png"), "PNG");
     importFile(book, workDir() + "/dot.gif", "GIF");
     importFile(book, workDir() + "/shape.SVG", "SVG");
-    expectImagePage("Part.xhtml", "PNG 1", "../Images/secimage.png");
-    expectImagePage("Part00002.xhtml", "GIF 2", "../Images/secimage.gif");
-    expectImagePage("Part00003.xhtml", "SVG 3", "../Images/secimage.svg");
+    expectImagePage("Part.xhtml", "PNG 1", "../Images/secimage.png", "PNG");
+    expectImagePage("Part00002.xhtml", "GIF 2", "../Images/secimage.gif", "GIF");
+    expectImagePage("Part00003.xhtml", "SVG 3", "../Images/secimage.svg", "SVG");
     EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), readFile(fixture("small.png")));
     EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.gif")), gif);
 }
@@ -124,7 +125,7 @@ TEST_F(ImageImportTest, AFailedImportAddsNothing) {
         EXPECT_EQ(contents(*book), before);
     }
     importFile(book, photo("second.jpg", "tiny.jpg"), "Second");
-    expectImagePage("Part00002.xhtml", "Second 2", "../Images/secimage00002.jpg");
+    expectImagePage("Part00002.xhtml", "Second 2", "../Images/secimage00002.jpg", "Second");
 }
 
 // Characters that XML cannot hold are left out of the label; with them the page could not be

@@ -57,7 +57,7 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
                       "t{background:url(../../../../../../../../etc/nothing-here.png)}\n"
                       "u{background:url(\"http://example.org/remote.png\")}"},
         {"css/x.cur", "cursor"},
-        {"pics/p.png", "png bytes"},
+        {"pics/p.png", testsupport::namedContent("p.png")},
     });
     importFile(book, page);
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
@@ -141,7 +141,7 @@ TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
                           "body{background:url(p.png)}</style></head>"
                           "<body><p style=\"background: url(p.png)\">x</p><img src=\"p.png\" alt=\"\" /></body></html>"},
         {"set/s.css", "@font-face{src:url(f.woff) format('woff'), url(f.otf)}"},
-        {"set/p.png", "png"},
+        {"set/p.png", testsupport::namedContent("p.png")},
         {"set/f.woff", "woff"},
         {"set/f.otf", "otf"},
     });
@@ -163,16 +163,16 @@ TEST_F(WholeBookImportTest, EscapedReferencesBringTheirFiles) {
         {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">"
                           "p{background:url(\"\\61 .png\")} q{background:url(\\62 .png)} "
                           "r{content:\"url(c.png)\"} /* url(c.png) */</style></head><body><p>x</p></body></html>"},
-        {"set/a.png", "a"},
-        {"set/b.png", "b"},
-        {"set/c.png", "c"},
+        {"set/a.png", testsupport::namedContent("a.png")},
+        {"set/b.png", testsupport::namedContent("b.png")},
+        {"set/c.png", testsupport::namedContent("c.png")},
     });
     importFile(book, source);
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Images/secimage00002.png", "Text/Part.xhtml"}));
     const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
     EXPECT_NE(style.find("p{background:url(\"../Images/secimage.png\")} q{background:url(\"../Images/secimage00002.png\")}"),
               std::string::npos) << style;
-    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), "a");
+    EXPECT_EQ(readFile(contentFile(*book, "Images/secimage.png")), testsupport::namedContent("a.png"));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ BELOW = {
     "package": ["book"] + MARKUP + ["core", "platform"],
     "export": ["package", "book"] + MARKUP + ["core", "platform"],
     "tools": ["core", "platform"],
-    "hostapi": [],
+    "hostapi": ["platform"],
     "plugin": ["export", "import", "package", "book"] + MARKUP + ["core", "platform", "tools",
                "hostapi"],
     "host": ["hostapi", "platform"],
@@ -46,7 +46,7 @@ PUBLIC = {
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
     "markup/html": {"ElementKinds.h", "MarkupCleaning.h", "NamedReferences.h", "NestingLimit.h"},
     "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleRuleText.h"},
-    "markup/xhtml": {"XhtmlParsing.h", "XhtmlValidity.h", "XmlPageReading.h"},
+    "markup/xhtml": {"AccessibleMarkup.h", "XhtmlParsing.h", "XhtmlValidity.h", "XmlPageReading.h"},
     "tools": {"EPubComparison.h", "EPubExtraction.h"},
 }
 

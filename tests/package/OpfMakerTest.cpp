@@ -17,7 +17,7 @@ std::string manifestOf(const std::string& doc) {
 }
 
 // A package must have a title: a book whose script set none is called what its table of
-// contents calls it.
+// contents calls it. An empty book has text (its title) and nothing that could harm.
 TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
     EXPECT_EQ(opf(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -27,6 +27,11 @@ TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
               "<dc:title>UNKNOWN</dc:title>\n"
               "<dc:language>en</dc:language>\n"
               "<dc:publisher>Quillworks</dc:publisher>\n"
+              "<meta name=\"schema:accessMode\" content=\"textual\"/>\n"
+              "<meta name=\"schema:accessModeSufficient\" content=\"textual\"/>\n"
+              "<meta name=\"schema:accessibilityFeature\" content=\"none\"/>\n"
+              "<meta name=\"schema:accessibilityHazard\" content=\"none\"/>\n"
+              "<meta name=\"schema:accessibilitySummary\" content=\"Nothing in it flashes, moves or makes a sound.\"/>\n"
               "</metadata>\n"
               "<manifest>\n"
               "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
@@ -51,26 +56,34 @@ TEST_F(OpfMakerTest, MetadataRules) {
         {u"Issn", u"1234-5679", "<dc:identifier opf:scheme=\"ISSN\">1234-5679</dc:identifier>", ""},
         {u"DOI", u"10.1000/182", "<dc:identifier opf:scheme=\"DOI\">10.1000/182</dc:identifier>", ""},
         {u"Title", u"Tom & Jerry", "<dc:title>Tom &amp; Jerry</dc:title>", ""},
+        // Every other element of the Dublin Core set, in any letter case.
         {u"SUBJECT", u"Cats", "<dc:subject>Cats</dc:subject>", ""},
-        {u"Update", u"x", "<dc:update>x</dc:update>", "dc:date"},
+        {u"Description", u"d", "<dc:description>d</dc:description>", ""},
+        {u"contributor", u"c", "<dc:contributor>c</dc:contributor>", ""},
+        {u"Coverage", u"c", "<dc:coverage>c</dc:coverage>", ""},
+        {u"Creator", u"c", "<dc:creator>c</dc:creator>", "opf:role"},
+        {u"Format", u"f", "<dc:format>f</dc:format>", ""},
+        {u"Identifier", u"i", "<dc:identifier>i</dc:identifier>", ""},
+        {u"Relation", u"r", "<dc:relation>r</dc:relation>", ""},
+        {u"Rights", u"r", "<dc:rights>r</dc:rights>", ""},
+        {u"Source", u"s", "<dc:source>s</dc:source>", ""},
+        {u"Type", u"t", "<dc:type>t</dc:type>", ""},
         {u"Title", u"", "", "dc:title"},
         {u"", u"lost", "", "lost"},
         {u"Title", u"a\x01" u"b\x1F" u"c", "<dc:title>abc</dc:title>", ""},
-        // Keys that cannot be element names are kept as OPF meta entries.
+        // Any other key is no Dublin Core element: an OPF meta entry keeps it, under the
+        // normalised key, whether or not it could be an element name.
+        {u"Series", u"Coast", "<meta name=\"Series\" content=\"Coast\"/>\n", "<dc:series"},
+        {u"KEYWORDS", u"sea, ferry", "<meta name=\"Keywords\" content=\"sea, ferry\"/>\n", "<dc:keywords"},
+        {u"cover", u"Images/c.jpg", "<meta name=\"Cover\" content=\"Images/c.jpg\"/>\n", "<dc:cover"},
+        {u"Edition", u"2", "<meta name=\"Edition\" content=\"2\"/>\n", "<dc:edition"},
+        {u"Update", u"x", "<meta name=\"Update\" content=\"x\"/>\n", "<dc:update"},
+        {u"titles", u"x", "<meta name=\"Titles\" content=\"x\"/>\n", "<dc:titles"},
         {u"foo bar", u"v", "<meta name=\"Foo bar\" content=\"v\"/>\n", "<dc:foo"},
         {u"a<b", u"1 & 2", "<meta name=\"A&lt;b\" content=\"1 &amp; 2\"/>\n", "<dc:a"},
-        {u"1st", u"v", "<meta name=\"1st\" content=\"v\"/>\n", "<dc:1st"},
         {u"a:b", u"v", "<meta name=\"A:b\" content=\"v\"/>\n", "<dc:a:b"},
-        {u"\u00C9dition", u"v", "<dc:\u00C9dition>v</dc:\u00C9dition>", "<meta name"},
-        {u"-x", u"v", "<meta name=\"-x\" content=\"v\"/>\n", "<dc:-x"},
-        {u"x\u00B7y", u"v", "<dc:x\u00B7y>v</dc:x\u00B7y>", "<meta name"},
-        {u"\u00B7x", u"v", "<meta name=\"\u00B7x\" content=\"v\"/>\n", "<dc:\u00B7"},
-        // Names that only the latest XML 1.0 edition allows are refused by many parsers.
-        {u"\u20ACprice", u"v", "<meta name=\"\u20ACprice\" content=\"v\"/>\n", "<dc:\u20AC"},
-        {u"x\u2040y", u"v", "<meta name=\"X\u2040y\" content=\"v\"/>\n", "<dc:x\u2040"},
-        {u"\u3400", u"v", "<meta name=\"\u3400\" content=\"v\"/>\n", "<dc:\u3400"},
+        {u"\u00C9dition", u"v", "<meta name=\"\u00C9dition\" content=\"v\"/>\n", "<dc:\u00C9"},
         {u"\U00010400x", u"v", "<meta name=\"\U00010400x\" content=\"v\"/>\n", "<dc:\U00010400"},
-        {u"\u4E00\u3005", u"v", "<dc:\u4E00\u3005>v</dc:\u4E00\u3005>", "<meta name"},
     };
     for (const auto& c : cases) {
         book = std::make_shared<epub::epubBook>();

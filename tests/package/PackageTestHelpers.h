@@ -75,10 +75,11 @@ protected:
     void meta(const std::u16string& key, const std::u16string& value) { book->addMetadata(key, value); }
 
     // A file of the test's own, to be added to the book's folder.
-    std::u16string sourceFile(const std::string& name, const std::string& bytes = "x") {
+    std::u16string sourceFile(const std::string& name, const std::string& bytes) {
         testsupport::writeFile(workDir() + "/" + name, bytes);
         return platform::fromUtf8(workDir() + "/" + name);
     }
+    std::u16string sourceFile(const std::string& name) { return sourceFile(name, testsupport::namedContent(name)); }
 
     // The written documents, with LF line ends.
     std::string opf() {

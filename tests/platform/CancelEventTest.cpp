@@ -69,7 +69,8 @@ TEST_F(CancelEvent, RemovingLeavesNothingInSharedMemory) {
 namespace {
 
 // The host's own event at start: a stale one of this user goes (its signal must not cancel the
-// first export), another user's stays and is never used.
+// first export), another user's stays and is never used; the host's event then has a name of its
+// own that every side finds from the process id, however many names the other user took.
 TEST_F(CancelEvent, OwnEventIsMadeFreshAndAnotherUsersIsLeftAlone) {
     ASSERT_TRUE(platform::createCancelEvent(pid_));
     ASSERT_TRUE(platform::signalCancelEvent(pid_));
@@ -77,32 +78,44 @@ TEST_F(CancelEvent, OwnEventIsMadeFreshAndAnotherUsersIsLeftAlone) {
     EXPECT_EQ(platform::cancelEventCount(pid_), 0) << "the stale signal went with the stale event";
     platform::removeCancelEvent(pid_);
 
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the account nobody to make an event of another user";
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and the account nobody to make an event of another user";
     const std::string name = platform::cancelEventName(pid_);
-    const std::string path = platform::SemaphoreFile::path(name);
-    ASSERT_EQ(platform::SemaphoreFile::create(name, 1), platform::SemaphoreCreation::Created);
-    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-
-    EXPECT_EQ(platform::createOwnCancelEvent(pid_), platform::OwnEventCreation::Foreign);
+    const std::string second = name + "." + std::to_string(::geteuid());
+    ASSERT_TRUE(testsupport::plantForeignSemaphore(name, 1));
     EXPECT_FALSE(platform::createCancelEvent(pid_));
-    platform::CancelEvent event(pid_);
-    EXPECT_TRUE(event.isForeign());
-    EXPECT_FALSE(event.isOpen());
-    EXPECT_FALSE(event.tryTake());
-    EXPECT_FALSE(platform::consumeCancelEvent(pid_));
-    EXPECT_FALSE(platform::signalCancelEvent(pid_));
-    platform::removeCancelEvent(pid_);
-    EXPECT_TRUE(testsupport::exists(path)) << "not this user's to remove";
-
-    sem_t* sem = ::sem_open(platform::cancelSemaphoreName(pid_).c_str(), 0);
-    ASSERT_NE(sem, SEM_FAILED);
-    int value = -1;
-    ::sem_getvalue(sem, &value);
-    ::sem_close(sem);
-    EXPECT_EQ(value, 1) << "its signal was left as it was";
-    platform::SemaphoreFile::remove(name);
+    for (const bool secondTaken : {false, true}) {
+        SCOPED_TRACE(secondTaken ? "the second name taken too" : "the first name taken");
+        if (secondTaken) {
+            ASSERT_TRUE(testsupport::plantForeignSemaphore(second, 1));
+        }
+        std::string made;
+        EXPECT_EQ(platform::createOwnCancelEvent(pid_, &made), platform::OwnEventCreation::Aside);
+        if (secondTaken) {
+            EXPECT_EQ(made.rfind(second + ".", 0), 0u) << made;
+            EXPECT_EQ(made.size(), second.size() + 9) << made;
+        } else {
+            EXPECT_EQ(made, second);
+        }
+        EXPECT_EQ(platform::ownCancelEventName(pid_), made);
+        {
+            platform::CancelEvent event(pid_);
+            EXPECT_TRUE(event.isForeign());
+            EXPECT_TRUE(event.isOpen());
+            EXPECT_FALSE(event.tryTake());
+        }
+        EXPECT_TRUE(platform::signalCancelEvent(pid_));
+        EXPECT_EQ(platform::cancelEventCount(pid_), 1);
+        EXPECT_TRUE(platform::consumeCancelEvent(pid_));
+        EXPECT_FALSE(platform::consumeCancelEvent(pid_));
+        platform::removeCancelEvent(pid_);
+        EXPECT_FALSE(testsupport::exists(platform::SemaphoreFile::path(made)));
+        EXPECT_FALSE(platform::signalCancelEvent(pid_));
+    }
+    for (const std::string& planted : {name, second}) {
+        EXPECT_TRUE(testsupport::exists(platform::SemaphoreFile::path(planted))) << "not this user's to remove";
+        EXPECT_EQ(testsupport::semaphoreCount(planted), 1) << "its signal was left as it was";
+        platform::SemaphoreFile::remove(planted);
+    }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ const Writer writers[] = {
      [](const std::string&, const std::string& target) {
          return platform::writeCrLfFile(platform::fromUtf8(target), "new\n") ? 0 : errno;
      }},
-    {"copyFile", [](const std::string& source, const std::string& target) { return platform::copyFile(source, target, 0644); }},
+    {"copyFile", [](const std::string& source, const std::string& target) { return platform::copyFile(source, target); }},
     {"copyReplacing",
      [](const std::string& source, const std::string& target) {
          return platform::copyReplacing(platform::fromUtf8(target), platform::fromUtf8(source)) ? 0 : errno;
@@ -57,14 +57,15 @@ TEST_F(WriteFaultTest, EveryWriterFailsWithNoSpaceAndKeepsWhatWasThere) {
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
         const std::string target = full_ + "/target";
-        writeFile(target, "previous");
+        // copyFile makes a new file and writes it in place, so it takes away what it wrote in
+        // part; the others never touch the target before the new contents are whole.
+        const bool inPlace = std::string(w.name) == "copyFile";
+        if (!inPlace) writeFile(target, "previous");
         {
             testsupport::ScopedFullDisk disk(full_);
             EXPECT_EQ(w.write(source_, target), ENOSPC);
         }
-        // copyFile writes in place, so it takes away what it wrote in part; the others never
-        // touch the target before the new contents are whole.
-        if (std::string(w.name) == "copyFile") {
+        if (inPlace) {
             EXPECT_EQ(namesIn(full_), std::vector<std::string>{});
         } else {
             EXPECT_EQ(readFile(target), "previous");
@@ -80,12 +81,12 @@ TEST_F(WriteFaultTest, WritesFitUntilTheSpaceLeftIsUsedUp) {
     {
         // The copy goes in chunks of 1 MiB: two fit, the third does not.
         testsupport::ScopedFullDisk disk(full_, 2 << 20);
-        EXPECT_EQ(platform::copyFile(source_, target, 0644), ENOSPC);
+        EXPECT_EQ(platform::copyFile(source_, target), ENOSPC);
         EXPECT_FALSE(testsupport::exists(target)) << "a copy that broke off is removed";
     }
     {
         testsupport::ScopedFullDisk disk(full_, 3 << 20);
-        EXPECT_EQ(platform::copyFile(source_, target, 0644), 0);
+        EXPECT_EQ(platform::copyFile(source_, target), 0);
         EXPECT_EQ(fs::file_size(target), 3u << 20);
     }
 }

@@ -191,18 +191,14 @@ void runBook(BookRun& run) {
     lua_close(L);
 }
 
-// Names in `folder` of the archives the zip library is writing: beside the final file, with
-// ".tmp." in the name. Each export makes one such file, under a name of its own, when zip_close
-// starts writing, and renames it at the end of zip_close; the export looks at the cancellation
-// event once more after that. So an export whose file is there has a poll of the event ahead.
+// Names in `folder` of the archives the zip library is writing: beside the final file, in the
+// working folder of their book. Each export makes one such file, under a name of its own, when
+// zip_close starts writing, and renames it at the end of zip_close; the export looks at the
+// cancellation event once more after that. So an export whose file is there has a poll of the
+// event ahead.
 std::set<std::string> archivesBeingWritten(const std::string& folder) {
-    std::set<std::string> names;
-    boost::system::error_code error;
-    for (boost::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.find(".tmp.") != std::string::npos) names.insert(name);
-    }
-    return names;
+    const std::vector<std::string> found = testsupport::archivesBeingWritten(folder);
+    return {found.begin(), found.end()};
 }
 
 bool includes(const std::set<std::string>& whole, const std::set<std::string>& part) {

@@ -1,6 +1,9 @@
+// The book operations behind a script value: their outcomes and what they report.
 #include "plugin/ExportJob.h"
 
 #include <chrono>
+
+#include "platform/Interruption.h"
 
 #include "PluginTestSupport.h"
 #include "support/FixturePaths.h"
@@ -108,19 +111,65 @@ TEST_F(ExportJobTest, ImportFailureIsReportedAndTheBookStaysOpen) {
     EXPECT_EQ(JobOutcome::Done, capture([&] { return job.InsertImage(kJpeg, ""); }).status);
 }
 
-// Each picture a page leaves out is one error line; the page itself is done.
+// Each picture a page leaves out is one error line; the page itself is done, and pauses once
+// however many it left out.
 TEST_F(ExportJobTest, PicturesLeftOutAreReportedOneLineEach) {
     ExportJob job;
     capture([&] { return job.Open(workDir() + "/book.epub"); });
     const std::string page = workDir() + "/page.html";
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "<img src=\"missing" + std::to_string(i) + ".png\"/>";
     testsupport::writeFile(page, "<html><body><p>x<img src=\"gone.png\"/><img src=\"https://example.org/a.png\"/>"
-                                 "</p></body></html>");
+                                 "</p><p>" + many + "</p></body></html>");
+    const std::size_t pauses = errorPauses();
     const Output insert = capture([&] { return job.InsertImage(page, "t"); });
     EXPECT_EQ(JobOutcome::Done, insert.status);
-    EXPECT_EQ("Error:" + page + ": image \"gone.png\" left out: no such file\n"
-              "Error:" + page + ": image \"https://example.org/a.png\" left out: a remote address; nothing is fetched\n",
-              insert.err);
-    EXPECT_EQ(2u, log.records().size());
+    EXPECT_EQ(0u, insert.err.find("Error:" + page + ": image \"gone.png\" left out: no such file\n"
+                                  "Error:" + page + ": image \"https://example.org/a.png\" left out: a remote address; nothing is fetched\n"));
+    EXPECT_EQ(102u, plugintest::countOf(insert.err, "Error:"));
+    EXPECT_EQ(102u, log.records().size());
+    EXPECT_EQ(pauses + 1, errorPauses());
+}
+
+// A signal that comes once the book is in place changes nothing of it: the Close is done, and
+// says so on standard error, where the user of an interrupted host looks.
+TEST_F(ExportJobTest, InterruptAfterTheTargetIsReplacedLeavesTheCloseDone) {
+    static std::string target;
+    target = workDir() + "/book.epub";
+    ExportJob job;
+    capture([&] { return job.Open(target); });
+    capture([&] { return job.InsertImage(kJpeg, "Picture"); });
+    platform::setInterruptionCheck([]() noexcept { return exists(target); });
+    const Output close = capture([&] { return job.Close(); });
+    platform::setInterruptionCheck(nullptr);
+    EXPECT_EQ(JobOutcome::Done, close.status);
+    EXPECT_EQ("Close: " + target + " was written whole before the interrupt took effect\n", close.err);
+    EXPECT_TRUE(exists(target));
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// An interrupt while a page's picture is being copied stops the page: it is no picture left out,
+// so there is no error line and no pause, and the book keeps nothing of the page.
+TEST_F(ExportJobTest, AnInterruptDuringAPictureCopyStopsThePageSilently) {
+    static std::string images;
+    ExportJob job;
+    capture([&] { return job.Open(workDir() + "/book.epub"); });
+    const std::string page = workDir() + "/page.html";
+    testsupport::writeNoiseFile(workDir() + "/large.jpg", 4 << 20);
+    testsupport::writeFile(page, "<html><body><p>x<img src=\"large.jpg\"/></p></body></html>");
+    images = tempEntries().front() + "/OEBPS/Images";
+    images = tempDir() + "/" + images;
+    const std::size_t pauses = errorPauses();
+    // Interrupted once the copy has made its file, and from then on, as a process is.
+    static bool interrupted;
+    interrupted = false;
+    platform::setInterruptionCheck([]() noexcept { return interrupted = interrupted || !testsupport::namesIn(images).empty(); });
+    const Output insert = capture([&] { return job.InsertImage(page, "t"); });
+    platform::setInterruptionCheck(nullptr);
+    EXPECT_EQ(JobOutcome::Failed, insert.status);
+    EXPECT_EQ("", insert.err);
+    EXPECT_EQ(pauses, errorPauses());
+    EXPECT_EQ(testsupport::namesIn(images), std::vector<std::string>{});
 }
 
 TEST_F(ExportJobTest, OpenAgainReplacesTheBook) {

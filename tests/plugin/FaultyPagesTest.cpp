@@ -1,7 +1,6 @@
 // One small page per fault that real document sets have, all imported into one book, each checked
 // in the saved page, and the book checked by epubcheck.
 #include <regex>
-#include <sstream>
 
 #include "ImportedPages.h"
 #include "book/epubBook.h"
@@ -113,13 +112,8 @@ TEST_F(FaultyPagesTest, EveryFaultGivesAValidPageOrAddsNothing) {
         return;
     }
     const auto result = testsupport::runCommand("java -jar " + jar + " '" + target + "'");
-    std::istringstream lines(result.output);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("PKG-014") != std::string::npos) continue;  // the empty folders of every book
-        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
-        EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
-        EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
-    }
+    EXPECT_NE(result.output.find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos"), std::string::npos)
+        << result.output;
 }
 
 // Broken input imports what the cleaning can repair, a file of NUL bytes is refused, and the

@@ -56,6 +56,17 @@ TEST_F(FromEPubTest, WritesTheImagesInArchiveOrder) {
     EXPECT_EQ((std::set<std::string>{"a.jpg", "b.png"}), filesBelow(out));
 }
 
+// A picture of no bytes is still a picture of the book: it is written, as an empty file.
+TEST_F(FromEPubTest, WritesAnEmptyImageAsAnEmptyFile) {
+    auto entries = sampleBook("1111");
+    findEntry(entries, "OEBPS/Images/b.png")->content.clear();
+    writeBook(entries);
+    EXPECT_EQ((Strings{out + "/a.jpg", out + "/b.png"}), extract());
+    EXPECT_EQ(Strings{"FromEPub:OK"}, received());
+    EXPECT_EQ("", testsupport::readFile(out + "/b.png"));
+    EXPECT_EQ((std::set<std::string>{"a.jpg", "b.png"}), filesBelow(out));
+}
+
 TEST_F(FromEPubTest, BookWithoutImagesGivesOkAndNothing) {
     writeBook({{"mimetype", "application/epub+zip", true},
                {"OEBPS/Text/Part.xhtml", "<p/>"},
@@ -77,14 +88,15 @@ TEST_F(FromEPubTest, WithoutAPackageTakesEveryImageFileAndNamesEachOnce) {
         {"OEBPS/Images/two/same.jpg", "second"},
         {"OEBPS/Text/Part.xhtml", "<p/>"},
     });
-    EXPECT_EQ((Strings{out + "/A.png", out + "/not-an-image.png", out + "/old.gif",
+    EXPECT_EQ((Strings{out + "/A.png", out + "/not-an-image.png", out + "/old.gif", out + "/empty.png",
                        out + "/same.jpg", out + "/same-2.jpg"}),
               extract());
     EXPECT_EQ(Strings{"FromEPub:OK"}, received());
     EXPECT_EQ("A", testsupport::readFile(out + "/A.png"));
     EXPECT_EQ("first", testsupport::readFile(out + "/same.jpg"));
     EXPECT_EQ("second", testsupport::readFile(out + "/same-2.jpg"));
-    EXPECT_EQ((std::set<std::string>{"A.png", "not-an-image.png", "old.gif", "same.jpg", "same-2.jpg"}),
+    EXPECT_EQ("", testsupport::readFile(out + "/empty.png"));
+    EXPECT_EQ((std::set<std::string>{"A.png", "not-an-image.png", "old.gif", "empty.png", "same.jpg", "same-2.jpg"}),
               filesBelow(out));
 }
 

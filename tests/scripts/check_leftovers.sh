@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command's leftover check (scripts/leftovers.sh) on fake /tmp and /dev/shm folders:
 # a stray of each kind the plug-in and its tests make fails it, each alone, and is listed; other
-# programs' files, and ours that were there before, do not.
+# programs' files, and ours that were there before, do not; with --mine-since neither do ours of
+# another user or last changed before the run.
 #   check_leftovers.sh SOURCE_DIR
 set -euo pipefail
 check=$1/scripts/leftovers.sh
@@ -51,3 +52,22 @@ runs_clean || fail "fails once the strays are gone: $(cat "$root/out")"
 
 for file in "${foreign[@]}"; do touch "$file"; done
 runs_clean || fail "other programs' files fail it: $(cat "$root/out")"
+
+# With --mine-since, for places other programs share: only this user's entries changed after the
+# stamp count, so a name of ours that another user made, or that was last changed before the
+# run, passes; a new one of this user's still fails.
+for file in "${foreign[@]}"; do rm -f "$file"; done
+touch "$root/stamp"
+runs_clean_mine() { "$check" check --mine-since "$root/stamp" "$suite" "$root/before" "$tmp" "$shm" >"$root/out" 2>&1; }
+touch -d '1 hour ago' "$tmp/epubConverter_0ld00000.tmp"
+runs_clean_mine || fail "a name changed before the run counts: $(cat "$root/out")"
+rm "$tmp/epubConverter_0ld00000.tmp"
+if [ "$(id -u)" -eq 0 ] && id nobody >/dev/null 2>&1; then
+  touch "$shm/sem.Local\\PIXMERGE_CANCELED_EVENT_4243"
+  chown nobody "$shm/sem.Local\\PIXMERGE_CANCELED_EVENT_4243"
+  runs_clean_mine || fail "another user's name counts: $(cat "$root/out")"
+  rm "$shm/sem.Local\\PIXMERGE_CANCELED_EVENT_4243"
+fi
+touch "$tmp/epubConverter_0e1a2b3c.tmp"
+! runs_clean_mine || fail "a new name of this user's passes with --mine-since"
+grep -qxF "$tmp/epubConverter_0e1a2b3c.tmp" "$root/out" || fail "not listed with --mine-since: $(cat "$root/out")"

@@ -95,16 +95,16 @@ end
 assert(#listed > 0 and table.concat(imported, "\n") == table.concat(listed, "\n"),
   "reading order misses pages: imported " .. #imported .. " of " .. #listed)
 
--- What epubcheck may report: nothing but the empty folders. The links between the pages and to
+-- What epubcheck may report: nothing. The links between the pages and to
 -- their style sheets lead into the book, the pages themselves are valid (no RSC-005, no SCP
 -- message), and the one rule of the package's common.css that CSS cannot parse (the selector
 -- "ol.1": a class name cannot start with a digit) is left out of the book's copy, as browsers
 -- leave it out.
-local expected = { links = 0, styles = 0, styleSyntax = 0, emptyFolders = 2 }
+local expected = { links = 0, styles = 0, styleSyntax = 0 }
 
 local _, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book))
 assert(report:find("EPUBCheck completed", 1, true), "epubcheck did not run:\n" .. report)
-local found = { links = 0, styles = 0, styleSyntax = 0, emptyFolders = 0 }
+local found = { links = 0, styles = 0, styleSyntax = 0 }
 local byCode, unexpected = {}, {}
 for line in report:gmatch("[^\n]+") do
   local severity, code, message = line:match("^(%u+)%((%u+%-%d+)%): (.*)$")
@@ -114,15 +114,12 @@ for line in report:gmatch("[^\n]+") do
     local missing = message:match('Referenced resource "OEBPS/Text/([^"]*)" could not be found')
     local original = missing and missing:gsub("#.*", "")
     if original and not exists(html .. "/" .. unescaped(original)) then original = nil end
-    local folder = message:match('empty directory "OEBPS/(%a+)/"')
     if code == "RSC-007" and severity == "ERROR" and original and original:match("%.html$") then
       found.links = found.links + 1
     elseif code == "RSC-007" and severity == "ERROR" and original and original:match("%.css$") then
       found.styles = found.styles + 1
     elseif code == "CSS-008" and severity == "ERROR" and message:find('Styles/common.css(647,3): An error occurred while parsing the CSS: Token ".1" not allowed here.', 1, true) then
       found.styleSyntax = found.styleSyntax + 1
-    elseif code == "PKG-014" and severity == "WARNING" and (folder == "Fonts" or folder == "Styles" or folder == "Misc") then
-      found.emptyFolders = found.emptyFolders + 1
     else
       unexpected[#unexpected + 1] = line
     end
@@ -132,14 +129,14 @@ local codes = {}
 for code, count in pairs(byCode) do codes[#codes + 1] = code .. ": " .. count end
 table.sort(codes)
 print("epubcheck messages by code: " .. table.concat(codes, ", "))
-print(string.format("page links %d, style sheets %d, empty folders %d", found.links, found.styles, found.emptyFolders))
+print(string.format("page links %d, style sheets %d", found.links, found.styles))
 assert(#unexpected == 0, "epubcheck reports what it should not:\n" .. table.concat(unexpected, "\n"))
 for class, count in pairs(expected) do
   assert(found[class] == count, string.format("epubcheck: %d %s, expected %d", found[class], class, count))
 end
 local errors, warnings = report:match("Messages: 0 fatals / (%d+) errors? / (%d+) warnings? / 0 infos")
 assert(tonumber(errors) == expected.links + expected.styles + expected.styleSyntax and
-  tonumber(warnings) == expected.emptyFolders, "epubcheck's totals: " .. tostring(errors) .. " errors, " .. tostring(warnings) .. " warnings")
+  tonumber(warnings) == 0, "epubcheck's totals: " .. tostring(errors) .. " errors, " .. tostring(warnings) .. " warnings")
 
 -- pandoc reads the text of the first pages and of the last one, in reading order.
 local status, text = run("pandoc -f epub -t plain --wrap=none " .. quoted(book))

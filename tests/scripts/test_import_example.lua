@@ -1,5 +1,5 @@
 -- The example book: examples/make_example.lua builds it and says where it is; epubcheck finds
--- nothing but the three empty folders; pandoc and ebooklib read its chapters, photos and map.
+-- nothing at all; pandoc and ebooklib read its chapters, photos and map.
 -- With EPUB_EXAMPLE_INTERPRETER set (luajit), that stock interpreter builds it, loading the
 -- plug-in itself, instead of the host stand-in.
 local source, build, work = arg[1], arg[2], arg[3]
@@ -42,22 +42,16 @@ status, built = run(host .. " " .. quoted(examples .. "make_example.lua") .. " "
 assert(status == 0, "make_example.lua failed:\n" .. built)
 assert(built:find("Book written to " .. target .. "\n", 1, true), built)
 
--- The script validated the book itself; only the empty folders of the fixed tree are reported.
+-- The script validated the book itself, and epubcheck reports nothing at all.
 assert(not built:find("epubcheck is not installed", 1, true), "epubcheck is not installed")
-local emptyFolders = {}
 -- Under AddressSanitizer the host also prints the runtime's notice about its stack switching.
 local stackSwitchNotice = "^==%d+==WARNING: ASan doesn't fully support makecontext/swapcontext"
 for line in built:gmatch("[^\n]+") do
-  local folder = line:match('^WARNING%(PKG%-014%): .*"OEBPS/(%a+)/"')
-  if folder then
-    emptyFolders[#emptyFolders + 1] = folder
-  elseif not line:match(stackSwitchNotice) then
+  if not line:match(stackSwitchNotice) then
     assert(not line:find("ERROR") and not line:find("FATAL") and not line:find("WARNING"), line)
   end
 end
-table.sort(emptyFolders)
-assert(table.concat(emptyFolders, ",") == "Fonts,Misc,Styles", table.concat(emptyFolders, ","))
-assert(built:find("0 fatals / 0 errors / 3 warnings", 1, true), built)
+assert(built:find("0 fatals / 0 errors / 0 warnings / 0 infos", 1, true), built)
 
 -- The map, referenced with an escaped space, and the two photos are in the book as they are.
 local function entry(name)

@@ -32,13 +32,12 @@ if not (haveEpubcheck and havePandoc and haveEbooklib) then
   os.exit(77)
 end
 
--- epubcheck: no message but the empty folders every book of the plug-in has.
+-- epubcheck: no message at all.
 local report = lib.output("java -jar " .. jar .. " " .. lib.quoted(target) .. " 2>&1")
 for line in report:gmatch("[^\n]+") do
-  if line:find("^ERROR") or line:find("^FATAL") or (line:find("^WARNING") and not line:find("PKG%-014")) then
-    error("epubcheck: " .. line)
-  end
+  if line:find("^ERROR") or line:find("^FATAL") or line:find("^WARNING") then error("epubcheck: " .. line) end
 end
+assert(report:find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos", 1, true), "epubcheck:\n" .. report)
 
 -- ebooklib: the exact title and the languages, white space included.
 local script = work .. "/read.py"

@@ -116,7 +116,6 @@ for src in ncx:gmatch('src="([^"]*)"') do
   assert(file and ids(texts[file])[fragment], "toc.ncx: " .. src)
 end
 
--- The one folder nothing goes into stays empty, which epubcheck mentions.
+-- The folder nothing goes into is not in the book, and epubcheck reports nothing.
 local report = output("java -jar /usr/share/java/epubcheck.jar " .. quoted(book) .. " 2>&1")
-assert(report:find("Messages: 0 fatals / 0 errors / 1 warning / 0 infos", 1, true) and
-  report:find('empty directory "OEBPS/Misc/"', 1, true), "epubcheck:\n" .. report)
+assert(report:find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos", 1, true), "epubcheck:\n" .. report)

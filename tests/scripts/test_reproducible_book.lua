@@ -41,7 +41,7 @@ for line in output("TZ=UTC unzip -Z -T " .. quoted(fixed)):gmatch("[^\n]+") do
     assert(line:match("^%-rw%-r%-%-r%-%- ") or line:match("^drwxr%-xr%-x "), line)
   end
 end
-assert(entries == 16, entries .. " entries")
+assert(entries == 13, entries .. " entries")
 
 -- Without SOURCE_DATE_EPOCH the entries carry the time of the export; without CustomID too,
 -- the UUID is random. The bytes differ, CompareEPubs does not mind.

@@ -77,11 +77,9 @@ end
 local report = output("java -jar /usr/share/java/epubcheck.jar " .. quoted(book) .. " 2>&1")
 assert(report:find("EPUBCheck completed", 1, true), "epubcheck did not run:\n" .. report)
 for line in report:gmatch("[^\n]+") do
-  if line:match("^%u+%(%u+%-%d+%)") then
-    assert(line:match('^WARNING%(PKG%-014%).*empty directory "OEBPS/%a+/"'), "epubcheck: " .. line .. "\n" .. report)
-  end
+  assert(not line:match("^%u+%(%u+%-%d+%)"), "epubcheck: " .. line .. "\n" .. report)
 end
-assert(report:find("Messages: 0 fatals / 0 errors / 3 warnings", 1, true), report)
+assert(report:find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos", 1, true), report)
 
 local parser = work .. "/parse.py"
 lib.writeFile(parser, [[

@@ -2,15 +2,23 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <pwd.h>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <memory>
 #include <ctime>
 #include <fstream>
 #include <pthread.h>
 #include <random>
+#include <semaphore.h>
 #include <sstream>
 
+#include "platform/SemaphoreFile.h"
 #include "platform/Strings.h"
 
 namespace fs = boost::filesystem;
@@ -71,6 +79,50 @@ std::vector<std::string> PrivateTempTest::newShmEntries() const {
     return out;
 }
 
+std::vector<std::string> archivesBeingWritten(const std::string& folder) {
+    std::vector<std::string> found;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return found;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::unique_ptr<DIR, int (*)(DIR*)> inside(::opendir((folder + "/" + name).c_str()), &::closedir);
+        if (!inside) continue;
+        while (const dirent* file = ::readdir(inside.get()))
+            if (std::string(file->d_name).rfind(kArchiveBeingWritten, 0) == 0) found.push_back(name + "/" + file->d_name);
+    }
+    return found;
+}
+
+int semaphoreCount(const std::string& name) {
+    sem_t* sem = ::sem_open(("/" + name).c_str(), 0);
+    if (sem == SEM_FAILED) return -1;
+    int value = -1;
+    ::sem_getvalue(sem, &value);
+    ::sem_close(sem);
+    return value;
+}
+
+bool plantForeignSemaphore(const std::string& name, unsigned count) {
+    const passwd* nobody = ::getpwnam("nobody");
+    const std::string path = platform::SemaphoreFile::path(name);
+    return nobody && platform::SemaphoreFile::create(name, count) == platform::SemaphoreCreation::Created &&
+           ::chmod(path.c_str(), 0666) == 0 && ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
+std::string namedContent(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "jpg" || extension == "jpeg") return kJpegStart + fileName;
+    if (extension == "png") return "\x89PNG\r\n\x1A\n" + fileName;
+    if (extension == "gif") return "GIF89a" + fileName;
+    if (extension == "bmp") return "BM" + fileName;
+    if (extension == "tif" || extension == "tiff") return std::string("II*\0", 4) + fileName;
+    if (extension == "svg") return "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- " + fileName + " --></svg>";
+    return fileName;
+}
+
 void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed) {
     std::string noise(bytes, '\0');
     std::mt19937_64 generator(seed);
@@ -78,6 +130,7 @@ void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t se
         const std::uint64_t value = generator();
         std::memcpy(&noise[i], &value, 8);
     }
+    noise.replace(0, std::min(bytes, kJpegStart.size()), kJpegStart.substr(0, bytes));
     writeFile(path, noise);
 }
 

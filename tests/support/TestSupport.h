@@ -55,7 +55,27 @@ bool exists(const std::string& path);
 // The names directly in `folder`, sorted; none when it cannot be read.
 std::vector<std::string> namesIn(const std::string& folder);
 std::set<std::string> listShm();
-// Writes `bytes` bytes of seeded noise, which deflate cannot shrink and takes its time over.
+// The first bytes of a JPEG file, which a picture named .jpg must start with to be taken in.
+inline const std::string kJpegStart("\xFF\xD8\xFF\xE0", 4);
+// The count of the named semaphore `name` (sem_open's name without the slash), of any owner as
+// root sees it; -1 when there is none.
+int semaphoreCount(const std::string& name);
+// Makes the semaphore `name` with `count`, open to all and owned by the account nobody, as
+// another user who wants to disturb this one's would leave it. False when there is no such
+// account or it cannot be made.
+bool plantForeignSemaphore(const std::string& name, unsigned count);
+
+// The start of the name of the file the zip library writes an archive to: beside the archive's
+// final name, which is in the working folder of its book.
+inline constexpr char kArchiveBeingWritten[] = "archive.epub.";
+// The archives being written in the working folders in `folder`, as "folder/file" names.
+std::vector<std::string> archivesBeingWritten(const std::string& folder);
+
+// What a small test file named `fileName` holds: its name, behind the first bytes of a picture
+// of its type when the name is a picture's, so that it is taken in as one.
+std::string namedContent(const std::string& fileName);
+// Writes `bytes` bytes of seeded noise, which deflate cannot shrink and takes its time over,
+// behind kJpegStart: the large pictures of the tests.
 void writeNoiseFile(const std::string& path, std::size_t bytes, std::uint64_t seed = 42);
 
 // Runs `body` on a new thread with a stack of only `stackSize` bytes, as a host thread may have,

@@ -11,7 +11,11 @@
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "tools/EPubComparison.h"
+#include "platform/Strings.h"
+#include "tools/CEPubExtractException.h"
+#include "tools/CZipReader.h"
 #include "tools/EPubExtraction.h"
+#include "tools/ImageOutput.h"
 #include "tools/PackageImages.h"
 #include "tools/ZipEntryRanges.h"
 
@@ -178,6 +182,94 @@ TEST_F(ImageExtractionTest, RefusesHostileAndDamagedBooks) {
     EXPECT_EQ(epub::ComparisonOutcome::Failed, compared.outcome);
     EXPECT_EQ(cases[3].message, compared.message);
     EXPECT_TRUE(tempEntries().empty());
+}
+
+// Names longer than a file system takes are shortened, keeping the extension and whole UTF-8
+// characters; an output path longer than the system takes is refused before anything is written.
+TEST_F(ImageExtractionTest, FitsLongNamesAndRefusesLongPaths) {
+    const std::string a300(300, 'a');
+    std::string umlauts;
+    for (int i = 0; i < 150; ++i) umlauts += "\xc3\xa4";
+    const std::string book = workDir() + "/long.epub";
+    writeZip(book, {{"OEBPS/Images/" + a300 + ".png", "one"},
+                    {"OEBPS/Images/sub/" + a300 + ".png", "two"},
+                    {"OEBPS/Images/" + umlauts + ".jpg", "three"}});
+    std::string fittedUmlauts;
+    for (int i = 0; i < 125; ++i) fittedUmlauts += "\xc3\xa4";  // 250 bytes, a character not cut
+    const Strings names{std::string(251, 'a') + ".png", std::string(249, 'a') + "-2.png", fittedUmlauts + ".jpg"};
+    const epub::ExtractionResult result = extract(book);
+    ASSERT_EQ(epub::ExtractionOutcome::Extracted, result.outcome) << result.message;
+    EXPECT_EQ(inOut(names), result.paths);
+    EXPECT_EQ("two", testsupport::readFile(out + "/" + names[1]));
+
+    // Nested folders of 250 bytes each, to more than 3800 bytes: a name of 254 is too many.
+    fs::path deep(workDir());
+    while (deep.string().size() < 3800) deep /= std::string(250, 'd');
+    fs::create_directories(deep);
+    const std::string tooLong = workDir() + "/deep.epub";
+    writeZip(tooLong, {{"OEBPS/Images/short.png", "fits"}, {"OEBPS/Images/" + std::string(250, 'n') + ".png", "not"}});
+    const epub::ExtractionResult refused = epub::ExtractEPubImages(tooLong, deep.string());
+    EXPECT_EQ(epub::ExtractionOutcome::Failed, refused.outcome);
+    EXPECT_NE(refused.message.find("would be longer than 4095 bytes"), std::string::npos) << refused.message;
+    EXPECT_TRUE(fs::is_empty(deep));
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// An image that cannot take its name (here a folder put there after it was written) fails the
+// call with the name and the reason, and the folder stays as found.
+TEST_F(ImageExtractionTest, ImageThatCannotTakeItsNameFailsWithItsName) {
+    const std::string book = workDir() + "/book.epub";
+    writeZip(book, {{"OEBPS/Images/a.png", "first"}, {"OEBPS/Images/b.png", "second"}});
+    testsupport::writeFile(out + "/a.png", "old");
+    std::string message;
+    {
+        CZipReader reader(platform::fromUtf8(book));
+        epub::ImageOutput output(out);
+        output.Add(reader, reader.FindEntry("OEBPS/Images/a.png"));
+        output.Add(reader, reader.FindEntry("OEBPS/Images/b.png"));
+        fs::create_directories(out + "/b.png/inside");
+        try {
+            output.Commit();
+        } catch (const epub::CEPubExtractException& e) {
+            message = e.what();
+        }
+    }
+    EXPECT_EQ("Can't extract entry from zip: " + out + "/b.png: can't replace it: Is a directory", message);
+    EXPECT_EQ((std::set<std::string>{"a.png", "b.png"}), filesIn(out));
+    EXPECT_EQ("old", testsupport::readFile(out + "/a.png"));
+    EXPECT_TRUE(tempEntries().empty());
+}
+
+// The images of one call may come to the per-image limit or 32 times the book's size, whichever
+// is more: a book whose entries declare more is refused before anything is written.
+TEST_F(ImageExtractionTest, BoundsWhatOneCallWrites) {
+    const std::string bomb = workDir() + "/bomb.epub";
+    writeZip(bomb, {{"OEBPS/Images/1.png", "one"}, {"OEBPS/Images/2.png", "two"}, {"OEBPS/Images/3.png", "three"}});
+    std::string bytes = testsupport::readFile(bomb);
+    for (const char* name : {"OEBPS/Images/1.png", "OEBPS/Images/2.png", "OEBPS/Images/3.png"})
+        patchEntry(bytes, name, Field::UncompressedSize, 512u << 20);
+    testsupport::writeFile(bomb, bytes);
+    const epub::ExtractionResult refused = extract(bomb);
+    EXPECT_EQ(epub::ExtractionOutcome::Failed, refused.outcome);
+    EXPECT_EQ("Can't extract entry from zip: OEBPS/Images/3.png in " + bomb +
+                  ": the images come to more than 1024 MB, the most taken from a book of " +
+                  std::to_string(bytes.size()) + " bytes",
+              refused.message);
+    EXPECT_TRUE(fs::is_empty(out));
+
+    // 40 MB of book allow 1280 MB: the same declared sizes pass the budget and fail only where
+    // their data falls short of them.
+    const std::string large = workDir() + "/large.epub";
+    writeZip(large, {{"OEBPS/Images/1.png", "one"}, {"OEBPS/Images/2.png", "two"},
+                     {"OEBPS/Images/3.png", "three"}, {"OEBPS/Text/padding.xhtml", std::string(40 << 20, 'p'), true}});
+    bytes = testsupport::readFile(large);
+    for (const char* name : {"OEBPS/Images/1.png", "OEBPS/Images/2.png", "OEBPS/Images/3.png"})
+        patchEntry(bytes, name, Field::UncompressedSize, 400u << 20);
+    testsupport::writeFile(large, bytes);
+    const epub::ExtractionResult allowed = extract(large);
+    EXPECT_EQ("Can't extract entry from zip: OEBPS/Images/1.png in " + large + ": the entry's data is damaged",
+              allowed.message);
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 // Spans as [begin, end) of the file; the first pair that overlaps, by index.

@@ -1,0 +1,77 @@
+// What a valid page still lacks for assistive technology, mended: its language, access keys
+// used once, definition lists whose terms have descriptions.
+#include "markup/xhtml/AccessibleMarkup.h"
+
+#include <set>
+#include <string_view>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include "markup/xml/DocumentElements.h"
+#include "platform/Strings.h"
+
+using namespace xercesc;
+
+namespace epub {
+
+namespace {
+
+const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+const char16_t kXmlNamespace[] = u"http://www.w3.org/XML/1998/namespace";
+
+bool isXhtml(const DOMElement& element, std::u16string_view name) {
+    const XMLCh* uri = element.getNamespaceURI();
+    return uri && std::u16string_view(uri) == kXhtmlNamespace && localNameOf(element) == name;
+}
+
+std::u16string attributeText(const DOMElement& element, const char16_t* name) {
+    const XMLCh* value = element.getAttribute(name);
+    return value ? std::u16string(value) : std::u16string();
+}
+
+void declareLanguage(DOMElement& root, const std::u16string& fallback) {
+    std::u16string language = attributeText(root, u"xml:lang");
+    if (language.empty()) language = attributeText(root, u"lang");
+    if (language.empty()) language = fallback;
+    if (language.empty()) return;
+    if (root.hasAttribute(u"xml:lang"))
+        root.setAttribute(u"xml:lang", language.c_str());
+    else
+        root.setAttributeNS(kXmlNamespace, u"xml:lang", language.c_str());
+    root.setAttribute(u"lang", language.c_str());
+}
+
+void dropRepeatedAccessKeys(const std::vector<DOMElement*>& elements) {
+    std::set<std::u16string> used;
+    for (DOMElement* element : elements) {
+        const std::u16string key = platform::asciiUpper(attributeText(*element, u"accesskey"));
+        if (key.empty()) continue;
+        if (!used.insert(key).second) element->removeAttribute(u"accesskey");
+    }
+}
+
+void giveTermsDescriptions(DOMDocument& page, DOMElement& list) {
+    DOMElement* first = nullptr;
+    DOMElement* last = nullptr;
+    for (DOMElement* child = list.getFirstElementChild(); child; child = child->getNextElementSibling()) {
+        if (!isXhtml(*child, u"dt") && !isXhtml(*child, u"dd")) continue;
+        if (!first) first = child;
+        last = child;
+    }
+    if (!first) return;
+    if (isXhtml(*first, u"dd")) list.insertBefore(page.createElementNS(kXhtmlNamespace, u"dt"), first);
+    if (isXhtml(*last, u"dt")) list.insertBefore(page.createElementNS(kXhtmlNamespace, u"dd"), last->getNextSibling());
+}
+
+}  // namespace
+
+void makeAccessible(DOMDocument& page, const std::u16string& fallbackLanguage) {
+    DOMElement* root = page.getDocumentElement();
+    if (!root) return;
+    if (isXhtml(*root, u"html")) declareLanguage(*root, fallbackLanguage);
+    const std::vector<DOMElement*> elements = elementsBelow(root);
+    dropRepeatedAccessKeys(elements);
+    for (DOMElement* element : elements)
+        if (isXhtml(*element, u"dl")) giveTermsDescriptions(page, *element);
+}
+
+}  // namespace epub
