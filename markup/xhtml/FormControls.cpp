@@ -94,6 +94,10 @@ std::optional<std::u16string> formControlText(const DOMElement& control) {
 
 bool keepsWhiteSpace(std::u16string_view controlName) { return controlName == u"textarea"; }
 
+bool isFormControl(std::u16string_view name) {
+    return name == u"input" || name == u"select" || name == u"textarea" || name == u"button";
+}
+
 bool isFormElement(std::u16string_view name) {
     return std::find(std::begin(kFormElements), std::end(kFormElements), name) != std::end(kFormElements);
 }

@@ -16,6 +16,10 @@ std::optional<std::u16string> formControlText(const xercesc::DOMElement& control
 // Whether the control's text keeps its white space and line breaks, as a textarea shows them.
 bool keepsWhiteSpace(std::u16string_view controlName);
 
+// Whether the element (a local name) is a control a browser draws as a box of its own: those
+// above and buttons.
+bool isFormControl(std::u16string_view name);
+
 // Whether the element (a local name) is one of the other parts of a form (form, fieldset,
 // legend, label, button, ...), whose content a browser shows.
 bool isFormElement(std::u16string_view name);

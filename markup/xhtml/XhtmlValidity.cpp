@@ -262,6 +262,7 @@ private:
                     // An element a page may not hold (section, article, ...) that links may point
                     // to becomes the container that may stand there, with its id; so does a
                     // part of a form, whose content shows, with the class that may hide it.
+                    if (isFormControl(name)) setApart(childElement);
                     next = retag(childElement, rule);
                 } else if (!childRule || !fixAttributes(*static_cast<DOMElement*>(child), *childRule)) {
                     next = unwrap(child);
@@ -307,6 +308,7 @@ private:
             }
             DOMText* shown = document_.createTextNode(text.c_str());
             control.getParentNode()->replaceChild(shown, &control)->release();
+            setApart(*shown);
             return shown;
         }
         if (keepsSpace) {
@@ -315,7 +317,26 @@ private:
         }
         if (!text.empty()) span->appendChild(document_.createTextNode(text.c_str()));
         control.getParentNode()->replaceChild(span, &control)->release();
+        setApart(*span);
         return span;
+    }
+
+    // A control is a box of its own in a browser, with room around it: its text is set apart by
+    // a space from text or an element that would otherwise run into it ("All MethodsStatic
+    // Methods" of two buttons side by side).
+    void setApart(DOMNode& control) {
+        DOMNode* parent = control.getParentNode();
+        const auto touches = [](const DOMNode* other, bool before) {
+            if (!other) return false;
+            if (isText(*other)) {
+                const std::u16string_view text(other->getNodeValue());
+                return !text.empty() && !isSpace(before ? text.back() : text.front());
+            }
+            return other->getNodeType() == DOMNode::ELEMENT_NODE;
+        };
+        if (touches(control.getPreviousSibling(), true)) parent->insertBefore(document_.createTextNode(u" "), &control);
+        if (touches(control.getNextSibling(), false))
+            parent->insertBefore(document_.createTextNode(u" "), control.getNextSibling());
     }
 
     // Replaces `element` with a div, or a span where its parent may not hold a div or it is an

@@ -115,16 +115,17 @@ TEST_F(PageFidelityTest, NamedReferencesOfHtmlAreTheCharactersBrowsersShow) {
 
 TEST_F(PageFidelityTest, FormControlsShowTheirTextWithTheirClass) {
     check({
-        {"an input's value is its text",
+        {"an input's value is its text, set apart from what touches its box",
          "input.html",
-         htmlPage("", "<p>Type <input value=\"r := binary(22/7)\"> then</p><input type=\"text\" value=\"in the body\">"),
+         htmlPage("", "<p>Type<input value=\"r := binary(22/7)\">then</p><input type=\"text\" value=\"in the body\">"),
          {"<p>Type r := binary(22/7) then</p>", "in the body"},
          {"<input", "value="}},
         {"a button keeps the class that styles or hides it",
          "button.html",
          htmlPage("<style type=\"text/css\">.lang-toggle { display: none }</style>",
-                  "<p><button class=\"lang-toggle\" onclick=\"go()\">Toggle</button> text</p>"),
-         {"<span class=\"lang-toggle\">Toggle</span> text"},
+                  "<p><button class=\"lang-toggle\" onclick=\"go()\">Toggle</button> text</p>"
+                  "<div><button class=\"tab\">All</button><button class=\"tab\">Static</button></div>"),
+         {"<span class=\"lang-toggle\">Toggle</span> text", "<span class=\"tab\">All</span> <span class=\"tab\">Static</span>"},
          {"<button", "onclick"}},
         {"choices, text areas and controls without text",
          "controls.html",
