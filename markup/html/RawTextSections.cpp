@@ -2,6 +2,7 @@
 #include "markup/html/RawTextSections.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
@@ -26,20 +27,23 @@ std::size_t past(std::string_view text, std::size_t from, std::string_view end) 
     return found == npos ? text.size() : found + end.size();
 }
 
-// One past the ">" of the tag whose attributes start at pos; a quote opens a value only after "=".
-std::size_t tagEnd(std::string_view text, std::size_t pos) {
+// One past the ">" of the tag whose attributes start at pos, and whether it closes itself with
+// "/>"; a quote opens a value only after "=".
+std::pair<std::size_t, bool> tagEnd(std::string_view text, std::size_t pos) {
     bool afterEquals = false;
+    char last = '\0';
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
-        if (c == '>') return pos + 1;
+        if (c == '>') return {pos + 1, last == '/'};
         if (isSpace(c)) continue;
         if ((c == '"' || c == '\'') && afterEquals) {
             pos = text.find(c, pos + 1);
-            if (pos == npos) return text.size();
+            if (pos == npos) return {text.size(), false};
         }
         afterEquals = c == '=';
+        last = c;
     }
-    return text.size();
+    return {text.size(), false};
 }
 
 // Where the end tag of the raw-text element `name` (lower case) starts, from pos on; the end of
@@ -109,18 +113,21 @@ std::optional<std::string> protectRawText(std::string_view markup) {
         std::size_t at = pos + 1;
         name.clear();
         while (at < markup.size() && !endsName(markup[at])) name += asciiLower(markup[at++]);
-        pos = tagEnd(markup, at);
-        if (std::find(rawText.begin(), rawText.end(), name) == rawText.end()) continue;
-        const std::size_t end = endTagOf(markup, name, pos);
-        const std::string_view text = markup.substr(pos, end - pos);
+        const auto [end, selfClosed] = tagEnd(markup, at);
+        pos = end;
+        // Tidy reads "<script src=\"a.js\"/>", as the pages are serialized, as an element that
+        // holds nothing.
+        if (selfClosed || std::find(rawText.begin(), rawText.end(), name) == rawText.end()) continue;
+        const std::size_t close = endTagOf(markup, name, pos);
+        const std::string_view text = markup.substr(pos, close - pos);
         if (!readsBack(text)) {
             if (!changed) out.reserve(markup.size() + markup.size() / 16);
             changed = true;
             out.append(markup.substr(copied, pos - copied));
             appendSection(out, text);
-            copied = end;
+            copied = close;
         }
-        pos = end;
+        pos = close;
     }
     if (!changed) return std::nullopt;
     out.append(markup.substr(copied));

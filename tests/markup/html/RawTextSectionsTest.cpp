@@ -29,6 +29,8 @@ TEST(RawTextSections, TextXmlWouldNotReadBackGoesInSectionsOfItsOwn) {
         {"an end tag that is a longer name's", "<style>a</styles>]]></style>",
          "<style><![CDATA[a</styles>]]]]><![CDATA[>]]></style>"},
         {"no raw text at all", "<p>a]]>b</p><stylesheet>]]></stylesheet>", nullptr},
+        {"a self-closed element holds nothing, as Tidy reads it", "<script src=\"a.js\"/><style>p{}</style><p>]]></p>",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
