@@ -3,8 +3,10 @@
 
 #include "core/TextFileWriter.h"
 #include "markup/html/ElementKinds.h"
+#include "core/EpubVersion.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
+#include "markup/xhtml/MathFallback.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "markup/xml/XmlLibrary.h"
@@ -55,6 +57,7 @@ void epubHtmlResource::save() {
         }
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
+        carryMath(*page, kBookVersion);
         std::string text = serializeDocument(*page, isRawText);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);

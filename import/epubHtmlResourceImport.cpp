@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "book/epubBook.h"
@@ -18,6 +19,7 @@
 #include "import/PageImages.h"
 #include "import/PageReach.h"
 #include "import/epubStyleSheetImport.h"
+#include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/xhtml/XhtmlParsing.h"
@@ -82,7 +84,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     const epub::DecodedPage decoded = epub::decodePage(content);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
     std::string markup = epub::rewrittenXmlPage(decoded.text, readAs(sourcePath_));
-    if (markup.empty()) markup = decoded.text;
+    if (markup.empty()) {
+        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
+        markup = read ? std::move(*read) : decoded.text;
+    }
 
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();

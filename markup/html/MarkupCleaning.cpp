@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/ForeignContent.h"
 #include "markup/html/MarkupRepairs.h"
 #include "markup/html/NestingLimit.h"
 #include "markup/html/RawTextSections.h"
@@ -164,6 +165,9 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyMark, no);
     tidySetCharEncoding(doc, "utf8");
     tidyOptSetBool(doc, TidyForceOutput, yes);
+    // Tidy reads an inline start tag inside an element of the same name ("<code>f(<code>x</code>)
+    // + 1</code>") as the end tag of the outer one; HTML nests them.
+    tidyOptSetBool(doc, TidyCoerceEndTags, no);
 }
 
 std::string cleanMarkup(const std::string& text) {
@@ -172,10 +176,10 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     TidyOutput output;
-    const std::optional<std::string> limited = limitNesting(text);
-    const std::string& nested = limited ? *limited : text;
-    const std::optional<std::string> safe = protectRawText(nested);
-    const std::string& page = safe ? *safe : nested;
+    std::optional<std::string> limited = limitNesting(text);
+    std::string page = limited ? std::move(*limited) : text;
+    const ForeignContent foreign(page);
+    if (std::optional<std::string> safe = protectRawText(page)) page = std::move(*safe);
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
     // make a level: deeply nested markup would run out of the caller's stack and end the
     // process. A stack sized by the input leaves room for any nesting the input can hold.
@@ -189,8 +193,8 @@ std::string cleanMarkup(const std::string& text) {
     });
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
-    reopenEmptyMathElements(cleaned);
     escapeStrayAmpersands(cleaned);
     escapeServerSections(cleaned);
     return cleaned;

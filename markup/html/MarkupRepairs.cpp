@@ -48,35 +48,6 @@ std::size_t endOfVerbatim(std::string_view markup, std::size_t pos) {
     return pos + 1;
 }
 
-}  // namespace
-
-// Tidy writes a math element with attributes that its input closes with "/>" (as the
-// serializer writes every empty element) as "<math id="x" /></math>": an end tag without its
-// start tag. The saved page would be malformed, an imported one would fail to parse. Such a tag
-// becomes a start tag, so that the end tag closes it. Tidy escapes ">" in attribute values, so
-// the first ">" ends the tag.
-void reopenEmptyMathElements(std::string& markup) {
-    static const std::string_view start = "<math";
-    static const std::string_view brokenEnd = " /></math>";
-    std::size_t pos = 0;
-    while ((pos = markup.find('<', pos)) != std::string::npos) {
-        if (markup.compare(pos, start.size(), start) != 0) {
-            pos = endOfVerbatim(markup, pos);
-            continue;
-        }
-        const std::size_t afterName = pos + start.size();
-        const std::size_t close = markup.find('>', afterName);
-        if (close == std::string::npos) return;
-        pos = close;
-        const bool hasAttributes = afterName < markup.size() && markup[afterName] == ' ' &&
-                                   markup.find_first_not_of(' ', afterName) < close - 1;
-        if (hasAttributes && close >= 2 && markup.compare(close - 2, brokenEnd.size(), brokenEnd) == 0)
-            markup.erase(close - 2, 2);
-    }
-}
-
-namespace {
-
 // The reference that starts at the ampersand at pos: its length, when it is a character
 // reference or names a declared entity or a reference of HTML (`html` then set); 0 otherwise.
 std::size_t referenceLength(std::string_view markup, std::size_t pos, const NamedReference*& html) {

@@ -66,7 +66,22 @@ std::u16string_view localName(const DOMNode& node) {
     return name ? std::u16string_view(name) : std::u16string_view(node.getNodeName());
 }
 
-bool isScripting(std::u16string_view name) { return name == u"script" || name == u"noscript"; }
+// Scripts go; what a page shows without them (noscript) stays, as the book has no scripts.
+bool isScript(std::u16string_view name) { return name == u"script"; }
+bool isNoScript(std::u16string_view name) { return name == u"noscript"; }
+
+// What the head holds once: a later title or base, which browsers do not use, goes.
+const char16_t* const kOncePerHead[] = {u"title", u"base"};
+
+// The row groups of a table, in the order XHTML 1.1 wants them; a table that has one holds its
+// rows in them.
+const char16_t kThead[] = u"thead";
+const char16_t kTfoot[] = u"tfoot";
+const char16_t kTbody[] = u"tbody";
+
+bool isElementNamed(const DOMNode& node, std::u16string_view name) {
+    return node.getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(node) && localName(node) == name;
+}
 
 void removeNode(DOMNode* node) { node->getParentNode()->removeChild(node)->release(); }
 
@@ -197,6 +212,8 @@ public:
                 continue;
             }
             fixChildren(*element, elementRule);
+            if (localName(*element) == u"head") keepFirstOfHead(*element);
+            if (localName(*element) == u"table") fixRowGroups(*element);
             pending.emplace_back(element, true);
             for (DOMElement* child = element->getLastElementChild(); child; child = child->getPreviousElementSibling())
                 if (isXhtml(*child)) pending.emplace_back(child, false);
@@ -215,6 +232,69 @@ private:
         } else if (&element != document_.getDocumentElement()) {
             removeNode(&element);
         }
+    }
+
+    // A second title (after the head, say) names nothing: browsers take the first.
+    void keepFirstOfHead(DOMElement& head) {
+        for (const char16_t* name : kOncePerHead) {
+            bool seen = false;
+            for (DOMElement* child = head.getFirstElementChild(); child;) {
+                DOMElement* next = child->getNextElementSibling();
+                if (isElementNamed(*child, name)) {
+                    if (seen) removeNode(child);
+                    seen = true;
+                }
+                child = next;
+            }
+        }
+    }
+
+    // A table with a head, foot or body holds its rows in row groups, one head and one foot, in
+    // the order head, foot, bodies (browsers draw the foot last wherever it stands): bare rows go
+    // into a body of their own, a second head or foot is another body.
+    void fixRowGroups(DOMElement& table) {
+        bool grouped = false;
+        for (DOMElement* child = table.getFirstElementChild(); child; child = child->getNextElementSibling())
+            if (isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) || isElementNamed(*child, kTbody)) grouped = true;
+        if (!grouped) return;
+        DOMElement* head = nullptr;
+        DOMElement* foot = nullptr;
+        DOMElement* firstBody = nullptr;
+        for (DOMElement* child = table.getFirstElementChild(); child;) {
+            if (isElementNamed(*child, u"tr")) child = static_cast<DOMElement*>(wrapRows(table, child));
+            if ((isElementNamed(*child, kThead) && head) || (isElementNamed(*child, kTfoot) && foot))
+                child = static_cast<DOMElement*>(document_.renameNode(child, kXhtmlNamespace.data(), kTbody));
+            if (isElementNamed(*child, kThead)) head = child;
+            if (isElementNamed(*child, kTfoot)) foot = child;
+            if (isElementNamed(*child, kTbody) && !firstBody) firstBody = child;
+            child = child->getNextElementSibling();
+        }
+        if (foot && firstBody && isAfter(*foot, *firstBody)) table.insertBefore(foot, firstBody);
+        DOMElement* rows = foot ? foot : firstBody;
+        if (head && rows && isAfter(*head, *rows)) table.insertBefore(head, rows);
+    }
+
+    // Moves `first` and the rows that follow it (with what lies between them) into a new body.
+    DOMNode* wrapRows(DOMElement& table, DOMElement* first) {
+        DOMElement* body = document_.createElementNS(kXhtmlNamespace.data(), kTbody);
+        table.insertBefore(body, first);
+        DOMNode* last = first;
+        for (DOMNode* node = first; node && (node->getNodeType() != DOMNode::ELEMENT_NODE || isElementNamed(*node, u"tr"));
+             node = node->getNextSibling())
+            if (node->getNodeType() == DOMNode::ELEMENT_NODE) last = node;
+        for (DOMNode* moved = body->getNextSibling(); moved;) {
+            DOMNode* next = moved->getNextSibling();
+            body->appendChild(moved);
+            if (moved == last) break;
+            moved = next;
+        }
+        return body;
+    }
+
+    static bool isAfter(const DOMNode& node, const DOMNode& other) {
+        for (const DOMNode* sibling = other.getNextSibling(); sibling; sibling = sibling->getNextSibling())
+            if (sibling == &node) return true;
+        return false;
     }
 
     // An element only the head may hold, found elsewhere: style sheets, links and meta data go
@@ -254,8 +334,10 @@ private:
                 const XhtmlElementRule* childRule = xhtmlElementRule(name);
                 auto& childElement = *static_cast<DOMElement*>(child);
                 const std::optional<std::u16string> shown = childRule ? std::nullopt : formControlText(childElement);
-                if (isScripting(name)) {
+                if (isScript(name)) {
                     removeNode(child);
+                } else if (isNoScript(name)) {
+                    next = unwrap(child);
                 } else if (shown) {
                     next = showControl(childElement, *shown);
                 } else if (!childRule && (childElement.hasAttribute(u"id") || isFormElement(name))) {
@@ -381,7 +463,7 @@ private:
         if (node.getNodeType() == DOMNode::ELEMENT_NODE) {
             if (!isXhtml(node)) return false;
             const XhtmlElementRule* nodeRule = xhtmlElementRule(localName(node));
-            if (!nodeRule || isScripting(localName(node))) return false;
+            if (!nodeRule || isScript(localName(node))) return false;
         } else if (!isText(node)) {
             return false;
         }
@@ -507,9 +589,16 @@ private:
         const XhtmlElementRule* rule = xhtmlElementRule(localName(element));
         if (!rule) return name + ": no element of a page";
         bool hasElement = false;
+        bool rowGroups = false;
+        bool rows = false;
+        int titles = 0;
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
                 hasElement = true;
+                rowGroups = rowGroups || isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) ||
+                            isElementNamed(*child, kTbody);
+                rows = rows || isElementNamed(*child, u"tr");
+                if (isElementNamed(*child, u"title") && ++titles > 1) return name + ": holds a second title";
                 if (isXhtml(*child) && !rule->allows(localName(*child)))
                     return name + ": holds " + utf8FromXml(child->getLocalName());
             } else if (isText(*child) && !rule->text && !isBlank(child->getNodeValue())) {
@@ -517,6 +606,7 @@ private:
             }
         }
         if (!rule->mayBeEmpty && !hasElement) return name + ": holds no element";
+        if (rowGroups && rows) return name + ": holds rows beside row groups";
         const DOMNamedNodeMap* map = element.getAttributes();
         for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(map->item(i));

@@ -6,8 +6,9 @@
 namespace epub {
 
 // Rewrites the page in place after the table of what a page may hold (XhtmlElementTable):
-// entity references become their characters; script and noscript go; elements a page may not
-// hold give way to their content; text and elements where their parent may not hold them are
+// entity references become their characters; scripts go, noscript gives way to its content (the
+// book has no scripts); elements a page may not hold give way to their content; the head keeps
+// its first title; the rows of a table with row groups go into bodies, its groups in order; text and elements where their parent may not hold them are
 // wrapped in an element that may (div in body, li in ul, ...); attributes the element may not
 // carry are dropped, those with a CSS equivalent become declarations of its style; an img gets
 // its required alt, an element that cannot get a required attribute gives way to its content;

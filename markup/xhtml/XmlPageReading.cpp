@@ -35,6 +35,10 @@ namespace {
 const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 const char16_t kXmlNamespace[] = u"http://www.w3.org/XML/1998/namespace";
 const char16_t kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
+const char16_t kSvgNamespace[] = u"http://www.w3.org/2000/svg";
+const char16_t kMathMlNamespace[] = u"http://www.w3.org/1998/Math/MathML";
+const char16_t kXlinkNamespace[] = u"http://www.w3.org/1999/xlink";
+constexpr std::string_view kXlinkPrefix = "xlink";
 
 // Entities that expand to more entities could make a small page huge; real pages use a few.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
@@ -78,15 +82,30 @@ bool equals(const XMLCh* a, const char16_t* b) { return a && XMLString::equals(a
 
 bool inXhtml(const DOMNode* node) { return equals(node->getNamespaceURI(), kXhtmlNamespace); }
 
+// SVG and MathML are written as HTML writes them, without a prefix, and their links with the
+// xlink prefix: the cleaning reads them so.
+bool inHtmlsForeignContent(const DOMNode* node) {
+    return node->getNodeType() == DOMNode::ELEMENT_NODE &&
+           (equals(node->getNamespaceURI(), kSvgNamespace) || equals(node->getNamespaceURI(), kMathMlNamespace));
+}
+
+std::string prefixOf(const DOMNode* node) {
+    if (inHtmlsForeignContent(node)) return {};
+    if (equals(node->getNamespaceURI(), kXlinkNamespace)) return std::string(kXlinkPrefix);
+    return utf8FromXml(node->getPrefix());
+}
+
 std::string nameOf(const DOMNode* node) {
-    return utf8FromXml(inXhtml(node) ? node->getLocalName() : node->getNodeName());
+    if (inXhtml(node) || inHtmlsForeignContent(node)) return utf8FromXml(node->getLocalName());
+    const std::string prefix = prefixOf(node);
+    return prefix.empty() ? utf8FromXml(node->getNodeName()) : prefix + ":" + utf8FromXml(node->getLocalName());
 }
 
 // Another namespace than XHTML's is declared where it is used, unless it is bound there already.
 void declare(XmlWriter& writer, const DOMNode* node) {
     const XMLCh* uri = node->getNamespaceURI();
     if (!uri || inXhtml(node) || equals(uri, kXmlNamespace)) return;
-    writer.declareNamespace(utf8FromXml(node->getPrefix()), utf8FromXml(uri));
+    writer.declareNamespace(prefixOf(node), utf8FromXml(uri));
 }
 
 void writeStartTag(XmlWriter& writer, const DOMElement* element) {

@@ -10,7 +10,9 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlWriter.h"
@@ -58,15 +60,23 @@ void writeStartTag(XmlWriter& writer, const DOMElement& element) {
     }
     const DOMNamedNodeMap* attributes = element.getAttributes();
     const XMLSize_t count = attributes ? attributes->getLength() : 0;
+    // A prefixed attribute ahead of the element's own declaration of its prefix ("xlink:href"
+    // before "xmlns:xlink") has it declared where it stands; the declaration is not repeated.
+    std::vector<std::string> declaredHere;
     for (XMLSize_t i = 0; i < count; ++i) {
         const DOMNode* attribute = attributes->item(i);
         const XMLCh* uri = attribute->getNamespaceURI();
         if (isNamespaceDeclaration(attribute)) {
             const std::string bound = declaredPrefix(attribute);
             if (declared && bound == prefix) continue;
-            writer.noteNamespace(bound, utf8Of(attribute->getNodeValue()));
+            const std::string value = utf8Of(attribute->getNodeValue());
+            if (std::find(declaredHere.begin(), declaredHere.end(), bound) != declaredHere.end() &&
+                writer.namespaceBound(bound, value))
+                continue;
+            writer.noteNamespace(bound, value);
         } else if (uri && attribute->getPrefix()) {
-            writer.declareNamespace(utf8Of(attribute->getPrefix()), utf8Of(uri));
+            const std::string attributePrefix = utf8Of(attribute->getPrefix());
+            if (writer.declareNamespace(attributePrefix, utf8Of(uri))) declaredHere.push_back(attributePrefix);
         }
         writer.attribute(utf8Of(attribute->getNodeName()), utf8Of(attribute->getNodeValue()));
     }

@@ -15,16 +15,40 @@ bool isNonCharacterAt(std::string_view text, std::size_t i) {
            (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF);
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether a character or entity reference, well-formed, begins at the "&" at i.
+bool beginsReference(std::string_view text, std::size_t i) {
+    std::size_t at = i + 1;
+    std::size_t start = at;
+    if (at < text.size() && text[at] == '#') {
+        const bool hex = at + 1 < text.size() && (text[at + 1] == 'x' || text[at + 1] == 'X');
+        at += hex ? 2 : 1;
+        start = at;
+        while (at < text.size() && (hex ? isHexDigit(text[at]) : isDigit(text[at]))) ++at;
+    } else {
+        if (at >= text.size() || !isAsciiLetter(text[at])) return false;
+        while (at < text.size() && (isAsciiLetter(text[at]) || isDigit(text[at]))) ++at;
+    }
+    return at > start && at < text.size() && text[at] == ';';
+}
+
 }  // namespace
 
 XmlWriter::XmlWriter(Style style) : style_(style) {}
 
-void XmlWriter::appendEscaped(std::string& out, std::string_view text, Style style, bool attribute) {
+void XmlWriter::appendEscaped(std::string& out, std::string_view text, Style style, bool attribute,
+                              References references) {
     const bool package = style == Style::Package;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
-            case '&': out += "&amp;"; break;
+            case '&':
+                if (references == References::Kept && beginsReference(text, i)) out += c;
+                else out += "&amp;";
+                break;
             case '<': out += "&lt;"; break;
             case '>':
                 if (package || !attribute) out += "&gt;";
@@ -97,11 +121,11 @@ void XmlWriter::startEmptyElement(std::string_view name) {
     attributeWritten_ = false;
 }
 
-void XmlWriter::attribute(std::string_view name, std::string_view value) {
+void XmlWriter::attribute(std::string_view name, std::string_view value, References references) {
     out_ += ' ';
     out_ += name;
     out_ += "=\"";
-    appendEscaped(out_, value, style_, true);
+    appendEscaped(out_, value, style_, true, references);
     out_ += '"';
     attributeWritten_ = true;
 }
@@ -127,14 +151,14 @@ bool XmlWriter::declareNamespace(std::string_view prefix, std::string_view uri) 
     return true;
 }
 
-void XmlWriter::text(std::string_view text) {
+void XmlWriter::text(std::string_view text, References references) {
     if (style_ == Style::Package) {
         closePendingTag();
         textWritten_ = true;
     } else {
         closeStartTag();
     }
-    appendEscaped(out_, text, style_, false);
+    appendEscaped(out_, text, style_, false, references);
 }
 
 void XmlWriter::rawText(std::string_view text) {

@@ -28,6 +28,13 @@ public:
         EndTag,            // "<div></div>"
     };
 
+    // What becomes of an "&" in text and values: escaped, or kept where it begins a character or
+    // entity reference ("&#233;", "&eacute;"), for text as HTML holds it.
+    enum class References {
+        Escaped,
+        Kept,
+    };
+
     explicit XmlWriter(Style style);
 
     // Markup written as it stands: the XML declaration, the document type, comments.
@@ -38,7 +45,7 @@ public:
     // start of the next element.
     void startEmptyElement(std::string_view name);
     // An attribute of the element just started; the value is escaped and quoted.
-    void attribute(std::string_view name, std::string_view value);
+    void attribute(std::string_view name, std::string_view value, References references = References::Escaped);
     // Declares a namespace on the element just started ("xmlns" for the empty prefix), unless the
     // element or one around it has that prefix bound to that namespace already. Whether it wrote one.
     bool declareNamespace(std::string_view prefix, std::string_view uri);
@@ -48,7 +55,7 @@ public:
     bool namespaceBound(std::string_view prefix, std::string_view uri) const;
     // The namespace the prefix is bound to here; empty when it is bound to none.
     std::string_view boundNamespace(std::string_view prefix) const;
-    void text(std::string_view text);
+    void text(std::string_view text, References references = References::Escaped);
     // The content of a raw-text element (a style sheet, a script), written as it stands.
     void rawText(std::string_view text);
     // Text in a CDATA section, each "]]>" in it split across two sections.
@@ -61,7 +68,8 @@ public:
     std::string release() { return std::move(out_); }
 
     // Text and attribute values escaped as the style has them.
-    static void appendEscaped(std::string& out, std::string_view text, Style style, bool attribute);
+    static void appendEscaped(std::string& out, std::string_view text, Style style, bool attribute,
+                              References references = References::Escaped);
 
 private:
     struct Open {

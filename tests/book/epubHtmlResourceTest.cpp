@@ -109,6 +109,7 @@ TEST_F(epubHtmlResourceTest, SavedPageIsTidyXhtmlWithBomCrLfAndIds) {
 
 // The serializer writes an empty element as "<math .../>", which the clean-up on saving once
 // turned into a stray end tag: the page file was malformed and a reader lost what followed.
+// The formulas stay MathML, each behind the ops:switch an EPUB 2 page needs for it.
 TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
     epub::epubHtmlResource resource = page();
     epub::DocumentPtr document = epub::parseXhtml(
@@ -119,11 +120,13 @@ TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
     EXPECT_EQ(save(resource), "");
 
     const std::string file = testsupport::readFile(pagePath);
-    EXPECT_EQ(file.find("/></math>"), std::string::npos) << file;
-    // Without the MathML namespace they are no elements a page may hold, and give way to their
-    // content (none here); the one with an id stays as a span, for the links to it.
-    EXPECT_EQ(file.find("<math"), std::string::npos) << file;
-    EXPECT_NE(file.find("<p>before <span id=\"m\"/> </p>"), std::string::npos) << file;
+    EXPECT_EQ(file.find(" /></math>"), std::string::npos) << file;
+    for (const char* formula : {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\" id=\"m\"/>",
+                                "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" class=\"c\"><math title=\"t\"/></math>"})
+        EXPECT_NE(file.find(std::string("<ops:case required-namespace=\"http://www.w3.org/1998/Math/MathML\">") + formula +
+                            "</ops:case><ops:default><span/></ops:default>"),
+                  std::string::npos)
+            << formula << "\n" << file;
 
     XercesDOMParser strict;
     strict.setLoadExternalDTD(false);

@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "book/epubHtmlResource.h"
+#include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/text/XmlTextFilter.h"
@@ -66,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     epub::dropNonXmlCharacters(filtered);
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
     std::string text = epub::rewrittenXmlPage(decoded.text);
-    if (text.empty()) text = decoded.text;
+    if (text.empty()) {
+        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
+        text = read ? std::move(*read) : decoded.text;
+    }
     epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
     if (!document) return 0;
     const std::string folder = fuzzsupport::scratchFolder();

@@ -1,7 +1,7 @@
 -- Pages with what real HTML has and XHTML 1.1 has not (presentational attributes, bare text,
--- scripts, bad and repeated ids, named entities, quoted font names), through InsertImage into
--- one book: each saved page holds what it should, epubcheck finds nothing but the empty
--- folders, and every page parses as XML without its DTD.
+-- scripts and what shows without them, bad and repeated ids, named entities, quoted font
+-- names), through InsertImage into one book: each saved page holds what it should, epubcheck
+-- finds nothing but the empty folders, and every page parses as XML without its DTD.
 local source, work = arg[1], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, output = lib.quoted, lib.output
@@ -25,8 +25,8 @@ local cases = {
       "Quoted <i>text</i> directly in the quote." },
     pattern = "<blockquote>%s*<div>%s*Quoted" },
   { "script.html",
-    present = { "Clickable text.", 'alt="picture"' },
-    absent = { "<script", "noscript", "onload", "onclick", "onmouseover", "init()", "written", "Scripts are off" } },
+    present = { "Clickable text.", 'alt="picture"', "<p>Scripts are off.</p>" },
+    absent = { "<script", "noscript", "onload", "onclick", "onmouseover", "init()", "written" } },
   { "ids.html",
     present = { 'id="same">first', 'id="same_2">second', 'id="id_2nd"', 'id="with_space"', 'id="a_b"',
       'id="anchor"', 'href="#same"', 'href="#id_2nd"', 'href="#with_space"', 'href="#a_b"', 'href="#anchor"',

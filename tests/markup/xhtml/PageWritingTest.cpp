@@ -121,6 +121,12 @@ TEST(PageWriting, NamespacesAreDeclaredAsTheSerializerDeclaredThem) {
              p->appendChild(z);
              body.appendChild(p);
          }},
+        {"a prefixed attribute ahead of its own declaration", [&](DOMDocument& d, DOMElement& body) {
+             DOMElement* use = element(d, u"http://www.w3.org/2000/svg", u"use");
+             use->setAttributeNS(u"http://www.w3.org/1999/xlink", u"xlink:href", u"#c");
+             use->setAttributeNS(kXmlns, u"xmlns:xlink", u"http://www.w3.org/1999/xlink");
+             body.appendChild(use);
+         }},
         {"node kinds", [&](DOMDocument& d, DOMElement& body) {
              body.appendChild(d.createComment(u" c "));
              body.appendChild(d.createProcessingInstruction(u"pi", u"data"));

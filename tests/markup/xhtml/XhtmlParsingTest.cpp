@@ -15,6 +15,7 @@
 
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XhtmlEntities.h"
+#include "markup/xml/XhtmlSerializing.h"
 #include "support/TestSupport.h"
 
 using namespace xercesc;
@@ -200,27 +201,30 @@ TEST_F(XhtmlParsingTest, CommentsAndScriptsKeepTheirAmpersands) {
     EXPECT_TRUE(parseQuietly("<p>x</p><script>if (a && b) go();</script><!-- R&D -->", output));
 }
 
-// Tidy writes a self-closed math element with attributes with an extra end tag; cleaning gives
-// it back its start tag, and leaves the same text in a comment and an attribute-less one alone.
-TEST_F(XhtmlParsingTest, SelfClosedMathElementsComeOutWellFormed) {
+// SVG and MathML in an HTML page parse into their own namespaces, with their names as they
+// spell them and the xlink prefix bound; what follows them is the page's again.
+TEST_F(XhtmlParsingTest, SvgAndMathMlParseIntoTheirNamespaces) {
     const struct {
         const char* body;
-        const char* cleaned;
+        const char* written;  // in the parsed page written out
     } cases[] = {
-        {"<p>a<math id=\"x\"/>b</p>", "<p>a<math id=\"x\"></math>b</p>"},
-        {"<div><math class=\"c\" title=\"t\"/></div>", "<math class=\"c\" title=\"t\"></math>"},
-        {"<p><math id=\"a\"><math id=\"b\"/></math></p>", "<p><math id=\"a\"><math id=\"b\"></math></math></p>"},
-        {"<p><!-- <math id=\"x\" /></math> -->x</p>", "<!-- <math id=\"x\" /></math> -->"},
+        {"<p>a<math id=\"x\"/>b</p>", "<p>a<math xmlns=\"http://www.w3.org/1998/Math/MathML\" id=\"x\"/>b</p>"},
+        {"<p><math id=\"a\"><math id=\"b\"/></math></p>",
+         "<p><math xmlns=\"http://www.w3.org/1998/Math/MathML\" id=\"a\"><math id=\"b\"/></math></p>"},
+        {"<p><!-- <math id=\"x\" /></math> -->x</p>", "<!-- <math id=\"x\" /></math> -->x"},
+        {"<p><svg viewbox=\"0 0 1 1\"><use xlink:href=\"#c\"/><script>a < b</script></svg></p>",
+         "<p><svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><use "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#c\"/></svg></p>"},
     };
     for (const auto& c : cases) {
         const std::string page = std::string("<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title>"
                                              "</head><body>") + c.body + "<h1>After</h1></body></html>";
-        const std::string cleaned = epub::cleanMarkup(page);
-        EXPECT_NE(cleaned.find(c.cleaned), std::string::npos) << cleaned;
         std::string output;
         epub::DocumentPtr document = parseQuietly(page, output);
         ASSERT_TRUE(document) << c.body << "\n" << output;
         EXPECT_EQ(textOf(*document, u"h1"), u"After") << c.body;
+        const std::string written = epub::serializeDocument(*document);
+        EXPECT_NE(written.find(c.written), std::string::npos) << written;
     }
 }
 

@@ -63,11 +63,26 @@ TEST_F(XhtmlValidityTest, EachFaultIsRepairedWithNothingLost) {
          {"<div>Bare <b>text</b></div>", "<blockquote><div>quote <i>it</i></div><p>q</p></blockquote>",
           "<ul><li>loose</li><li>x</li></ul>", "<dl><dt>t</dt><dd>definition</dd></dl>"},
          {}},
-        {"scripts, noscript and event handlers go",
+        {"scripts and event handlers go, what shows without scripts stays",
          page("<p onclick=\"go()\" onmouseover=\"x()\">x</p><script type=\"text/javascript\">a()</script>"
-              "<noscript><p>n</p></noscript>", "<script type=\"text/javascript\">b()</script>"),
-         {"<p>x</p>"},
-         {"script", "onclick", "onmouseover", "<p>n</p>"}},
+              "<noscript><p>n</p></noscript><p>in <noscript>a <b>line</b></noscript></p>",
+              "<script type=\"text/javascript\">b()</script>"),
+         {"<p>x</p><p>n</p><p>in a <b>line</b></p>"},
+         {"script", "onclick", "onmouseover"}},
+        {"a table with row groups holds its rows in them, one head and one foot, in order",
+         page("<table><thead><tr><th>h</th></tr></thead>\n<tr><td>a</td></tr>\n<tr><td>b</td></tr></table>"
+              "<table><tbody><tr><td>b</td></tr></tbody><tfoot><tr><td>f</td></tr></tfoot>"
+              "<thead><tr><td>h</td></tr></thead><thead><tr><td>h2</td></tr></thead><tr><td>r</td></tr></table>"
+              "<table><tr><td>alone</td></tr></table>"),
+         {"<thead><tr><th>h</th></tr></thead>\n<tbody><tr><td>a</td></tr>\n<tr><td>b</td></tr></tbody></table>",
+          "<table><thead><tr><td>h</td></tr></thead><tfoot><tr><td>f</td></tr></tfoot><tbody><tr><td>b</td></tr>"
+          "</tbody><tbody><tr><td>h2</td></tr></tbody><tbody><tr><td>r</td></tr></tbody></table>",
+          "<table><tr><td>alone</td></tr></table>"},
+         {}},
+        {"the head keeps its first title",
+         page("<p>x</p>", "<title>second</title>"),
+         {"<head><title>t</title></head>"},
+         {"second"}},
         {"img gets its alt",
          page("<p><img src=\"a.png\"/></p>"),
          {"<img alt=\"\" src=\"a.png\"/>"},
@@ -160,6 +175,8 @@ TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
         {page("<p><font>x</font></p>"), "p: holds font"},
         {page("<p><p>x</p></p>"), "p: holds p"},
         {page("<p>&nbsp;</p>"), "entity reference &nbsp;"},
+        {page("<table><thead><tr><td>h</td></tr></thead><tr><td>x</td></tr></table>"), "table: holds rows beside row groups"},
+        {page("<p>x</p>", "<title>again</title>"), "head: holds a second title"},
     };
     for (const auto& [text, fault] : cases) {
         const epub::DocumentPtr document = epub::parseCleanedXhtml(text);

@@ -23,12 +23,15 @@ TEST(XmlPageReading, XhtmlInAnyPrefixBecomesPlainMarkup) {
         {"empty elements are closed", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"a\"/><p>after</p>"
                                       "<!--note--></body></html>",
          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"a\"></div><p>after</p><!--note--></body></html>"},
-        {"other namespaces stay declared", "<h:html xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:body>"
-                                           "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:l=\"http://www.w3.org/1999/xlink\">"
-                                           "<image l:href=\"a.png\"/></svg><h:p xml:lang=\"en\">x</h:p></h:body></h:html>",
+        {"other namespaces stay declared, SVG and MathML as HTML writes them",
+         "<h:html xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:body>"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:l=\"http://www.w3.org/1999/xlink\">"
+         "<image l:href=\"a.png\"/></svg><h:p xml:lang=\"en\">x<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
+         "<m:mi>y</m:mi></m:math><o:z xmlns:o=\"urn:o\"/></h:p></h:body></h:html>",
          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><svg xmlns=\"http://www.w3.org/2000/svg\">"
-         "<image xmlns:l=\"http://www.w3.org/1999/xlink\" l:href=\"a.png\"></image></svg>"
-         "<p xml:lang=\"en\">x</p></body></html>"},
+         "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"a.png\"></image></svg>"
+         "<p xml:lang=\"en\">x<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>y</mi></math>"
+         "<o:z xmlns:o=\"urn:o\"></o:z></p></body></html>"},
         {"style text stays as it is", "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><style>a &gt; b {}</style></head></html>",
          "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><style>a > b {}</style></head></html>"},
         {"style text with an empty xmlns stays as it is",

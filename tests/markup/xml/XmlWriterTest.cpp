@@ -19,6 +19,7 @@ TEST(XmlWriter, EscapesTextAndValuesAsEachStyleHasThem) {
         bool attribute;
         std::string in;
         std::string out;
+        XmlWriter::References references = XmlWriter::References::Escaped;
     };
     const std::string all = "a&b<c>d\"e'f\tg\nh\ri";
     const std::vector<Case> cases = {
@@ -29,10 +30,14 @@ TEST(XmlWriter, EscapesTextAndValuesAsEachStyleHasThem) {
         // What XML cannot hold the package leaves out; the rest of UTF-8 stays as it is.
         {Style::Package, false, std::string("x\0y\x01z\x1F", 6) + "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD\xC3\xA9\xF0\x9F\x98\x80",
          "xyz\xEF\xBF\xBD\xC3\xA9\xF0\x9F\x98\x80"},
+        // Text as HTML holds it keeps its references; an ampersand that begins none is escaped.
+        {Style::Page, false, "&eacute; &#233; &#xE9; & &; &#; &#x; &1; &a b&c", "&eacute; &#233; &#xE9; &amp; &amp;; "
+         "&amp;#; &amp;#x; &amp;1; &amp;a b&amp;c", XmlWriter::References::Kept},
+        {Style::Page, true, "a&amp;b&c\"", "a&amp;b&amp;c&quot;", XmlWriter::References::Kept},
     };
     for (const Case& c : cases) {
         std::string out;
-        XmlWriter::appendEscaped(out, c.in, c.style, c.attribute);
+        XmlWriter::appendEscaped(out, c.in, c.style, c.attribute, c.references);
         EXPECT_EQ(out, c.out) << (c.style == Style::Page ? "page " : "package ") << (c.attribute ? "value" : "text");
     }
 }

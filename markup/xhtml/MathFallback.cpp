@@ -1,0 +1,119 @@
+// The MathML of a page as the book's version of EPUB carries it.
+#include "markup/xhtml/MathFallback.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/dom/DOMText.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markup/xhtml/XhtmlElementTable.h"
+#include "markup/xml/XmlLibrary.h"
+
+using namespace xercesc;
+
+namespace epub {
+
+namespace {
+
+const char16_t kMathMlNamespace[] = u"http://www.w3.org/1998/Math/MathML";
+const char16_t kOpsNamespace[] = u"http://www.idpf.org/2007/ops";
+const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+
+bool inNamespace(const DOMNode& node, const char16_t* uri) {
+    const XMLCh* own = node.getNamespaceURI();
+    return own && std::u16string_view(own) == uri;
+}
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// The text with its runs of white space as single spaces, and none at either end.
+std::u16string collapsed(std::u16string_view text) {
+    std::u16string out;
+    bool space = false;
+    for (char16_t c : text) {
+        if (isSpace(c)) {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += u' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// The text of the formula's tokens, without its annotations.
+void appendTokenText(const DOMNode& node, std::u16string& out) {
+    for (const DOMNode* child = node.getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() == DOMNode::TEXT_NODE || child->getNodeType() == DOMNode::CDATA_SECTION_NODE) {
+            out += child->getNodeValue();
+        } else if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
+            const std::u16string_view name(child->getLocalName() ? child->getLocalName() : child->getNodeName());
+            if (name == u"annotation" || name == u"annotation-xml") continue;
+            out += u' ';
+            appendTokenText(*child, out);
+        }
+    }
+}
+
+// What a reader without MathML shows for the formula.
+std::u16string fallbackText(const DOMElement& math) {
+    const std::u16string alternative = collapsed(fromXml(math.getAttribute(u"alttext")));
+    if (!alternative.empty()) return alternative;
+    DOMNodeList* annotations = math.getElementsByTagNameNS(kMathMlNamespace, u"annotation");
+    for (XMLSize_t i = 0; i < annotations->getLength(); ++i) {
+        const std::u16string annotation = collapsed(fromXml(annotations->item(i)->getTextContent()));
+        if (!annotation.empty()) return annotation;
+    }
+    std::u16string text;
+    appendTokenText(math, text);
+    return collapsed(text);
+}
+
+// The element the fallback text stands in: a span where the formula stands among text, else a
+// div (ops:default holds elements only, which take the formula's place when it is checked).
+const char16_t* fallbackContainer(const DOMNode& parent) {
+    const XhtmlElementRule* rule = inNamespace(parent, kXhtmlNamespace) ? xhtmlElementRule(parent.getLocalName()) : nullptr;
+    return !rule || rule->allows(u"span") ? u"span" : u"div";
+}
+
+void switchMath(DOMDocument& document, DOMElement& math) {
+    DOMNode* parent = math.getParentNode();
+    DOMElement* choice = document.createElementNS(kOpsNamespace, u"ops:switch");
+    DOMElement* mathCase = document.createElementNS(kOpsNamespace, u"ops:case");
+    mathCase->setAttribute(u"required-namespace", kMathMlNamespace);
+    DOMElement* fallback = document.createElementNS(kOpsNamespace, u"ops:default");
+    DOMElement* container = document.createElementNS(kXhtmlNamespace, fallbackContainer(*parent));
+    const std::u16string text = fallbackText(math);
+    if (!text.empty()) container->appendChild(document.createTextNode(text.c_str()));
+    fallback->appendChild(container);
+    parent->insertBefore(choice, &math);
+    mathCase->appendChild(parent->removeChild(&math));
+    choice->appendChild(mathCase);
+    choice->appendChild(fallback);
+}
+
+}  // namespace
+
+void carryMath(DOMDocument& document, EpubVersion version) {
+    switch (version) {
+        case EpubVersion::Epub3: return;
+        case EpubVersion::Epub2: break;
+    }
+    std::vector<DOMElement*> formulas;
+    DOMNodeList* maths = document.getElementsByTagNameNS(kMathMlNamespace, u"math");
+    for (XMLSize_t i = 0; i < maths->getLength(); ++i) {
+        auto* math = static_cast<DOMElement*>(maths->item(i));
+        // Only the outermost formula, and once: a formula inside another goes with it.
+        bool inner = false;
+        for (const DOMNode* up = math->getParentNode(); up && !inner; up = up->getParentNode())
+            inner = inNamespace(*up, kMathMlNamespace) || inNamespace(*up, kOpsNamespace);
+        if (!inner) formulas.push_back(math);
+    }
+    for (DOMElement* math : formulas) switchMath(document, *math);
+}
+
+}  // namespace epub
