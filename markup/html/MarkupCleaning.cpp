@@ -165,6 +165,9 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyMark, no);
     tidySetCharEncoding(doc, "utf8");
     tidyOptSetBool(doc, TidyForceOutput, yes);
+    // Nobody reads Tidy's warnings, and making them cost more than the rest of the cleaning on
+    // pages that earn many: 40 000 repeats of one id took seconds, 640 000 half a minute.
+    tidyOptSetBool(doc, TidyShowWarnings, no);
     // Tidy reads an inline start tag inside an element of the same name ("<code>f(<code>x</code>)
     // + 1</code>") as the end tag of the outer one; HTML nests them.
     tidyOptSetBool(doc, TidyCoerceEndTags, no);
