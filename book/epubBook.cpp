@@ -4,6 +4,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "book/LanguageTag.h"
+#include "core/EpubVersion.h"
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
@@ -82,9 +83,16 @@ void epubBook::addResourceRoot(const std::u16string& folder) {
 
 const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
 
-// Every book is an EPUB 2 book, whose reading systems fetch nothing and which epubcheck holds to
-// carrying every resource (RSC-006, OPF-014), fonts and pictures alike.
-bool epubBook::mayLoadRemote(FileKind) const { return false; }
+bool epubBook::mayLoadRemote(FileKind kind) const {
+    switch (kBookVersion) {
+        // The reading systems of EPUB 2 fetch nothing, and epubcheck holds such a book to carrying
+        // every resource (RSC-006, OPF-014), fonts and pictures alike.
+        case EpubVersion::Epub2: return false;
+        // EPUB 3 lets a book load its fonts from the net.
+        case EpubVersion::Epub3: return kind == FileKind::Font;
+    }
+    return false;
+}
 
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
 

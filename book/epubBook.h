@@ -42,8 +42,8 @@ public:
     void addResourceRoot(const std::u16string& folder);
     const std::vector<std::u16string>& resourceRoots() const;
 
-    // Whether the book may load a resource of this kind from the net instead of carrying it.
-    // An EPUB 2 book may not: its pages and style sheets reach nothing outside the book.
+    // Whether the book may load a resource of this kind from the net instead of carrying it, as
+    // the version of EPUB it is written for has it: an EPUB 2 book may not load anything.
     bool mayLoadRemote(FileKind kind) const;
 
     std::shared_ptr<epubHtmlResource> addPage();
