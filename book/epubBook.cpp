@@ -20,6 +20,8 @@ namespace {
 
 const std::u16string customIdKey = u"Customid";
 const std::u16string resourceRootKey = u"Resourceroot";
+const std::u16string versionKey = u"Epubversion";
+const std::u16string coverKey = u"Cover";
 
 // The metadata table's bucket count. The table lists its keys in an order that follows from it,
 // and that order is the order of the metadata in content.opf.
@@ -53,6 +55,14 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
         addResourceRoot(value);
         return;
     }
+    if (normalised == versionKey) {
+        setVersion(value);
+        return;
+    }
+    if (normalised == coverKey) {
+        setCover(value);
+        return;
+    }
     auto& values = metadata_[normalised];
     if (normalised == u"Publisher") values.clear();
     // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
@@ -84,11 +94,12 @@ void epubBook::addResourceRoot(const std::u16string& folder) {
 const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
 
 bool epubBook::mayLoadRemote(FileKind kind) const {
-    switch (kBookVersion) {
+    switch (version_) {
         // The reading systems of EPUB 2 fetch nothing, and epubcheck holds such a book to carrying
         // every resource (RSC-006, OPF-014), fonts and pictures alike.
         case EpubVersion::Epub2: return false;
-        // EPUB 3 lets a book load its fonts from the net.
+        // EPUB 3 lets a book load its fonts from the net (the package declares them), and
+        // nothing else a style sheet names.
         case EpubVersion::Epub3: return kind == FileKind::Font;
     }
     return false;
@@ -100,6 +111,24 @@ std::u16string epubBook::firstLanguage() const {
     for (const auto& entry : metadata_)
         if (entry.first == u"Language" && !entry.second.empty()) return entry.second.front();
     return {};
+}
+
+EpubVersion epubBook::version() const { return version_; }
+
+void epubBook::setVersion(const std::u16string& name) {
+    const std::optional<EpubVersion> version = epubVersionNamed(name);
+    if (!version) throw epubRuntimeException(u"Not an EPUB version: \"" + name + u"\" (the versions are 2 and 3)");
+    if (*version != version_ && folder_.pageCount() > 0)
+        throw epubRuntimeException(u"EPUBVersion \"" + name + u"\" comes too late: it must be set before the first page");
+    version_ = *version;
+}
+
+void epubBook::setCover(const std::u16string& path) { cover_.emplace(path); }
+
+const epubCover* epubBook::cover() const { return cover_ ? &*cover_ : nullptr; }
+
+void epubBook::placeCover() {
+    if (cover_) cover_->place(*this);
 }
 
 std::u16string epubBook::identifier() const { return identifier_; }
@@ -118,7 +147,10 @@ void epubBook::saveResources() {
     // A page that declares no language of its own is in the book's first language.
     const std::u16string language = firstLanguage();
     const auto pages = folder_.pages(false);
-    for (const auto& page : *pages) page->setBookLanguage(language);
+    for (const auto& page : *pages) {
+        page->setBookLanguage(language);
+        page->setBookVersion(version_);
+    }
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();

@@ -2,10 +2,13 @@
 // The book being built: identifier, metadata and the working folder holding its resources.
 #include <boost/unordered_map.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "book/epubCover.h"
 #include "book/epubResourcesFolder.h"
+#include "core/EpubVersion.h"
 #include "core/FileKinds.h"
 
 namespace epub {
@@ -27,6 +30,8 @@ public:
     // The first value under CustomID (any letter case) also replaces the random identifier
     // with the name-based one of that value.
     // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
+    // "EPUBVersion" (any letter case) is no metadata either: it sets the version (below).
+    // "Cover" (any letter case) makes the picture it names the book's cover (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
     // The first value of "Language"; the default while the script has set none.
@@ -42,8 +47,24 @@ public:
     void addResourceRoot(const std::u16string& folder);
     const std::vector<std::u16string>& resourceRoots() const;
 
+    // The version of EPUB the book is written for: what its package holds and what its pages
+    // may hold. The script chooses it before the first page, since what a page brings in is
+    // decided when it is imported; raises epubRuntimeException naming a value that is not "2"
+    // or "3", and on a change once the book has a page.
+    EpubVersion version() const;
+    void setVersion(const std::u16string& name);
+
+    // The picture the script chose for the cover, checked when chosen (raises
+    // epubRuntimeException naming the path and why it is none); the last choice counts. It
+    // goes into the book, with a page of its own first in the reading order, when the book is
+    // closed (placeCover), so that it is stored once, with the pages' pictures.
+    void setCover(const std::u16string& path);
+    const epubCover* cover() const;
+    // Puts the chosen cover into the book, once; raises what adding its picture or page raises.
+    void placeCover();
+
     // Whether the book may load a resource of this kind from the net instead of carrying it, as
-    // the version of EPUB it is written for has it: an EPUB 2 book may not load anything.
+    // its version of EPUB has it: an EPUB 2 book nothing, an EPUB 3 book its fonts.
     bool mayLoadRemote(FileKind kind) const;
 
     std::shared_ptr<epubHtmlResource> addPage();
@@ -62,6 +83,8 @@ private:
     MetadataMap metadata_;
     bool languageChosen_ = false;
     std::vector<std::u16string> resourceRoots_;
+    EpubVersion version_ = kDefaultEpubVersion;
+    std::optional<epubCover> cover_;
 };
 
 }  // namespace epub

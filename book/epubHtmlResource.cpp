@@ -3,10 +3,9 @@
 
 #include "core/TextFileWriter.h"
 #include "markup/html/ElementKinds.h"
-#include "core/EpubVersion.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
-#include "markup/xhtml/MathFallback.h"
+#include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "markup/xml/XmlLibrary.h"
@@ -44,6 +43,10 @@ bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
+
+const PageFeatures& epubHtmlResource::features() const { return features_; }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -57,7 +60,8 @@ void epubHtmlResource::save() {
         }
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
-        carryMath(*page, kBookVersion);
+        formPageFor(*page, bookVersion_);
+        features_ = pageFeatures(*page);
         std::string text = serializeDocument(*page, isRawText);
         if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
         writeTextFile(fullPath(), text);

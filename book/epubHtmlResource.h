@@ -1,6 +1,8 @@
 #pragma once
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubResource.h"
+#include "core/EpubVersion.h"
+#include "markup/xhtml/PageFeatures.h"
 #include "markup/xhtml/XhtmlParsing.h"
 
 namespace epub {
@@ -26,11 +28,17 @@ public:
     bool saveFailed() const;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
+    // The version of EPUB the page is saved for (PageVersion.h); EPUB 2 until it is set.
+    void setBookVersion(EpubVersion version);
+    // What the page held as it was last saved: what the package declares of it.
+    const PageFeatures& features() const;
 
 private:
     DocumentPtr document_;
     RenamedIds renamedIds_;
     std::u16string bookLanguage_;
+    EpubVersion bookVersion_ = kDefaultEpubVersion;
+    PageFeatures features_;
     bool saveFailed_ = false;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 // The version of EPUB a book is written for, where what a page may hold depends on it.
+#include <optional>
+#include <string>
+
 namespace epub {
 
 enum class EpubVersion {
@@ -7,7 +10,10 @@ enum class EpubVersion {
     Epub3,  // XHTML5 pages, which hold MathML as it is
 };
 
-// The version every book is written for.
-constexpr EpubVersion kBookVersion = EpubVersion::Epub2;
+// The version of a book whose script asks for none.
+constexpr EpubVersion kDefaultEpubVersion = EpubVersion::Epub2;
+
+// The version a script names: "2" or "3", exactly; none for any other text.
+std::optional<EpubVersion> epubVersionNamed(const std::u16string& name);
 
 }  // namespace epub

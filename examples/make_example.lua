@@ -1,7 +1,8 @@
 -- Builds the example book from the sample content in examples/, prints where it is and, when
 -- epubcheck is installed, validates it.
---   build/epubhost examples/make_example.lua [TARGET]
--- TARGET defaults to build/example.epub in the repository.
+--   build/epubhost examples/make_example.lua [TARGET [EPUB_VERSION]]
+-- TARGET defaults to build/example.epub in the repository, EPUB_VERSION to 2 (the version every
+-- reading system reads); 3 makes an EPUB 3 book.
 -- The path with its "." steps and "folder/.." pairs taken out, as one would type it.
 local function normalised(path)
   local absolute = path:sub(1, 1) == "/"
@@ -20,6 +21,7 @@ end
 
 local examples = (arg[0]:match("^(.*)/[^/]*$") or ".")
 local target = arg[1] or normalised(examples .. "/../build/example.epub")
+local version = arg[2] or "2"
 local epubcheck = "/usr/share/java/epubcheck.jar"
 
 local results = {}
@@ -47,7 +49,11 @@ local pages = {
 
 local book = MakeEPub(target)
 if not book then error("could not start a book for " .. target) end
+-- The version comes first: it decides what the pages may bring in.
+if not book:SetMetadata("EPUBVersion", version) then error("no EPUB version " .. version) end
 book:SetMetadata("Title", "A Week on the Coast")
+-- The harbour photo is the cover too; the book holds it once.
+book:SetMetadata("Cover", examples .. "/photo-harbour.jpg")
 book:SetMetadata("Author", "Ellen Marsh")
 book:SetMetadata("Subject", "Travel")
 book:SetMetadata("Description", "Three short chapters and two photographs: an example book.")

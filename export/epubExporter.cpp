@@ -14,6 +14,7 @@
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
 #include "package/epubNCXmaker.h"
+#include "package/epubNavMaker.h"
 #include "package/epubOPFmaker.h"
 #include "package/PageLinkRewriter.h"
 #include "platform/DirectoryListing.h"
@@ -252,16 +253,22 @@ void epubExporter::exportBook() {
     const std::u16string root = book_->workingFolderPath();
     // Each file is written beside its place and renamed there whole (writeTextFile).
     writeTextFile(root + u"/META-INF/container.xml", containerText);
+    // The cover goes in with its page, before anything lists the pages.
+    book_->placeCover();
     // Every page is in the book now, so the links between them can be made to lead there.
     PageLinkRewriter(book_->folder()).rewriteAll();
     // The NCX comes first: building it gives the headings of the pages their ids.
-    epubNCXmaker(book_, root + u"/OEBPS/toc.ncx").make();
-    epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
+    epubNCXmaker ncx(book_, root + u"/OEBPS/toc.ncx");
+    ncx.make();
     book_->saveResources();
     // A page left unwritten would go into the book as its placeholder, and the book out as whole.
     const auto pages = book_->folder().pages(false);
     for (const auto& page : *pages)
         if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
+    // The package declares what the saved pages hold.
+    epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
+    if (book_->version() == EpubVersion::Epub3)
+        epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
     packFolder(root, targetPath_, cancelled_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);

@@ -1,13 +1,16 @@
 // The heading scan behind the table of contents.
 #include "package/HtmlHeadings.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubHtmlResource.h"
 #include "package/DocumentIds.h"
 #include "platform/Decimal.h"
+#include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -80,6 +83,7 @@ std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageLi
             htmlHead record;
             record.resource = page;
             record.element = element;
+            record.level = static_cast<unsigned>(element->getNodeName()[1] - u'0');
             // A title attribute is the author's own label.
             record.text = wide(element->hasAttribute(u"title") ? element->getAttribute(u"title")
                                                                 : element->getTextContent());
@@ -95,6 +99,39 @@ std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageLi
         }
     }
     return result;
+}
+
+std::vector<htmlHead> nestHeadings(const std::vector<htmlHead>& flat) {
+    std::vector<htmlHead> tree;
+    // The open headings from the top down. A heading's list of children only grows while it is
+    // the last of these, so the records above it in the path stay where they are.
+    std::vector<std::pair<htmlHead*, unsigned>> path;
+    for (const htmlHead& record : flat) {
+        const unsigned level = record.wholePage ? 1 : record.level;
+        while (!path.empty() && path.back().second >= level) path.pop_back();
+        std::vector<htmlHead>& siblings = path.empty() ? tree : path.back().first->children;
+        siblings.push_back(record);
+        // A page without headings holds no sections: what follows it starts at the top.
+        if (!record.wholePage) path.emplace_back(&siblings.back(), level);
+    }
+    return tree;
+}
+
+std::u16string linkOf(const htmlHead& heading) {
+    std::u16string link = platform::relativeUrl(heading.resource->relativePath());
+    if (heading.wholePage || !heading.element) return link;
+    const XMLCh* id = heading.element->getAttribute(u"id");
+    if (id && *id) {
+        link += u'#';
+        link += id;
+    }
+    return link;
+}
+
+unsigned headingDepth(const std::vector<htmlHead>& headings) {
+    unsigned depth = 0;
+    for (const htmlHead& heading : headings) depth = std::max(depth, 1 + headingDepth(heading.children));
+    return depth;
 }
 
 }  // namespace HtmlHeadings

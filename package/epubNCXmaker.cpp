@@ -1,6 +1,8 @@
 // The NCX 2005-1 navigation document, built from the heading scan.
 #include "package/epubNCXmaker.h"
 
+#include <algorithm>
+
 #include "book/epubHtmlResource.h"
 #include "package/epubOPFmaker.h"
 #include "platform/Decimal.h"
@@ -24,34 +26,42 @@ std::u16string titleText(const epubBook& book) {
     return text;
 }
 
-std::u16string linkOf(const HtmlHeadings::htmlHead& heading) {
-    std::u16string link = platform::relativeUrl(heading.resource->relativePath());
-    if (heading.wholePage || !heading.element) return link;
-    const XMLCh* id = heading.element->getAttribute(u"id");
-    if (id && *id) {
-        link += u'#';
-        link += id;
-    }
-    return link;
-}
-
 }  // namespace
 
 epubNCXmaker::epubNCXmaker(std::shared_ptr<epubBook> book, const std::u16string& path)
     : xmlpart<epubBook>(path, std::move(book)),
-      headings_(HtmlHeadings::scanHeadings(this->book->folder().pages(true))) {}
+      headings_(HtmlHeadings::scanHeadings(contentPages(*this->book))) {
+    if (this->book->version() == EpubVersion::Epub3)
+        headings_ = std::make_shared<std::vector<HtmlHeadings::htmlHead>>(HtmlHeadings::nestHeadings(*headings_));
+}
+
+std::shared_ptr<HtmlHeadings::PageList> epubNCXmaker::contentPages(const epubBook& book) {
+    auto pages = book.folder().pages(true);
+    if (const epubCover* cover = book.cover())
+        if (cover->page()) pages->erase(std::remove(pages->begin(), pages->end(), cover->page()), pages->end());
+    return pages;
+}
+
+const std::vector<HtmlHeadings::htmlHead>& epubNCXmaker::contents() const { return *headings_; }
 
 void epubNCXmaker::make() {
-    addMarkup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-              u"<!DOCTYPE ncx PUBLIC \"-//NISO//DTD ncx 2005-1//EN\"\n"
-              u"   \"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\"");
+    const bool epub3 = book->version() == EpubVersion::Epub3;
+    if (epub3) {
+        // An EPUB 3 package document names no document type by its public identifier.
+        addMarkup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?");
+    } else {
+        addMarkup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                  u"<!DOCTYPE ncx PUBLIC \"-//NISO//DTD ncx 2005-1//EN\"\n"
+                  u"   \"http://www.daisy.org/z3986/2005/ncx-2005-1.dtd\"");
+    }
     startElement(u"", u"ncx");
     addAttribute(u"xmlns", ncxNamespace);
     addAttribute(u"version", u"2005-1");
 
     startElement(u"", u"head");
     writeMeta(u"dtb:uid", epubOPFmaker::uniqueIdentifier(*book));
-    writeMeta(u"dtb:depth", u"1");
+    // The EPUB 2 table is flat, and has always said so whatever it held.
+    writeMeta(u"dtb:depth", epub3 ? platform::wideDecimal(std::max(1u, HtmlHeadings::headingDepth(*headings_))) : u"1");
     writeMeta(u"dtb:totalPageCount", u"0");
     writeMeta(u"dtb:maxPageNumber", u"0");
     endElement();
@@ -97,7 +107,7 @@ void epubNCXmaker::writePoint(const std::u16string& number, const std::u16string
 }
 
 void epubNCXmaker::writeNavPoint(const HtmlHeadings::htmlHead& heading, unsigned long& playOrder) {
-    writePoint(platform::wideDecimal(playOrder++), heading.text, linkOf(heading));
+    writePoint(platform::wideDecimal(playOrder++), heading.text, HtmlHeadings::linkOf(heading));
     for (const auto& child : heading.children) writeNavPoint(child, playOrder);
     endElement();
 }

@@ -16,6 +16,14 @@ public:
     epubNCXmaker(std::shared_ptr<epubBook> book, const std::u16string& path);
     void make() override;
 
+    // The table of contents: a record per heading of the pages (or per page without one), in
+    // reading order; the cover page has none. Flat in an EPUB 2 book, as its NCX has always been;
+    // nested by heading level in an EPUB 3 book, whose navigation document lists the same.
+    const std::vector<HtmlHeadings::htmlHead>& contents() const;
+
+    // The pages of the reading order that the table of contents covers: all but the cover page.
+    static std::shared_ptr<HtmlHeadings::PageList> contentPages(const epubBook& book);
+
 private:
     void writeMeta(const std::u16string& name, const std::u16string& content);
     void writeText(const std::u16string& text);

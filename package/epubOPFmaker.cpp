@@ -1,9 +1,18 @@
-// The OPF 2.0 package document: metadata, manifest and spine.
+// The package document: metadata, manifest and spine, in the OPF 2.0 form of an EPUB 2 book or
+// the package 3.0 form of an EPUB 3 book.
 #include "package/epubOPFmaker.h"
 
+#include <algorithm>
+#include <sys/stat.h>
+#include <ctime>
+#include <system_error>
 #include <vector>
 
 #include "book/epubHtmlResource.h"
+#include "core/epubExceptions.h"
+#include "core/SizeLimits.h"
+#include "markup/css/CssReferences.h"
+#include "package/epubNavMaker.h"
 #include "core/FileKinds.h"
 #include "package/BookAccessibility.h"
 #include "package/DublinCoreElements.h"
@@ -11,6 +20,9 @@
 #include "platform/Decimal.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
+#include "platform/ResolvedReference.h"
+#include "platform/SourceDateEpoch.h"
+#include "platform/RegularFile.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -65,7 +77,63 @@ std::u16string upperScheme(std::u16string name) {
     return name;
 }
 
+// EPUB 3: the dcterms property of a date's event, for the dates after the one dc:date holds.
+std::u16string dateProperty(const std::u16string& event) {
+    static const std::pair<std::u16string, std::u16string> table[] = {
+        {u"creation", u"dcterms:created"},     {u"issue", u"dcterms:issued"},
+        {u"submission", u"dcterms:dateSubmitted"}, {u"acceptance", u"dcterms:dateAccepted"},
+        {u"copyright", u"dcterms:dateCopyrighted"}, {u"availability", u"dcterms:available"}};
+    const std::u16string lower = platform::asciiLower(event);
+    for (const auto& [name, property] : table)
+        if (lower == name) return property;
+    return u"dcterms:date";
+}
+
+// EPUB 3: "urn:isbn:..." for an ISBN as given, unless it is given as that URN already.
+std::u16string urnOf(const std::u16string& scheme, const std::u16string& value) {
+    const std::u16string prefix = u"urn:" + scheme + u":";
+    return platform::asciiLower(value.substr(0, prefix.size())) == prefix ? value : prefix + value;
+}
+
+// The identifier type of a DOI in the code list the package refers to (ONIX list 5).
+const char16_t kDoiIdentifierType[] = u"06";
+
+// Whether the style sheet at `path`, the book's own copy, loads anything from outside the book.
+bool styleSheetLoadsRemote(const std::u16string& path) {
+    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
+    if (!file.valid()) return false;
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0) return false;
+    std::string css(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), kStyleSheetSizeLimit)), '\0');
+    css.resize(platform::readAt(file.get(), 0, &css[0], css.size()));
+    bool remote = false;
+    rewriteCssReferences(css, [&remote](const std::string& url, bool) {
+        remote = remote || platform::resolveReference(url, "/").kind == platform::ResolvedReference::Kind::Remote;
+        return CssRewrite{};
+    });
+    return remote;
+}
+
+// The form the package gives a time: UTC, to the second, in the years it can write.
+std::u16string packageTime(std::time_t seconds) {
+    constexpr int lastYear = 9999;
+    std::tm utc{};
+    char text[32];
+    if (!gmtime_r(&seconds, &utc) || utc.tm_year + 1900 > lastYear) return u"9999-12-31T23:59:59Z";
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return platform::fromUtf8(text);
+}
+
 }  // namespace
+
+std::u16string epubOPFmaker::modifiedTime() {
+    try {
+        const auto seconds = platform::sourceDateEpoch();
+        return packageTime(seconds ? *seconds : std::time(nullptr));
+    } catch (const std::system_error& e) {
+        throw epubRuntimeException(platform::fromUtf8(e.what()));
+    }
+}
 
 epubOPFmaker::epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string& path)
     : xmlpart<epubBook>(path, std::move(book)),
@@ -97,31 +165,58 @@ const std::u16string& epubOPFmaker::idOf(const std::u16string& fileName) {
 }
 
 void epubOPFmaker::make() {
+    epub3_ = book->version() == EpubVersion::Epub3;
+    // The navigation document's id is taken before any file's.
+    if (epub3_) usedIds_.insert(epubNavMaker::kManifestId);
     addMarkup(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?");
     startElement(u"", u"package");
     addAttribute(u"xmlns", opfNamespace);
     addAttribute(u"unique-identifier", u"BookID");
-    addAttribute(u"version", u"2.0");
+    addAttribute(u"version", epub3_ ? u"3.0" : u"2.0");
+    // The language of the package's own text (its titles, descriptions).
+    const std::u16string language = book->firstLanguage();
+    if (epub3_ && !language.empty()) addAttribute(u"xml:lang", language);
 
     startElement(u"", u"metadata");
     addAttribute(u"xmlns:dc", dcNamespace);
-    addAttribute(u"xmlns:opf", opfNamespace);
+    if (!epub3_) addAttribute(u"xmlns:opf", opfNamespace);
     writeIdentifiers();
     // A package must have a title; a book without one is called what its table of contents
     // calls it.
     if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
     for (const auto& entry : book->metadata())
-        for (const auto& value : entry.second) writeMetadataValue(entry.first, value);
+        for (const auto& value : entry.second)
+            epub3_ ? writeMetadataValue3(entry.first, value) : writeMetadataValue(entry.first, value);
     writeAccessibility();
+    // Reading systems of both versions find the cover picture by this entry.
+    if (const epubCover* cover = book->cover())
+        if (cover->image()) writeMeta(u"cover", idOf(cover->image()->fileName()));
+    if (epub3_) writeProperty(u"dcterms:modified", modifiedTime());
     endElement();
 
     writeManifest();
     writeSpine();
+    // EPUB 3 has landmarks in the navigation document instead.
+    if (!epub3_) writeGuide();
     finish();
 }
 
 void epubOPFmaker::writeIdentifiers() {
     const auto* custom = customIdentifiers(*book);
+    if (epub3_) {
+        // Package 3.0 has no scheme attribute: the URN says what the identifier is.
+        startElement(u"dc", u"identifier");
+        if (!custom) addAttribute(u"id", u"BookID");
+        addText(u"urn:uuid:" + book->identifier());
+        endElement();
+        if (custom) {
+            startElement(u"dc", u"identifier");
+            addAttribute(u"id", u"BookID");
+            addText(firstOf(*custom));
+            endElement();
+        }
+        return;
+    }
 
     startElement(u"dc", u"identifier");
     if (!custom) addAttribute(u"id", u"BookID");
@@ -171,8 +266,65 @@ void epubOPFmaker::writeMetadataValue(const std::u16string& key, const std::u16s
     }
 }
 
+void epubOPFmaker::writeMetadataValue3(const std::u16string& key, const std::u16string& value) {
+    if (key.empty() || value.empty()) return;
+    const std::u16string name = platform::asciiLower(key);
+
+    auto role = roleCodes().find(key);
+    if (role != roleCodes().end() && key != u"Publisher") {
+        const std::u16string id = writeRefinable(u"creator", u"creator", value);
+        writeProperty(u"role", role->second, id, u"marc:relators");
+    } else if (key == u"Language") {
+        writeTextElement(u"dc", u"language", u"", u"", value);
+    } else if (name == u"isbn" || name == u"issn") {
+        writeTextElement(u"dc", u"identifier", u"", u"", urnOf(name, value));
+    } else if (name == u"doi") {
+        const std::u16string id = writeRefinable(u"identifier", u"doi", value);
+        writeProperty(u"identifier-type", kDoiIdentifierType, id, u"onix:codelist5");
+    } else if (isCustomIdKey(key) || !BookAccessibility::propertyOfKey(key).empty()) {
+        return;
+    } else if (key.find(u"Date") != std::u16string::npos) {
+        // One dc:date, the date of publication; the other dates by what they are.
+        const std::u16string event = dateEvent(key);
+        if (event == u"publication" && !dateWritten_) {
+            dateWritten_ = true;
+            writeTextElement(u"dc", u"date", u"", u"", value);
+        } else {
+            writeProperty(dateProperty(event), value);
+        }
+    } else if (isDublinCoreElement(name)) {
+        writeTextElement(u"dc", name, u"", u"", value);
+    } else {
+        // The meta element of OPF 2.0, which package 3.0 keeps for what it has no property for.
+        writeMeta(key, value);
+    }
+}
+
+std::u16string epubOPFmaker::writeRefinable(const std::u16string& name, const std::u16string& base,
+                                            const std::u16string& text) {
+    std::u16string id;
+    for (unsigned number = 1; id.empty() || usedIds_.count(id); ++number) id = base + platform::wideDecimal(number);
+    usedIds_.insert(id);
+    startElement(u"dc", name);
+    addAttribute(u"id", id);
+    addText(text);
+    endElement();
+    return id;
+}
+
+void epubOPFmaker::writeProperty(const std::u16string& property, const std::u16string& value,
+                                 const std::u16string& refines, const std::u16string& scheme) {
+    startElement(u"", u"meta");
+    if (!refines.empty()) addAttribute(u"refines", u"#" + refines);
+    addAttribute(u"property", property);
+    if (!scheme.empty()) addAttribute(u"scheme", scheme);
+    addText(value);
+    endElement();
+}
+
 void epubOPFmaker::writeAccessibility() {
-    for (const auto& entry : BookAccessibility(*book).entries()) writeMeta(entry.name, entry.value);
+    for (const auto& entry : BookAccessibility(*book).entries())
+        epub3_ ? writeProperty(entry.name, entry.value) : writeMeta(entry.name, entry.value);
 }
 
 void epubOPFmaker::writeMeta(const std::u16string& name, const std::u16string& content) {
@@ -190,15 +342,51 @@ void epubOPFmaker::writeManifest() {
     addAttribute(u"media-type", mediaTypeOf(u"toc.ncx"));
     endElement();
 
-    const auto relativePaths = book->folder().relativePaths();
-    for (const auto& relativePath : *relativePaths) {
+    if (epub3_) {
+        startEmptyElement(u"item");
+        addAttribute(u"id", epubNavMaker::kManifestId);
+        addAttribute(u"href", epubNavMaker::kFileName);
+        addAttribute(u"media-type", mediaTypeOf(epubNavMaker::kFileName));
+        addAttribute(u"properties", u"nav");
+        endElement();
+    }
+
+    // In the order of their paths: every "Images/..." before every "Text/...".
+    auto resources = book->folder().allResources();
+    std::vector<std::pair<std::u16string, const epubResource*>> items;
+    items.reserve(resources->size());
+    for (const auto& resource : *resources) items.emplace_back(resource->relativePath(), resource.get());
+    std::sort(items.begin(), items.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [relativePath, resource] : items) {
         startEmptyElement(u"item");
         addAttribute(u"id", idOf(platform::fileNameOf(relativePath)));
         addAttribute(u"href", platform::relativeUrl(relativePath));
         addAttribute(u"media-type", mediaTypeOf(relativePath));
+        if (epub3_) {
+            const std::u16string properties = propertiesOf(*resource);
+            if (!properties.empty()) addAttribute(u"properties", properties);
+        }
         endElement();
     }
     endElement();
+}
+
+std::u16string epubOPFmaker::propertiesOf(const epubResource& resource) const {
+    std::vector<std::u16string> properties;
+    const epubCover* cover = book->cover();
+    if (cover && cover->image().get() == &resource) properties.push_back(u"cover-image");
+    if (const auto* page = dynamic_cast<const epubHtmlResource*>(&resource)) {
+        const PageFeatures& features = page->features();
+        if (features.mathml) properties.push_back(u"mathml");
+        if (features.remoteResources) properties.push_back(u"remote-resources");
+        if (features.svg) properties.push_back(u"svg");
+    } else if (resource.kind() == ResourceKind::Style && styleSheetLoadsRemote(resource.fullPath())) {
+        properties.push_back(u"remote-resources");
+    }
+    std::u16string text;
+    for (const auto& property : properties) text += (text.empty() ? u"" : u" ") + property;
+    return text;
 }
 
 void epubOPFmaker::writeSpine() {
@@ -210,6 +398,26 @@ void epubOPFmaker::writeSpine() {
         addAttribute(u"idref", idOf(page->fileName()));
         endElement();
     }
+    // The landmarks lead to the table of contents, which only an item of the spine may be; out of
+    // the reading order, as no page of the book.
+    if (epub3_) {
+        startEmptyElement(u"itemref");
+        addAttribute(u"idref", epubNavMaker::kManifestId);
+        addAttribute(u"linear", u"no");
+        endElement();
+    }
+    endElement();
+}
+
+void epubOPFmaker::writeGuide() {
+    const epubCover* cover = book->cover();
+    if (!cover || !cover->page()) return;
+    startElement(u"", u"guide");
+    startEmptyElement(u"reference");
+    addAttribute(u"type", u"cover");
+    addAttribute(u"title", u"Cover");
+    addAttribute(u"href", platform::relativeUrl(cover->page()->relativePath()));
+    endElement();
     endElement();
 }
 

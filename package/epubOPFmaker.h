@@ -1,11 +1,13 @@
 #pragma once
-// The OPF 2.0 package document: metadata, manifest and spine.
+// The package document: metadata, manifest and spine, in the OPF 2.0 form of an EPUB 2 book or
+// the package 3.0 form of an EPUB 3 book.
 #include <boost/unordered_map.hpp>
 #include <boost/unordered_set.hpp>
 #include <memory>
 #include <string>
 
 #include "book/epubBook.h"
+#include "book/epubResource.h"
 #include "package/xmlpart.h"
 
 namespace epub {
@@ -15,6 +17,7 @@ public:
     epubOPFmaker(std::shared_ptr<epubBook> book, const std::u16string& path);
     void make() override;
 
+    // Written after the pages are saved: the manifest declares what each page holds.
     // The title of a book whose script set none, in the package and in the table of contents.
     static constexpr const char16_t* untitled = u"UNKNOWN";
 
@@ -27,14 +30,30 @@ public:
     // character a name cannot start with (a digit, "-", "."). The same for the same file name.
     static std::u16string xmlId(const std::u16string& fileName);
 
+    // The time an EPUB 3 package says it was last changed (dcterms:modified): SOURCE_DATE_EPOCH's
+    // when it is set, so that a reproducible book stays the same bytes, else now; in the form the
+    // package asks for ("2024-03-01T12:00:00Z"). Raises epubRuntimeException for a malformed
+    // SOURCE_DATE_EPOCH.
+    static std::u16string modifiedTime();
+
 private:
     void writeIdentifiers();
     void writeMetadataValue(const std::u16string& key, const std::u16string& value);
-    // The accessibility properties, in the meta elements EPUB 2 packages carry them in.
+    // EPUB 3: the same values in the forms of package 3.0 (refines, properties).
+    void writeMetadataValue3(const std::u16string& key, const std::u16string& value);
+    // The accessibility properties, in the meta elements the package version carries them in.
     void writeAccessibility();
     void writeMeta(const std::u16string& name, const std::u16string& content);
+    // EPUB 3: <meta property="..."> with the value as its text, refining `refines` if not empty.
+    void writeProperty(const std::u16string& property, const std::u16string& value,
+                       const std::u16string& refines = {}, const std::u16string& scheme = {});
+    // EPUB 3: an element with an id of its own, numbered after `base`, for refines to name.
+    std::u16string writeRefinable(const std::u16string& name, const std::u16string& base, const std::u16string& text);
     void writeManifest();
+    // The manifest properties of an EPUB 3 item: the cover picture, what a page or style sheet holds.
+    std::u16string propertiesOf(const epubResource& resource) const;
     void writeSpine();
+    void writeGuide();
     void writeTextElement(const std::u16string& prefix, const std::u16string& name,
                           const std::u16string& attribute, const std::u16string& attributeValue,
                           const std::u16string& text);
@@ -46,6 +65,8 @@ private:
 
     boost::unordered_map<std::u16string, std::u16string> ids_;
     boost::unordered_set<std::u16string> usedIds_;
+    bool epub3_ = false;
+    bool dateWritten_ = false;
 };
 
 }  // namespace epub

@@ -1,5 +1,6 @@
 #pragma once
-// content.opf: "dc:identifier" texts with "urn:uuid" are masked before the comparison.
+// content.opf: "dc:identifier" texts with "urn:uuid" and the dcterms:modified time are masked
+// before the comparison.
 #include "tools/CXMLComparator.h"
 
 namespace epub {

@@ -27,3 +27,5 @@ protected:
 
 // The text that replaces a generated identifier in both documents.
 inline constexpr const char* kMaskedIdentifier = "GUID_was_here";
+// The text that replaces the time of the export in both documents.
+inline constexpr const char* kMaskedTime = "time_was_here";

@@ -33,7 +33,8 @@ std::string fileNameOf(std::string name) {
 
 const CComparator& comparatorFor(const std::string& name, const CComparatorSet& comparators) {
     const std::string fileName = fileNameOf(name);
-    if (fileName == "toc.ncx") return comparators.tocNcx;
+    // The navigation document of an EPUB 3 book is compared as its NCX is.
+    if (fileName == "toc.ncx" || fileName == "nav.xhtml") return comparators.tocNcx;
     if (fileName == "content.opf") return comparators.contentOpf;
     return comparators.binary;
 }

@@ -9,7 +9,8 @@
 
 namespace epub {
 
-// The comparators of one comparison: ordinary entries, "content.opf" and "toc.ncx".
+// The comparators of one comparison: ordinary entries, "content.opf", and the navigation
+// documents "toc.ncx" and "nav.xhtml".
 struct CComparatorSet {
     CBinaryComparator binary;
     CEPubContentOpfComarator contentOpf;

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "markup/css/PresentationalStyles.h"
-#include "markup/html/ElementKinds.h"
+#include "markup/css/StyleHints.h"
 #include "markup/css/StyleRuleText.h"
+#include "markup/html/ElementKinds.h"
 #include "markup/xhtml/AttributeValues.h"
 #include "markup/xhtml/FormControls.h"
 #include "markup/xhtml/XhtmlElementTable.h"
@@ -187,7 +188,7 @@ std::u16string_view requiredDefault(std::u16string_view name, bool& found) {
 
 class PageRepair {
 public:
-    explicit PageRepair(DOMDocument& document) : document_(document), madeRules_(madeRuleProperties(document)) {
+    explicit PageRepair(DOMDocument& document) : document_(document), styles_(document) {
         const XhtmlElementRule* head = xhtmlElementRule(u"head");
         const XhtmlElementRule* div = xhtmlElementRule(u"div");
         for (const char16_t* const* name = head->children; *name; ++name)
@@ -498,7 +499,7 @@ private:
             }
             element.removeAttributeNode(attribute)->release();
         }
-        if (!hints.empty()) addHints(element, name, hints);
+        if (!hints.empty()) styles_.add(element, name, hints);
         for (std::size_t i = 0; i < rule.attributeCount; ++i) {
             const XhtmlAttributeRule& attribute = rule.attributes[i];
             if (!attribute.required || element.hasAttribute(attribute.name)) continue;
@@ -510,55 +511,8 @@ private:
         return true;
     }
 
-    // Presentational hints lose against the author's style: against the rules the cleaning
-    // made from the element's style attribute and against what is left of that attribute. The
-    // hints that no such declaration overrides go first in the element's style.
-    void addHints(DOMElement& element, std::u16string_view name, const std::vector<std::u16string>& hints) {
-        const std::u16string own = fromXml(element.getAttribute(kStyle));
-        std::unordered_set<std::u16string> set = propertiesOf(own);
-        for (const std::u16string& token : classes(element)) {
-            const auto found = madeRules_.find(std::u16string(name) + u"." + token);
-            if (found != madeRules_.end()) set.insert(found->second.begin(), found->second.end());
-        }
-        std::u16string declarations;
-        for (const std::u16string& hint : hints) {
-            for (const StyleDeclaration& declaration : declarationsOf(hint)) {
-                if (isOverridden(declaration.property, set)) continue;
-                if (!declarations.empty()) declarations += u"; ";
-                declarations += declaration.text;
-            }
-        }
-        if (declarations.empty()) return;
-        if (!isBlank(own.c_str())) declarations += u"; " + own;
-        element.setAttribute(kStyle, declarations.c_str());
-    }
-
-    // Whether the property or a shorthand of it ("margin" for "margin-left") is set.
-    static bool isOverridden(std::u16string_view property, const std::unordered_set<std::u16string>& set) {
-        for (std::size_t end = property.size(); end > 0;) {
-            if (set.count(std::u16string(property.substr(0, end)))) return true;
-            end = property.rfind(u'-', end - 1);
-            if (end == std::u16string_view::npos) break;
-        }
-        return false;
-    }
-
-    static std::vector<std::u16string> classes(const DOMElement& element) {
-        std::vector<std::u16string> out;
-        std::u16string token;
-        for (char16_t c : fromXml(element.getAttribute(u"class")) + u" ") {
-            if (isSpace(c)) {
-                if (!token.empty()) out.push_back(token);
-                token.clear();
-            } else {
-                token += c;
-            }
-        }
-        return out;
-    }
-
     DOMDocument& document_;
-    const MadeRuleProperties madeRules_;
+    const StyleHints styles_;
     // What only the head may hold (title, style, ...): its text would make no sense elsewhere.
     std::unordered_set<std::u16string> headOnly_;
 };

@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/interprocess/sync/named_mutex.hpp>
 #include <regex>
+#include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
@@ -14,6 +15,7 @@
 #include "book/epubResource.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
+#include "support/FixturePaths.h"
 
 namespace {
 
@@ -130,6 +132,92 @@ TEST_F(Book, ResourceRootsAreFoldersNotMetadata) {
         }
     }
     EXPECT_EQ(book.resourceRoots(), Values{u16(fs::canonical(workDir() + "/real").string())});
+    EXPECT_EQ(book.metadata(), before);
+}
+
+// The version is no metadata: "2" or "3" in any key case, chosen before the first page, since
+// what a page brings in is decided when it is imported; any other value is refused by name.
+TEST_F(Book, VersionIsChosenBeforeTheFirstPage) {
+    epub::epubBook book;
+    const epub::epubBook::MetadataMap before = book.metadata();
+    EXPECT_EQ(book.version(), epub::EpubVersion::Epub2);
+    book.addMetadata(u"EPUBVERSION", u"3");
+    EXPECT_EQ(book.version(), epub::EpubVersion::Epub3);
+    book.addMetadata(u"epubversion", u"2");
+    EXPECT_EQ(book.version(), epub::EpubVersion::Epub2);
+    const std::pair<std::u16string, std::u16string> refused[] = {
+        {u"4", u"Not an EPUB version: \"4\" (the versions are 2 and 3)"},
+        {u"3.0", u"Not an EPUB version: \"3.0\" (the versions are 2 and 3)"},
+        {u" 3", u"Not an EPUB version: \" 3\" (the versions are 2 and 3)"},
+        {u"", u"Not an EPUB version: \"\" (the versions are 2 and 3)"},
+    };
+    for (const auto& [value, message] : refused) {
+        try {
+            book.addMetadata(u"EPUBVersion", value);
+            ADD_FAILURE() << "accepted " << u8(value);
+        } catch (const epub::epubRuntimeException& e) {
+            EXPECT_EQ(message, e.message());
+        }
+    }
+    book.addPage();
+    book.addMetadata(u"EPUBVersion", u"2");  // the version it has
+    try {
+        book.addMetadata(u"EPUBVersion", u"3");
+        ADD_FAILURE() << "changed after a page";
+    } catch (const epub::epubRuntimeException& e) {
+        EXPECT_EQ(u"EPUBVersion \"3\" comes too late: it must be set before the first page", std::u16string(e.message()));
+    }
+    EXPECT_EQ(book.version(), epub::EpubVersion::Epub2);
+    EXPECT_EQ(book.metadata(), before);
+}
+
+// A cover is checked when the script names it; what it cannot be is refused, naming the file and
+// why, and the book is as it was: no cover, nothing copied, no metadata.
+TEST_F(Book, CoverMustBeAPictureTheBookCanCarry) {
+    const std::string dir = workDir();
+    testsupport::writeFile(dir + "/cover.png", testsupport::readFile(testsupport::fixture("small.png")));
+    testsupport::writeFile(dir + "/text.jpg", "not a picture at all");
+    testsupport::writeFile(dir + "/picture.txt", testsupport::readFile(testsupport::fixture("small.jpg")));
+    testsupport::writeFile(dir + "/bitmap.png", "BM" + std::string(64, '\0'));
+    fs::create_directories(dir + "/folder.jpg");
+    mkfifo((dir + "/pipe.jpg").c_str(), 0600);
+    fs::create_symlink("/proc/self/environ", dir + "/environ.jpg");
+    const std::pair<std::string, std::string> refused[] = {
+        {dir + "/missing.jpg", "no such file"},
+        {"", "no such file"},
+        {dir + "/folder.jpg", "a folder, not a picture"},
+        {dir + "/pipe.jpg", "not a regular file"},
+        {dir + "/environ.jpg", "a file of the system, not a picture"},
+        {dir + "/text.jpg", "its bytes are not those of a picture"},
+        {dir + "/picture.txt", "its name is no picture's (.jpg, .jpeg, .png, .gif, .svg)"},
+        {dir + "/bitmap.png", "BMP pictures go into no book without a fallback"},
+    };
+    epub::epubBook book;
+    const epub::epubBook::MetadataMap before = book.metadata();
+    for (const auto& [path, why] : refused) {
+        try {
+            book.addMetadata(u"Cover", u16(path));
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const epub::epubRuntimeException& e) {
+            EXPECT_EQ("Can't make \"" + path + "\" the cover: " + why, platform::toUtf8(e.message()));
+        }
+        EXPECT_EQ(book.cover(), nullptr) << path;
+    }
+    EXPECT_EQ(book.metadata(), before);
+    EXPECT_TRUE(book.folder().allResources()->empty());
+
+    // The last choice counts, and goes in when the cover is placed, once, with its page first.
+    book.addMetadata(u"Cover", u16(dir + "/cover.png"));
+    book.addMetadata(u"COVER", u16(testsupport::fixture("tiny.jpg")));
+    book.addPage();
+    book.placeCover();
+    book.placeCover();
+    ASSERT_NE(book.cover(), nullptr);
+    EXPECT_EQ(book.cover()->image()->relativePath(), u"Images/secimage.jpg");
+    EXPECT_EQ(book.folder().allResources()->size(), 3u);
+    const auto pages = book.folder().pages(true);
+    EXPECT_EQ(pages->front(), book.cover()->page());
+    EXPECT_EQ(pages->front()->relativePath(), u"Text/Cover.xhtml");
     EXPECT_EQ(book.metadata(), before);
 }
 

@@ -34,8 +34,9 @@ void addPage(epub::epubBook& book, const char* markup) {
 
 }  // namespace
 
-std::shared_ptr<epub::epubBook> makeSampleBook() {
+std::shared_ptr<epub::epubBook> makeSampleBook(const std::u16string& version) {
     auto book = std::make_shared<epub::epubBook>();
+    book->addMetadata(u"EPUBVersion", version);
     book->addMetadata(u"title", u"Test Book");
     book->addMetadata(u"creator", u"A. Writer");
     addPage(*book, firstPage);

@@ -21,7 +21,7 @@ using testsupport::runCommand;
 using testsupport::writeNoiseFile;
 
 // Two pages, the first with two headings, the second showing one JPEG image; title "Test Book".
-std::shared_ptr<epub::epubBook> makeSampleBook();
+std::shared_ptr<epub::epubBook> makeSampleBook(const std::u16string& version = u"2");
 
 // True while the zip library writes an archive in a working folder in `folder`.
 bool libzipIsWriting(const std::string& folder);

@@ -6,6 +6,7 @@
 #include "ExportFixture.h"
 #include "export/epubExporter.h"
 #include "platform/Strings.h"
+#include "support/FixturePaths.h"
 
 namespace {
 
@@ -14,13 +15,15 @@ using exporttest::haveCommand;
 
 CommandResult run(const std::string& command) { return exporttest::runCommand(command); }
 
-// Other programs that read EPUB files must accept the book and find its title, its pages and
-// its table of contents.
-class ExternalReadersTest : public exporttest::ExportTest {
+// Other programs that read EPUB files must accept the book, EPUB 2 or EPUB 3, and find its
+// title, its pages, its cover and its table of contents.
+class ExternalReadersTest : public exporttest::ExportTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         ExportTest::SetUp();
-        auto book = exporttest::makeSampleBook();
+        auto book = exporttest::makeSampleBook(platform::fromUtf8(GetParam()));
+        // The picture the book holds already: the cover is stored once.
+        book->addMetadata(u"Cover", platform::fromUtf8(testsupport::fixture("small.jpg")));
         identifiers_ = exporttest::resourceIdentifiers(*book);
         target_ = workDir() + "/book.epub";
         epub::epubExporter(platform::fromUtf8(target_), book).exportBook();
@@ -33,7 +36,7 @@ protected:
     std::vector<std::string> identifiers_;
 };
 
-TEST_F(ExternalReadersTest, EpubcheckFindsNothing) {
+TEST_P(ExternalReadersTest, EpubcheckFindsNothing) {
     const std::string jar = "/usr/share/java/epubcheck.jar";
     if (!haveCommand("test -f " + jar + " && command -v java")) {
         ADD_FAILURE() << "epubcheck is not installed";
@@ -45,7 +48,7 @@ TEST_F(ExternalReadersTest, EpubcheckFindsNothing) {
     EXPECT_EQ(result.status, 0) << result.output;
 }
 
-TEST_F(ExternalReadersTest, PandocAndEbooklibReadTheBook) {
+TEST_P(ExternalReadersTest, PandocAndEbooklibReadTheBook) {
     if (haveCommand("command -v pandoc")) {
         const auto text = run("pandoc -f epub -t plain '" + target_ + "'");
         EXPECT_EQ(text.status, 0) << text.output;
@@ -79,16 +82,22 @@ TEST_F(ExternalReadersTest, PandocAndEbooklibReadTheBook) {
         "walk(book.toc)\n"
         "for item in book.get_items_of_type(ebooklib.ITEM_DOCUMENT):\n"
         "    print('page=' + item.get_name())\n"
-        "for item in book.get_items_of_type(ebooklib.ITEM_IMAGE):\n"
-        "    print('image=' + item.get_name())\n";
+        "for kind in (ebooklib.ITEM_IMAGE, ebooklib.ITEM_COVER):\n"
+        "    for item in book.get_items_of_type(kind):\n"
+        "        print('image=' + item.get_name())\n";
     const std::string scriptPath = workDir() + "/read.py";
     testsupport::writeFile(scriptPath, script);
     const auto read = run(python + " '" + scriptPath + "' '" + target_ + "'");
     EXPECT_EQ(read.status, 0) << read.output;
     for (const char* expected :
          {"title=Test Book\n", "toc=Chapter One\n", "toc=A Section\n", "toc=Chapter Two\n",
-          "page=Text/Part.xhtml\n", "page=Text/Part00002.xhtml\n", "image=Images/secimage.jpg\n"})
+          "page=Text/Cover.xhtml\n", "page=Text/Part.xhtml\n", "page=Text/Part00002.xhtml\n",
+          "image=Images/secimage.jpg\n"})
         EXPECT_NE(read.output.find(expected), std::string::npos) << expected << "\n" << read.output;
+    EXPECT_EQ(read.output.find("toc=Cover"), std::string::npos) << read.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, ExternalReadersTest, ::testing::Values("2", "3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string("Epub") + info.param; });
 
 }  // namespace

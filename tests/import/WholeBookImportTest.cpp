@@ -134,6 +134,15 @@ TEST_F(WholeBookImportTest, RemoteReferencesOfStylesGoWithOneLinePerSheet) {
     EXPECT_EQ(styleOf("b.css").find("example.org"), std::string::npos);
 }
 
+// An EPUB 3 book may load its fonts from the net, and nothing else its style sheets name.
+TEST_F(WholeBookImportTest, AnEpub3BookKeepsRemoteFontsOnly) {
+    book->setVersion(u"3");
+    importFile(book, write({{"set/page.html", pageLinking("a.css")},
+                            {"set/a.css", "@font-face{src:url(https://example.org/f.woff)}\n"
+                                          "p{background:url(https://example.org/p.png)}"}}));
+    EXPECT_EQ(styleOf("a.css"), "@font-face{src:url(https://example.org/f.woff)}\np{background:none}");
+}
+
 // Style elements and style attributes reach files like style sheets do.
 TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
     const std::string source = write({

@@ -45,8 +45,9 @@ PUBLIC = {
     "markup/xml": {"DocumentElements.h", "XhtmlEntities.h", "XhtmlSerializing.h", "XmlLibrary.h",
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
     "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "NamedReferences.h", "NestingLimit.h"},
-    "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleRuleText.h"},
-    "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "XhtmlParsing.h", "XhtmlValidity.h", "XmlPageReading.h"},
+    "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleHints.h", "StyleRuleText.h"},
+    "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "PageFeatures.h", "PageVersion.h", "XhtmlParsing.h",
+                     "XhtmlValidity.h", "XmlPageReading.h"},
     "tools": {"EPubComparison.h", "EPubExtraction.h"},
 }
 

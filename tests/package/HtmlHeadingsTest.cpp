@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
+#include <tuple>
+
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
@@ -130,6 +134,58 @@ TEST_F(HtmlHeadingsTest, NamedReferencesReachTheHeadingLabel) {
     page->save();
     const std::string saved = testsupport::readFile(platform::toUtf8(page->fullPath()));
     EXPECT_NE(saved.find("id=\"chapter_Id_1\""), std::string::npos) << saved;
+}
+
+// The tree a table of contents lists, by heading level: a heading holds the deeper ones after it
+// up to the next of its level or above, skipped levels and all; a page without headings stands
+// at the top. Written as "label[children]".
+TEST(NestHeadings, NestsByLevelAndSkipsMissingLevels) {
+    const auto tree = [](const std::vector<epub::HtmlHeadings::htmlHead>& heads) {
+        std::function<std::string(const std::vector<epub::HtmlHeadings::htmlHead>&)> text =
+            [&](const std::vector<epub::HtmlHeadings::htmlHead>& level) {
+                std::string out;
+                for (const auto& head : level) {
+                    if (!out.empty()) out += " ";
+                    out += platform::toUtf8(head.text);
+                    if (!head.children.empty()) out += "[" + text(head.children) + "]";
+                }
+                return out;
+            };
+        return text(heads);
+    };
+    // Each record: its label and level; level 0 is a page without headings.
+    const std::tuple<const char*, std::string, unsigned> cases[] = {
+        {"a1 b2 c3 d2 e1", "a[b[c] d] e", 3},
+        {"a1 b3 c2", "a[b c]", 2},
+        {"a2 b1 c2", "a b[c]", 2},
+        {"a3 b2 c1", "a b c", 1},
+        {"a1 b6 c6 d1", "a[b c] d", 2},
+        {"a1 b2 p0 c2", "a[b] p c", 2},
+        {"p0 q0 a1", "p q a", 1},
+        {"", "", 0},
+    };
+    for (const auto& [records, expected, depth] : cases) {
+        std::vector<epub::HtmlHeadings::htmlHead> flat;
+        std::istringstream words(records);
+        for (std::string word; words >> word;) {
+            epub::HtmlHeadings::htmlHead head;
+            head.text = platform::fromUtf8(word.substr(0, 1));
+            head.level = static_cast<unsigned>(word[1] - '0');
+            head.wholePage = head.level == 0;
+            flat.push_back(head);
+        }
+        const auto nested = epub::HtmlHeadings::nestHeadings(flat);
+        EXPECT_EQ(tree(nested), expected) << records;
+        EXPECT_EQ(epub::HtmlHeadings::headingDepth(nested), depth) << records;
+    }
+}
+
+TEST_F(HtmlHeadingsTest, RecordsKeepTheLevelOfTheirHeading) {
+    packagetest::addPage(*book, "<h3>c</h3><h1>a</h1><h6>f</h6>");
+    packagetest::addPage(*book, "<p/>");
+    std::vector<unsigned> levels;
+    for (const auto& record : scan()) levels.push_back(record.level);
+    EXPECT_EQ(levels, (std::vector<unsigned>{3, 1, 6, 0}));
 }
 
 }  // namespace

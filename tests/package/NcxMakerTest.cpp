@@ -88,4 +88,25 @@ TEST_F(NcxMakerTest, UnwritablePathRaisesWithThePath) {
     EXPECT_FALSE(testsupport::exists(workDir() + "/missing"));
 }
 
+// An EPUB 3 book's NCX lists the same headings nested as its navigation document does, says how
+// deep it goes, and names no document type (a package 3.0 book may not); the cover page is in
+// neither version's table.
+TEST_F(NcxMakerTest, Epub3TableIsNestedByLevel) {
+    meta(u"EPUBVersion", u"3");
+    packagetest::addPage(*book, "<h1>One</h1><h3>Two</h3><h2>Three</h2>");
+    packagetest::addPage(*book, "<h1>Four</h1>");
+    const std::string doc = ncx();
+    EXPECT_EQ(doc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ncx xmlns=", 0), 0u) << doc;
+    EXPECT_EQ(count(doc, "DOCTYPE"), 0u);
+    EXPECT_EQ(count(doc, "<meta name=\"dtb:depth\" content=\"2\"/>"), 1u) << doc;
+    const auto open = [](int n, const std::string& label, const std::string& src) {
+        const std::string whole = point(n, label, src);
+        return whole.substr(0, whole.rfind("</navPoint>"));
+    };
+    EXPECT_EQ(navMap(doc), "<navMap>\n" + open(1, "One", "Text/Part.xhtml#chapter_Id_1") +
+                               point(2, "Two", "Text/Part.xhtml#chapter_Id_2") +
+                               point(3, "Three", "Text/Part.xhtml#chapter_Id_3") + "</navPoint>\n" +
+                               point(4, "Four", "Text/Part00002.xhtml#chapter_Id_4") + "</navMap>");
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
+#include <iterator>
+
 #include "PackageTestHelpers.h"
 #include "support/Throws.h"
 #include "core/epubExceptions.h"
@@ -75,7 +79,6 @@ TEST_F(OpfMakerTest, MetadataRules) {
         // normalised key, whether or not it could be an element name.
         {u"Series", u"Coast", "<meta name=\"Series\" content=\"Coast\"/>\n", "<dc:series"},
         {u"KEYWORDS", u"sea, ferry", "<meta name=\"Keywords\" content=\"sea, ferry\"/>\n", "<dc:keywords"},
-        {u"cover", u"Images/c.jpg", "<meta name=\"Cover\" content=\"Images/c.jpg\"/>\n", "<dc:cover"},
         {u"Edition", u"2", "<meta name=\"Edition\" content=\"2\"/>\n", "<dc:edition"},
         {u"Update", u"x", "<meta name=\"Update\" content=\"x\"/>\n", "<dc:update"},
         {u"titles", u"x", "<meta name=\"Titles\" content=\"x\"/>\n", "<dc:titles"},
@@ -97,6 +100,111 @@ TEST_F(OpfMakerTest, MetadataRules) {
             EXPECT_EQ(count(doc, c.absent), 0u) << what << "\n" << doc;
         }
     }
+}
+
+// The same values in an EPUB 3 package: refines in place of the opf attributes, one dc:date,
+// URNs for the identifiers that have them; what has no other form is written as in EPUB 2.
+TEST_F(OpfMakerTest, Epub3MetadataForms) {
+    struct Case {
+        std::vector<std::pair<std::u16string, std::u16string>> values;
+        std::string present;
+    };
+    const std::vector<Case> cases = {
+        {{{u"Author", u"Ann"}, {u"author", u"Bob"}},
+         "<dc:creator id=\"creator1\">Ann</dc:creator>\n"
+         "<meta refines=\"#creator1\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n"
+         "<dc:creator id=\"creator2\">Bob</dc:creator>\n"
+         "<meta refines=\"#creator2\" property=\"role\" scheme=\"marc:relators\">aut</meta>\n"},
+        {{{u"Creator", u"c"}}, "<dc:creator>c</dc:creator>\n"},
+        {{{u"isbn", u"978-3-16-148410-0"}}, "<dc:identifier>urn:isbn:978-3-16-148410-0</dc:identifier>\n"},
+        {{{u"ISBN", u"URN:ISBN:978-3-16-148410-0"}}, "<dc:identifier>URN:ISBN:978-3-16-148410-0</dc:identifier>\n"},
+        {{{u"Issn", u"1234-5679"}}, "<dc:identifier>urn:issn:1234-5679</dc:identifier>\n"},
+        {{{u"DOI", u"10.1000/182"}},
+         "<dc:identifier id=\"doi1\">10.1000/182</dc:identifier>\n"
+         "<meta refines=\"#doi1\" property=\"identifier-type\" scheme=\"onix:codelist5\">06</meta>\n"},
+        {{{u"Date", u"2021-03-15"}, {u"Date", u"2022"}},
+         "<dc:date>2021-03-15</dc:date>\n<meta property=\"dcterms:date\">2022</meta>\n"},
+        {{{u"date of creation", u"2021-03-15"}}, "<meta property=\"dcterms:created\">2021-03-15</meta>\n"},
+        {{{u"Date of birth", u"1900"}}, "<meta property=\"dcterms:date\">1900</meta>\n"},
+        {{{u"Series", u"Coast"}}, "<meta name=\"Series\" content=\"Coast\"/>\n"},
+        {{{u"Rights", u"r"}}, "<dc:rights>r</dc:rights>\n"},
+        {{{u"schema:accessibilitySummary", u"Short."}},
+         "<meta property=\"schema:accessibilitySummary\">Short.</meta>\n"},
+        {{{u"dcterms:conformsTo", u"EPUB Accessibility 1.1 - WCAG 2.1 Level AA"}},
+         "<meta property=\"dcterms:conformsTo\">EPUB Accessibility 1.1 - WCAG 2.1 Level AA</meta>\n"},
+    };
+    for (const auto& c : cases) {
+        book = std::make_shared<epub::epubBook>();
+        meta(u"EPUBVersion", u"3");
+        for (const auto& [key, value] : c.values) meta(key, value);
+        const std::string doc = opf();
+        EXPECT_EQ(count(doc, c.present), 1u) << platform::toUtf8(c.values.front().first) << "\n" << doc;
+        for (const char* epub2Only : {"opf:", "<meta name=\"schema:"}) EXPECT_EQ(count(doc, epub2Only), 0u) << doc;
+    }
+}
+
+// dcterms:modified is the reproducible-builds time when one is set, so that the same script gives
+// the same package; a malformed one fails as it fails the archive.
+TEST_F(OpfMakerTest, Epub3ModifiedTimeFollowsSourceDateEpoch) {
+    meta(u"epubversion", u"3");
+    {
+        testsupport::ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "1700000000");
+        EXPECT_EQ(count(opf(), "<meta property=\"dcterms:modified\">2023-11-14T22:13:20Z</meta>\n</metadata>"), 1u);
+    }
+    {
+        testsupport::ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "253402300800");  // year 10000
+        EXPECT_EQ(count(opf(), "<meta property=\"dcterms:modified\">9999-12-31T23:59:59Z</meta>"), 1u);
+    }
+    {
+        testsupport::ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "soon");
+        EXPECT_TRUE(testsupport::throwsWith<epub::epubRuntimeException>(
+            [&] { opf(); }, "SOURCE_DATE_EPOCH is not a number of seconds: \"soon\": Invalid argument"));
+    }
+    testsupport::ScopedEnvironment unset("SOURCE_DATE_EPOCH", nullptr);
+    const std::time_t before = std::time(nullptr);
+    const std::string doc = opf();
+    const std::size_t at = doc.find("dcterms:modified\">") + 18;
+    std::tm written{};
+    ASSERT_NE(strptime(doc.substr(at, 20).c_str(), "%Y-%m-%dT%H:%M:%SZ", &written), nullptr) << doc;
+    EXPECT_LE(std::abs(std::difftime(timegm(&written), before)), 5.0) << doc;
+}
+
+// The manifest and spine of an EPUB 3 book: the navigation document beside the NCX, out of the
+// reading order; the pages' properties as their saved content says.
+TEST_F(OpfMakerTest, Epub3ManifestDeclaresTheNavigationDocumentAndWhatPagesHold) {
+    meta(u"EPUBVersion", u"3");
+    struct Page {
+        const char* body;
+        const char* properties;
+    };
+    const Page pages[] = {
+        {"<p>text</p>", ""},
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>", " properties=\"mathml\""},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"1\" height=\"1\"/></svg>", " properties=\"svg\""},
+        {"<p><img src=\"https://example.org/a.png\" alt=\"\"/></p>", " properties=\"remote-resources\""},
+        {"<p style=\"background: url(http://example.org/b.png)\">x</p>", " properties=\"remote-resources\""},
+        {"<p><a href=\"https://example.org/\">a link loads nothing</a><img src=\"../Images/x.png\" alt=\"\"/></p>", ""},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\"><text>t</text></svg>"
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"/><img src=\"//example.org/c.png\" alt=\"\"/>",
+         " properties=\"mathml remote-resources svg\""},
+    };
+    for (const Page& page : pages) packagetest::addPage(*book, page.body, "t");
+    book->saveResources();
+    const std::string doc = opf();
+    EXPECT_EQ(count(doc, "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
+                         "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"),
+              1u)
+        << doc;
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const std::string name = i == 0 ? "Part.xhtml" : "Part0000" + std::to_string(i + 1) + ".xhtml";
+        EXPECT_EQ(count(doc, "<item id=\"" + name + "\" href=\"Text/" + name +
+                                 "\" media-type=\"application/xhtml+xml\"" + pages[i].properties + "/>\n"),
+                  1u)
+            << pages[i].body << "\n" << doc;
+    }
+    EXPECT_EQ(count(doc, "<itemref idref=\"Part00007.xhtml\"/>\n<itemref idref=\"nav\" linear=\"no\"/>\n</spine>"), 1u)
+        << doc;
+    EXPECT_EQ(count(doc, "<guide"), 0u);
 }
 
 TEST_F(OpfMakerTest, DateEventIsTheThirdOfExactlyThreeWords) {

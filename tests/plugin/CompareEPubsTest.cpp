@@ -21,6 +21,10 @@ std::string cantRead(const std::string& path) {
 
 const std::string kUuid1 = "0b7c3f6e-2d57-4c4f-9a8b-5e1d2c3b4a59";
 const std::string kUuid2 = "9f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+const std::string kNav =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+    "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>t</title></head><body><nav epub:type=\"toc\" "
+    "id=\"toc\"><ol><li><a href=\"Text/Part.xhtml\">Chapter one</a></li></ol></nav></body></html>";
 
 class CompareEPubsTest : public ScriptTest {
 protected:
@@ -97,6 +101,27 @@ TEST_F(CompareEPubsTest, ReportsTheFirstDifference) {
              singleQuotes(ncx(b));
          },
          "true", ""},
+        // An EPUB 3 book: the time of each build, and its navigation document compared as XML.
+        {"modified time of an EPUB 3 package",
+         [&](Book& a, Book& b) {
+             replaceAll(opf(a), "</metadata>", "<meta property=\"dcterms:modified\">2024-01-01T00:00:00Z</meta></metadata>");
+             replaceAll(opf(b), "</metadata>", "<meta property=\"dcterms:modified\">2025-06-30T12:00:00Z</meta></metadata>");
+         },
+         "true", ""},
+        {"navigation document in other quotes",
+         [&](Book& a, Book& b) {
+             a.push_back({"OEBPS/nav.xhtml", kNav});
+             b.push_back({"OEBPS/nav.xhtml", kNav});
+             singleQuotes(b.back().content);
+         },
+         "true", ""},
+        {"navigation document label",
+         [&](Book& a, Book& b) {
+             a.push_back({"OEBPS/nav.xhtml", kNav});
+             b.push_back({"OEBPS/nav.xhtml", kNav});
+             replaceAll(b.back().content, ">Chapter one<", ">Chapter 1<");
+         },
+         "false", "Files not equal: Files OEBPS/nav.xhtml not equal: Different XML\n"},
         {"one page byte", [&](Book&, Book& b) { page(b)[4] = 'X'; }, "false",
          "Files not equal: Files OEBPS/Text/Part.xhtml not equal: Difference in byte 4\n"},
         {"navigation label",

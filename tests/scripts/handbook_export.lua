@@ -1,8 +1,10 @@
 -- Builds one book from every page of an HTML book, in its reading order (test_handbook_book.lua
 -- runs it, once per export):
---   epubhost handbook_export.lua SOURCE_DIR HTML_DIR TARGET [CUSTOM_ID]
+--   epubhost handbook_export.lua SOURCE_DIR HTML_DIR TARGET [CUSTOM_ID [EPUB_VERSION [COVER]]]
 -- Prints "page=<file name>" for each page as it is imported; fails by raising an error.
-local source, html, target, customId = arg[1], arg[2], arg[3], arg[4]
+-- An empty CUSTOM_ID sets none.
+local source, html, target, customId, version, cover = arg[1], arg[2], arg[3], arg[4], arg[5], arg[6]
+if customId == "" then customId = nil end
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local check = lib.recordCallbacks()
 
@@ -31,6 +33,14 @@ end
 local book = MakeEPub(target)
 check("MakeEPub:OK", "MakeEPub")
 assert(book, "no book")
+if version then
+  assert(book:SetMetadata("EPUBVersion", version) == true, "SetMetadata EPUBVersion")
+  check("SetMetadata:OK", "EPUBVersion")
+end
+if cover then
+  assert(book:SetMetadata("Cover", cover) == true, "SetMetadata Cover")
+  check("SetMetadata:OK", "Cover")
+end
 for _, page in ipairs(pages) do
   local title = page.text:match("<title[^>]*>([^<]*)</title>") or ""
   assert(book:InsertImage(html .. "/" .. page.name, title) == true, "InsertImage " .. page.name)

@@ -1,7 +1,8 @@
 -- The accessibility checker Ace by DAISY (scripts/ace.sh, installed by scripts/setup.sh) finds
 -- nothing critical or serious in the example book and in the book of every page of the
--- debian-handbook HTML, and reads the accessibility metadata the plug-in gives them. Both books
--- are checked at once. Without the handbook package only the example book is checked.
+-- debian-handbook HTML, each as an EPUB 2 and as an EPUB 3 book with a cover, and reads the
+-- accessibility metadata the plug-in gives them. The books are checked at once. Without the
+-- handbook package only the example books are checked.
 local source, build, work = arg[1], arg[2], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, readAll, writeFile = lib.quoted, lib.readAll, lib.writeFile
@@ -18,18 +19,28 @@ local function run(command)
 end
 
 local host = quoted(build .. "/epubhost")
-local books = { { name = "example", path = work .. "/example.epub" } }
-local status, log = run(host .. " " .. quoted(source .. "/examples/make_example.lua") .. " " .. quoted(books[1].path))
-assert(status == 0, "make_example.lua failed:\n" .. log)
+local books = {}
+local status, log
+for _, version in ipairs({ "2", "3" }) do
+  local book = { name = "example-epub" .. version, path = work .. "/example" .. version .. ".epub" }
+  books[#books + 1] = book
+  status, log = run(host .. " " .. quoted(source .. "/examples/make_example.lua") .. " " .. quoted(book.path) .. " " ..
+    version)
+  assert(status == 0, "make_example.lua failed:\n" .. log)
+end
 local probe = io.open(handbook .. "/index.html", "rb")
 if probe then
   probe:close()
-  books[2] = { name = "handbook", path = work .. "/handbook.epub" }
-  status, log = run(host .. " " .. quoted(source .. "/tests/scripts/handbook_export.lua") .. " " .. quoted(source) ..
-    " " .. quoted(handbook) .. " " .. quoted(books[2].path))
-  assert(status == 0, "handbook_export.lua failed:\n" .. log)
+  for _, version in ipairs({ "2", "3" }) do
+    local book = { name = "handbook-epub" .. version, path = work .. "/handbook" .. version .. ".epub" }
+    books[#books + 1] = book
+    status, log = run(host .. " " .. quoted(source .. "/tests/scripts/handbook_export.lua") .. " " .. quoted(source) ..
+      " " .. quoted(handbook) .. " " .. quoted(book.path) .. " '' " .. version .. " " ..
+      quoted(handbook .. "/images/case-study.png"))
+    assert(status == 0, "handbook_export.lua failed:\n" .. log)
+  end
 else
-  print("NOTE: " .. handbook .. " is not there (debian-handbook package): only the example book is checked")
+  print("NOTE: " .. handbook .. " is not there (debian-handbook package): only the example books are checked")
 end
 
 -- Ace on every book at once; each report in a folder of its own.

@@ -1,5 +1,5 @@
 -- A real HTML book nobody here wrote (the HTML of the debian-handbook package): every page in
--- reading order through InsertImage, exported twice. epubcheck reports nothing but what the
+-- reading order through InsertImage, exported twice, and twice more as an EPUB 3 book with a cover. epubcheck reports nothing but what the
 -- import leaves on purpose or finds in the pages; pandoc and ebooklib read the book; FromEPub
 -- gives every image the pages reference, byte for byte; the two exports, with a CustomID and
 -- SOURCE_DATE_EPOCH, are the same bytes and compare equal.
@@ -57,10 +57,11 @@ if not privateShm then print("NOTE: no private mount namespace (needs root): /de
 -- Exports every page into target with a host process of its own; the pages in the order imported.
 -- With a private /dev/shm the process must leave nothing there: no resource lock, no cancel event.
 -- The book has a CustomID and the entries a fixed time, so that every export is the same bytes.
-local function export(target)
+-- `more`: further arguments of handbook_export.lua (the EPUB version and the cover).
+local function export(target, more)
   local host = "env SOURCE_DATE_EPOCH=1700000000 " .. quoted(build .. "/epubhost") .. " " ..
     quoted(source .. "/tests/scripts/handbook_export.lua") .. " " .. quoted(source) .. " " ..
-    quoted(html) .. " " .. quoted(target) .. " handbook-2022"
+    quoted(html) .. " " .. quoted(target) .. " handbook-2022" .. (more or "")
   local left = work .. "/shm-left.txt"
   if privateShm then
     host = "unshare --mount --propagation private sh -c " .. quoted(
@@ -305,3 +306,26 @@ print(string.format("%d pages, %d images equal to their originals", #pages, comp
 assert(os.execute("cmp " .. quoted(book) .. " " .. quoted(again)) == 0, "the two exports are not the same bytes")
 assert(CompareEPubs(book, again) == true, "the two exports differ")
 check("CompareEPubs:OK", "CompareEPubs")
+
+-- The same pages as an EPUB 3 book with a cover, exported twice: the same bytes (the package's
+-- time is SOURCE_DATE_EPOCH's), nothing for epubcheck, the cover first in the spine, the
+-- contents nested by heading level in the navigation document.
+local cover = html .. "/images/case-study.png"
+local book3, again3 = work .. "/handbook3.epub", work .. "/handbook3 again.epub"
+export(book3, " 3 " .. quoted(cover))
+export(again3, " 3 " .. quoted(cover))
+assert(os.execute("cmp " .. quoted(book3) .. " " .. quoted(again3)) == 0, "the two EPUB 3 exports are not the same bytes")
+assert(CompareEPubs(book3, again3) == true, "the two EPUB 3 exports differ")
+check("CompareEPubs:OK", "CompareEPubs EPUB 3")
+_, report = run("java -jar /usr/share/java/epubcheck.jar " .. quoted(book3))
+assert(report:find("Messages: 0 fatals / 0 errors / 0 warnings / 0 infos", 1, true), "epubcheck on EPUB 3:\n" .. report)
+status, text = run(python .. " " .. quoted(reader) .. " " .. quoted(book3))
+assert(status == 0, text)
+assert(text:find("spine=Text/Cover.xhtml,Text/Part.xhtml,", 1, true), "ebooklib, EPUB 3:\n" .. text)
+local opf3 = output("unzip -p " .. quoted(book3) .. " OEBPS/content.opf")
+assert(opf3:find('<meta property="dcterms:modified">2023-11-14T22:13:20Z</meta>', 1, true), opf3)
+local nav = output("unzip -p " .. quoted(book3) .. " OEBPS/nav.xhtml")
+local _, nested = nav:gsub("<li>%s*<a [^>]*>[^<]*</a>%s*<ol>", "")
+assert(nested > 10, "the contents are not nested: " .. nested .. " entries hold others")
+status, text = run("pandoc -f epub -t plain --wrap=none " .. quoted(book3))
+assert(status == 0 and text:find("Linux has been garnering strength", 1, true), "pandoc, EPUB 3:\n" .. text:sub(1, 2000))

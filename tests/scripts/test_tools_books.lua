@@ -67,3 +67,41 @@ expectReports({ "CompareEPubs:FAIL - Can't read file " .. work .. "/missing.epub
               "missing book")
 assert(select("#", CompareEPubs(one, fixtures .. "small.jpg")) == 0)
 expectReports({ "CompareEPubs:FAIL - Can't open zip file " .. fixtures .. "small.jpg" }, "not a book")
+
+-- EPUB 3 books with a cover: two builds of one script a second apart, whose packages say when
+-- each was made, compare equal; a third with another cover does not. FromEPub finds the cover
+-- beside the pages' pictures.
+local function export3(target, cover)
+  local book = assert(MakeEPub(target), "MakeEPub " .. target)
+  assert(book:SetMetadata("EPUBVersion", "3"), "EPUBVersion")
+  assert(book:SetMetadata("Cover", fixtures .. cover), "Cover")
+  for _, image in ipairs({ "small.jpg", "tiny.jpg" }) do assert(book:InsertImage(fixtures .. image, image)) end
+  assert(book:Close() == true, "Close " .. target)
+  received = {}
+end
+local three, threeAgain, threeOther = work .. "/three.epub", work .. "/three-again.epub", work .. "/three-other.epub"
+export3(three, "small.png")
+assert(os.execute("sleep 1") == 0)
+export3(threeAgain, "small.png")
+export3(threeOther, "small.jpg")
+local function modified(book)
+  local pipe = assert(io.popen("unzip -p '" .. book .. "' OEBPS/content.opf"))
+  local opf = pipe:read("*a")
+  pipe:close()
+  return opf:match('<meta property="dcterms:modified">([^<]*)</meta>')
+end
+assert(modified(three) and modified(three) ~= modified(threeAgain), "the two builds should differ in time")
+assert(CompareEPubs(three, threeAgain) == true, "two builds of one EPUB 3 script")
+expectReports({ "CompareEPubs:OK" }, "two builds")
+assert(CompareEPubs(three, threeOther) == false, "another cover")
+expectReports({ "CompareEPubs:OK" }, "another cover")
+local out3 = work .. "/out3"
+assert(os.execute("mkdir '" .. out3 .. "'") == 0)
+local images = FromEPub(three, out3)
+expectReports({ "FromEPub:OK" }, "FromEPub of an EPUB 3 book")
+local found = {}
+for _, path in ipairs(images) do found[readAll(path)] = true end
+assert(#images == 3, "three images expected, got " .. #images)
+for _, image in ipairs({ "small.png", "small.jpg", "tiny.jpg" }) do
+  assert(found[readAll(fixtures .. image)], "FromEPub lacks " .. image)
+end

@@ -92,6 +92,15 @@ TEST(ContentOpfComarator, MasksGeneratedIdentifiersOnly) {
          "<package version=\"2.0\"><metadata><dc:identifier id=\"BookId\">urn:uuid:" + b +
              "</dc:identifier></metadata></package>",
          ""},
+        // The time an EPUB 3 package was made differs between two builds of one script.
+        {"only the modified time differs",
+         opf(uuidId(a) + "<meta property=\"dcterms:modified\">2024-01-01T00:00:00Z</meta>"),
+         opf(uuidId(b) + "<meta property=\"dcterms:modified\">2025-02-02T10:00:00Z</meta>"), ""},
+        {"other dates are compared",
+         opf(uuidId(a) + "<meta property=\"dcterms:created\">2024-01-01</meta>"),
+         opf(uuidId(a) + "<meta property=\"dcterms:created\">2025-02-02</meta>"), "Different XML"},
+        {"modified time in one book only", opf(uuidId(a) + "<meta property=\"dcterms:modified\">x</meta>"),
+         opf(uuidId(a)), "Different XML"},
         {"attribute order counts", "<package a=\"1\" b=\"2\"/>", "<package b=\"2\" a=\"1\"/>",
          "Different XML"},
         {"comments count", "<package/><!--one-->", "<package/><!--two-->", "Different XML"},
