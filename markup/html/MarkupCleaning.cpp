@@ -12,7 +12,7 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/ForeignContent.h"
 #include "markup/html/MarkupRepairs.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/html/RawTextSections.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
@@ -179,8 +179,8 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     TidyOutput output;
-    std::optional<std::string> limited = limitNesting(text);
-    std::string page = limited ? std::move(*limited) : text;
+    LimitedMarkup limited = limitMarkup(text);
+    std::string page = limited.text ? std::move(*limited.text) : text;
     const ForeignContent foreign(page);
     if (std::optional<std::string> safe = protectRawText(page)) page = std::move(*safe);
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
@@ -196,6 +196,7 @@ std::string cleanMarkup(const std::string& text) {
     });
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    dropRepeatedAttributes(cleaned);
     foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
     escapeStrayAmpersands(cleaned);
