@@ -47,8 +47,6 @@ protected:
     std::string html(const std::string& relative, const std::string& bytes) {
         return write({{relative, bytes}});
     }
-    // A page imported into a book of its own and saved: what its saved file holds (its lines
-    // end in CR LF) and does not hold.
     struct SavedPageCase {
         const char* name;
         std::string file;  // the page's file name, which says how browsers read it
@@ -577,16 +575,28 @@ TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
     EXPECT_EQ(text(elements(*reread, u"p").front()), "&foo; AT&T");
 }
 
-// What a browser shows of a page is in its saved page: the markup HTML nests, SVG and MathML as
-// their authors spelled them (the formula behind the ops:switch of EPUB 2, with its text for
-// readers without MathML), the row groups and the one title XHTML 1.1 wants, and what a page
-// without scripts shows.
+// What a browser shows of a page is in its saved page: each case is a page imported into a book
+// of its own and saved, with what its saved file holds (its lines end in CR LF) and does not hold.
 TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
+    write({{"small.png", readFile(fixture("small.png"))}});
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
     const std::string formula = "<ops:switch xmlns:ops=\"http://www.idpf.org/2007/ops\"><ops:case "
                                 "required-namespace=\"http://www.w3.org/1998/Math/MathML\"><math "
                                 "xmlns=\"http://www.w3.org/1998/Math/MathML\"";
+    const std::string math =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\" "
+        "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+        "<p>0.<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mover><mn>3</mn><mo>&OverBar;</mo></mover></math>"
+        " &check; &eacute;</p></body></html>";
+    const std::string listings = "<pre>\nSELECT 1;</pre><pre>\n\nafter a blank line</pre><pre>at once</pre>";
+    const std::string xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                              "<head><title>t</title></head><body>" + listings + "</body></html>";
     expectSavedPages({
+        // The markup HTML nests, SVG and MathML as their authors spelled them (the formula behind the
+        // ops:switch of EPUB 2, with its text for readers without MathML), the row groups and the one
+        // title XHTML 1.1 wants, and what a page without scripts shows.
         {"code in code, and a link that closes itself", "nest.html",
          pageWithBody("<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\" />to x</a> then.</p><p id=\"x\">x</p>"),
          {"<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\">to x</a> then.</p>"},
@@ -597,6 +607,13 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
          {"<p>Icon " + svg + " viewBox=\"0 0 32 32\"><circle id=\"c\" r=\"15\"/><use "
           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#c\"/></svg> done</p>"},
          {"script", "alert"}},
+        {"SVG names in any case in an HTML page, as SVG spells them", "case.html",
+         pageWithBody("<p><SVG VIEWBOX=\"0 0 2 2\" PreserveAspectRatio=\"none\"><LinearGradient id=\"g\" "
+                      "GRADIENTUNITS=\"userSpaceOnUse\"/><foreignObject><p class=\"x\">in</p></foreignObject>"
+                      "<rect FILL=\"url(#g)\" width=\"2\" height=\"2\"/></SVG></p>"),
+         {svg + " preserveAspectRatio=\"none\" viewBox=\"0 0 2 2\"><linearGradient gradientUnits=\"userSpaceOnUse\"",
+          "<foreignObject><p xmlns=\"http://www.w3.org/1999/xhtml\" class=\"x\">in</p></foreignObject><rect fill=\"url(#g)\""},
+         {"viewbox", "VIEWBOX", "lineargradient"}},
         {"MathML in an HTML page", "formula.html",
          pageWithBody("<p>Let <math alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math> be.</p>"
                       "<math display=\"block\"><mi>y</mi><mo>=</mo><mn>1</mn></math>"),
@@ -619,13 +636,7 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
          "</table><noscript><p>No scripts here.</p></noscript></body></html><title>Second</title>",
          {"</thead>", "<tbody>", "<p>No scripts here.</p>"},
          {"Second", "noscript"}},
-    });
-}
-
-// Style sheets keep their text and the rules the cleaning makes keep theirs.
-TEST_F(HtmlImportTest, StyleTextAndStyleRulesKeepEveryRule) {
-    write({{"small.png", readFile(fixture("small.png"))}});
-    expectSavedPages({
+        // Style sheets keep their text, and the rules the cleaning makes keep theirs.
         {"nested styled spans keep both rules, quoted font names and all",
          "spans.html",
          headAndBody("", "<p><span style=\"font-family: &quot;Times New Roman&quot;; font-weight: bold\">"
@@ -664,19 +675,7 @@ TEST_F(HtmlImportTest, StyleTextAndStyleRulesKeepEveryRule) {
                   "<div><p>x</p></div>"),
          {"div > p { background: url(\"../Images/secimage.png\") } /* a < b */", "<!-- p { color: green } -->"},
          {"&gt;", "&lt;"}},
-    });
-}
-
-// Every name HTML knows, in an HTML page and in an XHTML page whose document type declares them.
-TEST_F(HtmlImportTest, NamedReferencesOfHtmlAreTheCharactersBrowsersShow) {
-    const std::string math =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\" "
-        "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
-        "<p>0.<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mover><mn>3</mn><mo>&OverBar;</mo></mover></math>"
-        " &check; &eacute;</p></body></html>";
-    expectSavedPages({
+        // Every name HTML knows, in an HTML page and in an XHTML page whose document type declares them.
         {"in an HTML page's text and attributes",
          "page.html",
          headAndBody("", "<p title=\"&NotEqual;\">&check; &Longleftrightarrow; &NotEqualTilde; &LT;b&GT; &lang; "
@@ -687,12 +686,7 @@ TEST_F(HtmlImportTest, NamedReferencesOfHtmlAreTheCharactersBrowsersShow) {
          "math.xhtml", math,
          {"\u203E", "\u2713 \u00E9</p>"},
          {"<mo/>"}},
-    });
-}
-
-// A page may hold no forms; what their controls show stays, with the class that styles or hides it.
-TEST_F(HtmlImportTest, FormControlsShowTheirTextWithTheirClass) {
-    expectSavedPages({
+        // A page may hold no forms; what their controls show stays, with the class that styles or hides it.
         {"an input's value is its text, set apart from what touches its box",
          "input.html",
          headAndBody("", "<p>Type<input value=\"r := binary(22/7)\">then</p><input type=\"text\" value=\"in the body\">"),
@@ -719,15 +713,7 @@ TEST_F(HtmlImportTest, FormControlsShowTheirTextWithTheirClass) {
                       "<p><label class=\"l\" for=\"q\">Words</label></p></fieldset></form>"),
          {"<div class=\"search\">", "<div id=\"f\">", "<div>Find</div>", "<p><span class=\"l\">Words</span></p>"},
          {"<form", "<fieldset", "<label", "action="}},
-    });
-}
-
-// HTML drops the line break after a pre's start tag; XML keeps it.
-TEST_F(HtmlImportTest, ListingsStartWhereBrowsersStartThem) {
-    const std::string listings = "<pre>\nSELECT 1;</pre><pre>\n\nafter a blank line</pre><pre>at once</pre>";
-    const std::string xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                              "<head><title>t</title></head><body>" + listings + "</body></html>";
-    expectSavedPages({
+        // HTML drops the line break after a pre's start tag; XML keeps it.
         {"an HTML page drops the line break after the start tag",
          "listing.html", headAndBody("", listings),
          {"<pre>SELECT 1;</pre>", "<pre>\r\nafter a blank line</pre>", "<pre>at once</pre>"},
