@@ -43,18 +43,7 @@ std::u16string inputText(const DOMElement& input) {
 
 // An option's label as a browser shows it: white space collapsed, none around it.
 std::u16string optionLabel(const DOMElement& option) {
-    std::u16string label;
-    bool space = false;
-    for (const char16_t c : fromXml(option.getTextContent())) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
-            space = !label.empty();
-            continue;
-        }
-        if (space) label += u' ';
-        space = false;
-        label += c;
-    }
-    return label;
+    return platform::collapsedWhiteSpace(fromXml(option.getTextContent()));
 }
 
 // The option a select shows: the first chosen one, else the first.
