@@ -64,7 +64,8 @@ public:
     void placeCover();
 
     // Whether the book may load a resource of this kind from the net instead of carrying it, as
-    // its version of EPUB has it: an EPUB 2 book nothing, an EPUB 3 book its fonts.
+    // its version of EPUB has it: an EPUB 2 book nothing, an EPUB 3 book the fonts of its style
+    // sheets (the package lists them).
     bool mayLoadRemote(FileKind kind) const;
 
     std::shared_ptr<epubHtmlResource> addPage();

@@ -93,14 +93,14 @@ std::vector<std::u16string> epubStyleSheetImport::importPageStyles(xercesc::DOMD
             const std::u16string text = content ? content : u"";
             if (!mentionsUrl(text) && text.find(u'@') == std::u16string::npos) continue;
             const std::string css = platform::toUtf8(text);
-            const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(css, folder));
+            const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(css, folder, StyleText::Page));
             if (rewritten != css) element->setTextContent(platform::fromUtf8(rewritten).c_str());
         }
         if (element->hasAttribute(u"style")) {
             const std::u16string text = element->getAttribute(u"style");
             if (!mentionsUrl(text)) continue;
             const std::string css = platform::toUtf8(text);
-            const std::string rewritten = rewriteStyle(css, folder);
+            const std::string rewritten = rewriteStyle(css, folder, StyleText::Page);
             if (rewritten != css) element->setAttribute(u"style", platform::fromUtf8(rewritten).c_str());
         }
     }
@@ -109,18 +109,22 @@ std::vector<std::u16string> epubStyleSheetImport::importPageStyles(xercesc::DOMD
     return std::move(problems_);
 }
 
-std::string epubStyleSheetImport::rewriteStyle(const std::string& css, const std::string& folder) {
-    return epub::rewriteCssReferences(css, [this, &folder](const std::string& url, bool isImport) {
-        return answer(url, isImport, folder);
+std::string epubStyleSheetImport::rewriteStyle(const std::string& css, const std::string& folder, StyleText where) {
+    return epub::rewriteCssReferences(css, [this, &folder, where](const std::string& url, bool isImport) {
+        return answer(url, isImport, folder, where);
     });
 }
 
-CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, const std::string& folder) {
+CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, const std::string& folder,
+                                        StyleText where) {
     const platform::ResolvedReference target = platform::resolveReference(url, folder);
     if (target.kind == platform::ResolvedReference::Kind::Remote) {
         const std::string path = url.substr(0, url.find_first_of("?#"));
         const epub::FileKind kind = isImport ? epub::FileKind::Style : epub::fileKindOf(platform::fromUtf8(path));
-        if (book_.mayLoadRemote(kind)) return {};
+        // Only a style sheet keeps what the book may load from the net: the package lists it as
+        // the sheet's. Checkers accept no declaration of it in a page's own style text (they ask
+        // the page for the remote-resources property, and warn that it finds none when it has it).
+        if (where == StyleText::Sheet && book_.mayLoadRemote(kind)) return {};
         remote_.push_back(url);
         return {CssRewrite::Action::Drop, {}};
     }
@@ -191,7 +195,7 @@ void epubStyleSheetImport::finishStyleSheets() {
     while (!pending_.empty()) {
         PendingSheet sheet = std::move(pending_.front());
         pending_.pop_front();
-        const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(sheet.text, sheet.folder));
+        const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(sheet.text, sheet.folder, StyleText::Sheet));
         reportRemote(u"style sheet \"" + sheet.path + u"\"");
         if (rewritten != sheet.text) writeBytes(sheet.resource->fullPath(), rewritten);
     }

@@ -23,7 +23,8 @@ class PageReach;
 // sheets into the styles folder, fonts into the fonts folder, images into the images folder. The
 // references are rewritten to the copies; a reference to a file the page may not reach, that
 // cannot be read or that the book cannot hold is taken out, and so is a link to a remote style
-// sheet (with its element) and every remote reference the book may not load (epubBook::mayLoadRemote).
+// sheet (with its element) and every remote reference the book may not load (epubBook::mayLoadRemote),
+// which only style sheets keep: the page's own style text loads nothing from the net.
 class epubStyleSheetImport {
 public:
     // `pagePath` is the path of the page's source file, to which its references are relative;
@@ -45,8 +46,11 @@ private:
         std::u16string path;  // of its source file
     };
 
-    std::string rewriteStyle(const std::string& css, const std::string& folder);
-    epub::CssRewrite answer(const std::string& url, bool isImport, const std::string& folder);
+    // Where style text stands: a page's style elements and attributes, or a style sheet of its own.
+    enum class StyleText { Page, Sheet };
+
+    std::string rewriteStyle(const std::string& css, const std::string& folder, StyleText where);
+    epub::CssRewrite answer(const std::string& url, bool isImport, const std::string& folder, StyleText where);
     // The book's copy of the style sheet `reference` names, copied in now if it is not yet;
     // null with `why` set when the page may not bring it in or it cannot be read.
     std::shared_ptr<epub::epubResource> styleSheet(const std::string& reference, const std::string& folder,

@@ -134,13 +134,18 @@ TEST_F(WholeBookImportTest, RemoteReferencesOfStylesGoWithOneLinePerSheet) {
     EXPECT_EQ(styleOf("b.css").find("example.org"), std::string::npos);
 }
 
-// An EPUB 3 book may load its fonts from the net, and nothing else its style sheets name.
-TEST_F(WholeBookImportTest, AnEpub3BookKeepsRemoteFontsOnly) {
+// An EPUB 3 book may load the fonts of its style sheets from the net, and nothing else they name;
+// a page's own style text loads nothing from the net.
+TEST_F(WholeBookImportTest, AnEpub3BookKeepsTheRemoteFontsOfStyleSheetsOnly) {
     book->setVersion(u"3");
-    importFile(book, write({{"set/page.html", pageLinking("a.css")},
+    importFile(book, write({{"set/page.html", "<html><head><title>P</title><link rel=\"stylesheet\" href=\"a.css\"/>"
+                                              "<style>@font-face{src:url(https://example.org/g.woff)}</style></head>"
+                                              "<body><p>x</p></body></html>"},
                             {"set/a.css", "@font-face{src:url(https://example.org/f.woff)}\n"
                                           "p{background:url(https://example.org/p.png)}"}}));
     EXPECT_EQ(styleOf("a.css"), "@font-face{src:url(https://example.org/f.woff)}\np{background:none}");
+    const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
+    EXPECT_NE(style.find("@font-face{src:none}"), std::string::npos) << style;
 }
 
 // Style elements and style attributes reach files like style sheets do.
