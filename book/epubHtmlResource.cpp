@@ -1,8 +1,11 @@
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubHtmlResource.h"
 
+#include <exception>
+
 #include "core/TextFileWriter.h"
 #include "markup/html/ElementKinds.h"
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/PageVersion.h"
@@ -20,6 +23,18 @@ const std::string byteOrderMark = "\xEF\xBB\xBF";
 // escape in it goes in CDATA sections.
 bool isRawText(const XMLCh* localName) {
     return localName && isElementOfKind(utf8FromXml(localName), ElementKind::RawText);
+// Raises the error of a page that could not be saved: the page named, with why the markup
+// libraries refused it. A library that did not start stays the error it is.
+[[noreturn]] void throwSaveFailure(const std::exception_ptr& failure, const std::u16string& page) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const epubMarkupError& e) {
+        throw epubCantWriteFile(page + u": " + e.message());
+    } catch (const epubCantCreateEpub&) {
+        throw;
+    } catch (...) {
+        throw epubCantWriteFile(page + u": " + xmlErrorMessage());
+    }
 }
 
 }  // namespace
@@ -39,8 +54,6 @@ void epubHtmlResource::setRenamedIds(RenamedIds renamed) { renamedIds_ = std::mo
 
 ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
-bool epubHtmlResource::saveFailed() const { return saveFailed_; }
-
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
 void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
@@ -48,41 +61,39 @@ void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = vers
 const PageFeatures& epubHtmlResource::features() const { return features_; }
 
 void epubHtmlResource::save() {
-    saveFailed_ = false;
     if (!document_) return;
     std::string text;
     try {
         text = serializeDocument(*document_, isRawText);
     } catch (...) {
-        saveFailed_ = true;
-        reportXmlException();
-        return;
+        throwSaveFailure(std::current_exception(), fullPath());
     }
     // The page's document gives way to the one read back from its text, which becomes the page's
     // document once it is saved: holding both at once took twice the memory of a page's DOM. Should
     // the save fail, the page's document is read back from the text as it was.
     document_.reset();
+    std::string saved;
     try {
         // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
         // for a no-break space) and turn the style attributes it makes into classes of its own.
         DocumentPtr page = parseCleanedXhtml(cleanMarkup(text));
-        if (page) {
-            makeValidXhtml(*page);
-            makeAccessible(*page, bookLanguage_);
-            formPageFor(*page, bookVersion_);
-            features_ = pageFeatures(*page);
-            std::string saved = serializeDocument(*page, isRawText);
-            if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
-            document_ = std::move(page);
-            writeTextFile(fullPath(), saved);
-            return;
-        }
-        // parseCleanedXhtml has said why.
+        makeValidXhtml(*page);
+        makeAccessible(*page, bookLanguage_);
+        formPageFor(*page, bookVersion_);
+        features_ = pageFeatures(*page);
+        saved = serializeDocument(*page, isRawText);
+        document_ = std::move(page);
     } catch (...) {
-        reportXmlException();
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            document_ = parseCleanedXhtml(text);
+        } catch (...) {
+            // The page had been read from this text before: the save's own failure is the news.
+        }
+        throwSaveFailure(failure, fullPath());
     }
-    saveFailed_ = true;
-    if (!document_) document_ = parseCleanedXhtml(text);
+    if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
+    writeTextFile(fullPath(), saved);
 }
 
 }  // namespace epub

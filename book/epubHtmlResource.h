@@ -21,13 +21,11 @@ public:
     void setRenamedIds(RenamedIds renamed);
 
     ResourceKind kind() const override;
-    // Serializes, cleans and writes the page file; never raises (failures go to standard output).
-    // The page's document is then the one read back from what was saved: pointers into the
-    // document it had do not outlive the save.
+    // Serializes, cleans and writes the page file. Raises epubCantWriteFile naming the page
+    // (with the reason when the markup libraries refused it); the file then holds what it held
+    // before. The page's document is then the one read back from what was saved: pointers into
+    // the document it had do not outlive the save.
     void save() override;
-    // Whether the last save had a document that did not reach the file, which then still holds
-    // what it held before, normally the placeholder.
-    bool saveFailed() const;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
     // The version of EPUB the page is saved for (PageVersion.h); EPUB 2 until it is set.
@@ -41,7 +39,6 @@ private:
     std::u16string bookLanguage_;
     EpubVersion bookVersion_ = kDefaultEpubVersion;
     PageFeatures features_;
-    bool saveFailed_ = false;
 };
 
 }  // namespace epub

@@ -84,12 +84,13 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     std::size_t elementsCut = 0;
     epub::DocumentPtr document;
     epub::RenamedIds renamedIds;
-    {
-        // Cleaned twice, each text let go once the next is made.
-        const std::string cleaned = epub::cleanMarkup(cleanedPage(elementsCut));
-        document = epub::parseCleanedPage(cleaned, &renamedIds);
+    try {
+        // Cleaned once here: saving cleans the page again, and what a second run here changed
+        // (white space, text wrapped in paragraphs) that one makes alike.
+        document = epub::parseCleanedPage(cleanedPage(elementsCut), &renamedIds);
+    } catch (const epub::epubMarkupError& e) {
+        throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML: " + e.message());
     }
-    if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
     if (elementsCut != 0) {
         const std::u16string most = platform::fromUtf8(std::to_string(epub::kMaxAttributes));
         problems_.push_back(sourcePath_ + u": " + platform::fromUtf8(std::to_string(elementsCut)) +

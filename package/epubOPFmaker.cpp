@@ -183,7 +183,7 @@ void epubOPFmaker::make() {
     writeIdentifiers();
     // A package must have a title; a book without one is called what its table of contents
     // calls it.
-    if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
+    if (!book->metadataValues(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second)
             epub3_ ? writeMetadataValue3(entry.first, value) : writeMetadataValue(entry.first, value);

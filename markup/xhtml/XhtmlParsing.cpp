@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
@@ -89,21 +90,18 @@ DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed) {
     try {
         // Links into the page, the table of contents' among them, are made to its ids as they
         // stand now; the ids are made valid before anything links to them.
-        if (document) {
-            dropLineBreaksAfterPre(*document);
-            RenamedIds ids = makeIdsUnique(*document);
-            if (renamed) *renamed = std::move(ids);
-        }
+        dropLineBreaksAfterPre(*document);
+        RenamedIds ids = makeIdsUnique(*document);
+        if (renamed) *renamed = std::move(ids);
     } catch (...) {
-        reportXmlException();
-        return nullptr;
+        throw epubMarkupError(u"the ids of the page cannot be made unique: " + xmlErrorMessage());
     }
     return document;
 }
 
 DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
+    requireXmlLibrary();
     try {
-        requireXmlLibrary();
         const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager,
                                                              entityGrammarPool());
         XercesDOMParser& parser = *owned;
@@ -116,10 +114,11 @@ DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
         HandlerBase handler;
         parser.setErrorHandler(&handler);
         parser.parse(page);
-        return DocumentPtr(parser.adoptDocument());
+        DocumentPtr document(parser.adoptDocument());
+        if (!document || !document->getDocumentElement()) throw epubMarkupError(u"no root element");
+        return document;
     } catch (...) {
-        reportXmlException();
-        return nullptr;
+        throw epubMarkupError(u"the cleaned page is no XML document: " + xmlErrorMessage());
     }
 }
 

@@ -726,6 +726,10 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
          "listing.xhtml", xhtml,
          {"<pre>\r\nSELECT 1;</pre>", "<pre>\r\n\r\nafter a blank line</pre>", "<pre>at once</pre>"},
          {}},
+        {"a document type with an internal subset, which browsers do not read", "subset.html",
+         "<!DOCTYPE html [<!ENTITY e \"the harbour\">]><html><head><title>D</title></head><body><p>&e;</p></body></html>",
+         {"]&gt;", "&amp;e;"},
+         {"ENTITY", "the harbour"}},
     });
 }
 

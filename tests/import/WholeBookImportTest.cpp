@@ -59,7 +59,15 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
         {"css/x.cur", "cursor"},
         {"pics/p.png", testsupport::namedContent("p.png")},
     });
-    importFile(book, page);
+    // Each file left out is reported, once, naming the page, the reference and why.
+    const std::string noSuch = "\" left out: no such file", unknown = "\" left out: not a picture, font or style sheet the book knows by its extension";
+    EXPECT_EQ(importFile(book, page), (std::vector<std::string>{page + ": style sheet \"missing.css" + noSuch,
+                                                               page + ": image \"nowhere.png" + noSuch,
+                                                               page + ": file \"../css" + unknown,
+                                                               page + ": file \"x.cur" + unknown,
+                                                               page + ": image \"../../../../../../../../etc/nothing-here.png" + noSuch,
+                                                               page + ": style sheet \"" + workDir() + "/css/b.css\": 1 remote reference left out, "
+                                                                      "which the book may not load from the net: \"http://example.org/remote.png\""}));
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
                                                         "Text/Part.xhtml"}));
     EXPECT_EQ(sheetLinks(), (std::vector<std::string>{"../Styles/a.css"}));
@@ -77,19 +85,39 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
 }
 
 // A link to a style sheet that cannot be read, or that is not in a local file, goes with its
-// element; the page stays.
+// element, the first reported; the page stays.
 TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
     const std::string locked = workDir() + "/set/locked.css";
     write({{"set/locked.css", "p{}"}});
     ::chmod(locked.c_str(), 0);
     const bool readable = readFile(locked).size() > 0;  // root reads any file
-    const std::vector<std::string> sheets = {"absent.css", "./", "page.html", "locked.css",
-                                             "https://example.org/remote.css", ""};
-    for (const std::string& sheet : sheets) {
+    struct Case {
+        std::string sheet;
+        std::string why;  // what the report says after the reference; "" for no report
+    };
+    const Case cases[] = {
+        {"absent.css", "no such file"},
+        {"./", "outside the page's folder"},
+        {"page.html", "not a style sheet the book knows by its extension"},
+        {"locked.css", ""},  // the reason is the system's, and root reads it anyway
+        {"https://example.org/remote.css", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string& sheet = c.sheet;
         SCOPED_TRACE(sheet);
         book = std::make_shared<epub::epubBook>();
-        importFile(book, write({{"set/page.html", pageLinking(sheet)}}));
+        const std::string source = write({{"set/page.html", pageLinking(sheet)}});
+        const auto problems = importFile(book, source);
         if (sheet == "locked.css" && readable) continue;
+        if (sheet == "locked.css") {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems.front().rfind(source + ": style sheet \"locked.css\" left out: ", 0), 0u) << problems.front();
+        } else if (c.why.empty()) {
+            EXPECT_EQ(problems, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{source + ": style sheet \"" + sheet + "\" left out: " + c.why});
+        }
         EXPECT_TRUE(sheetLinks().empty());
         EXPECT_EQ(contents(*book), (std::vector<std::string>{"Text/Part.xhtml"}));
     }
