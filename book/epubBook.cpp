@@ -4,6 +4,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "book/LanguageTag.h"
+#include "core/EpubVersion.h"
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
@@ -82,6 +83,19 @@ void epubBook::addResourceRoot(const std::u16string& folder) {
 }
 
 const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
+
+bool epubBook::mayLoadRemote(FileKind kind) const {
+    switch (version_) {
+        // The reading systems of EPUB 2 fetch nothing, and epubcheck holds such a book to carrying
+        // every resource (RSC-006, OPF-014), fonts and pictures alike.
+        case EpubVersion::Epub2: return false;
+        // EPUB 3 lets a book load its fonts from the net (the package declares them), and
+        // nothing else a style sheet names.
+        case EpubVersion::Epub3: return kind == FileKind::Font;
+    }
+    return false;
+}
+
 
 std::vector<std::u16string>& epubBook::scriptValues(const std::u16string& key) {
     const auto found = metadataIndex_.find(key);

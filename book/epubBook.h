@@ -11,6 +11,7 @@
 #include "book/epubCover.h"
 #include "book/epubResourcesFolder.h"
 #include "core/EpubVersion.h"
+#include "core/FileKinds.h"
 
 namespace epub {
 
@@ -69,6 +70,11 @@ public:
     const epubCover* cover() const;
     // Puts the chosen cover into the book, once; raises what adding its picture or page raises.
     void placeCover();
+
+    // Whether the book may load a resource of this kind from the net instead of carrying it, as
+    // its version of EPUB has it: an EPUB 2 book nothing, an EPUB 3 book the fonts of its style
+    // sheets (the package lists them).
+    bool mayLoadRemote(FileKind kind) const;
 
     std::shared_ptr<epubHtmlResource> addPage();
     // Gives every page what it is saved for: the book's version of EPUB, and the book's first

@@ -5,10 +5,12 @@
 
 #include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
+#include "markup/html/ElementKinds.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/TextFile.h"
 
 namespace epub {
@@ -16,6 +18,12 @@ namespace epub {
 namespace {
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+// The cleaning reads a style sheet's text as HTML does, as it stands: what the serializer would
+// escape in it goes in CDATA sections.
+bool isRawText(const XMLCh* localName) {
+    return localName && isElementOfKind(utf8FromXml(localName), ElementKind::RawText);
+}
 
 // Raises the error of a page that could not be saved: the page named, with why the markup
 // libraries refused it. A library that did not start stays the error it is.
@@ -42,6 +50,10 @@ xercesc::DOMDocument* epubHtmlResource::document() const { return document_.get(
 
 void epubHtmlResource::setDocument(DocumentPtr document) { document_ = std::move(document); }
 
+const RenamedIds& epubHtmlResource::renamedIds() const { return renamedIds_; }
+
+void epubHtmlResource::setRenamedIds(RenamedIds renamed) { renamedIds_ = std::move(renamed); }
+
 ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
@@ -59,12 +71,12 @@ std::optional<std::string> epubHtmlResource::savedBytes() {
     std::string text;
     try {
         // Written and read back, the document is copied whole, as the book keeps its own.
-        const DocumentPtr page = parseCleanedXhtml(serializeDocument(*document_));
+        const DocumentPtr page = parseCleanedXhtml(serializeDocument(*document_, isRawText));
         makeValidXhtml(*page);
         makeAccessible(*page, bookLanguage_);
         formPageFor(*page, bookVersion_);
         features_ = pageFeatures(*page);
-        text = serializeDocument(*page);
+        text = serializeDocument(*page, isRawText);
     } catch (...) {
         throwSaveFailure(std::current_exception(), fullPath());
     }

@@ -18,6 +18,10 @@ public:
     xercesc::DOMDocument* document() const;
     // Releases the current document, then owns the new one (which may be null).
     void setDocument(DocumentPtr document);
+    // The ids the page's source had that its document holds under other names (makeIdsUnique),
+    // so that links from other pages can follow them.
+    const RenamedIds& renamedIds() const;
+    void setRenamedIds(RenamedIds renamed);
 
     ResourceKind kind() const override;
     // Writes savedBytes() to the page file; a page without a document keeps its file as it is.
@@ -40,6 +44,7 @@ public:
 
 private:
     DocumentPtr document_;
+    RenamedIds renamedIds_;
     std::u16string bookLanguage_;
     EpubVersion bookVersion_ = kDefaultEpubVersion;
     PageFeatures features_;

@@ -83,9 +83,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     problems_.clear();
     std::size_t elementsCut = 0;
     epub::DocumentPtr document;
+    epub::RenamedIds renamedIds;
     try {
         // The page's one cleaning: saving makes it valid XHTML, but does not clean it again.
-        document = epub::parseCleanedPage(cleanedPage(elementsCut));
+        document = epub::parseCleanedPage(cleanedPage(elementsCut), &renamedIds);
     } catch (const epub::epubMarkupError& e) {
         throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML: " + e.message());
     }
@@ -103,9 +104,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     const PageReach reach(sourcePath_, book_->resourceRoots());
     for (std::u16string& problem : PageImages(*book_, sourcePath_, reach).bringIn(*document))
         problems_.push_back(std::move(problem));
-    for (std::u16string& problem : epubStyleSheetImport(book_->folder(), sourcePath_, reach).importPageStyles(*document))
+    for (std::u16string& problem : epubStyleSheetImport(*book_, sourcePath_, reach).importPageStyles(*document))
         problems_.push_back(std::move(problem));
     page->setDocument(std::move(document));
+    page->setRenamedIds(std::move(renamedIds));
     // Links to this file from other pages lead here once the book is closed.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
@@ -118,7 +120,7 @@ std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const 
     epub::DecodedPage decoded =
         epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart), syntaxOf(sourcePath_));
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
-    epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    epub::XmlPage xml = epub::readXmlPage(decoded.text, syntaxOf(sourcePath_));
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar)
         throw epub::epubCantReadFile(sourcePath_ + u": its entities would expand to more than " +
                                      platform::fromUtf8(std::to_string(xml.expansionLimit)) +

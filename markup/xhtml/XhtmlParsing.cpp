@@ -1,6 +1,7 @@
 // Parsing cleaned pages into Xerces DOM documents, with the XHTML entities declared from memory.
 #include "markup/xhtml/XhtmlParsing.h"
 
+#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -21,6 +22,8 @@ namespace epub {
 
 namespace {
 
+const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
+
 void setParserOptions(XercesDOMParser& parser) {
     parser.useScanner(XMLUni::fgDGXMLScanner);
     parser.setValidationScheme(XercesDOMParser::Val_Never);
@@ -29,16 +32,38 @@ void setParserOptions(XercesDOMParser& parser) {
     parser.setLoadExternalDTD(false);
 }
 
+// HTML drops the line break right after a pre's start tag; Tidy passes it on, and XML reads it
+// as a first, empty line of the listing.
+void dropLineBreaksAfterPre(DOMDocument& document) {
+    DOMNodeList* listings = document.getElementsByTagNameNS(kXhtmlNamespace, u"pre");
+    for (XMLSize_t i = 0; listings && i < listings->getLength(); ++i) {
+        DOMNode* first = listings->item(i)->getFirstChild();
+        if (!first || first->getNodeType() != DOMNode::TEXT_NODE) continue;
+        const XMLCh* text = first->getNodeValue();
+        if (!text || text[0] != u'\n') continue;
+        if (text[1]) {
+            const std::u16string rest(text + 1);
+            first->setNodeValue(rest.c_str());
+        } else {
+            first->getParentNode()->removeChild(first)->release();
+        }
+    }
+}
+
 }  // namespace
 
-DocumentPtr parseXhtml(const std::string& text) { return parseCleanedPage(cleanMarkup(text)); }
+DocumentPtr parseXhtml(const std::string& text, RenamedIds* renamed) {
+    return parseCleanedPage(cleanMarkup(text), renamed);
+}
 
-DocumentPtr parseCleanedPage(const std::string& cleaned) {
+DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed) {
     DocumentPtr document = parseCleanedXhtml(cleaned);
     try {
         // Links into the page, the table of contents' among them, are made to its ids as they
         // stand now; the ids are made valid before anything links to them.
-        makeIdsUnique(*document);
+        dropLineBreaksAfterPre(*document);
+        RenamedIds ids = makeIdsUnique(*document);
+        if (renamed) *renamed = std::move(ids);
     } catch (...) {
         throw epubMarkupError(u"the ids of the page cannot be made unique: " + xmlErrorMessage());
     }

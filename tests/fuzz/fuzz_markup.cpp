@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string filtered = decoded.text;
     epub::dropNonXmlCharacters(filtered);
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
-    const epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    const epub::XmlPage xml = epub::readXmlPage(decoded.text, syntax);
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar) return 0;
     std::string text = xml.text;
     if (xml.outcome != epub::XmlPageOutcome::Rewritten) {
