@@ -96,7 +96,7 @@ bool epubBook::mayLoadRemote(FileKind kind) const {
     return false;
 }
 
-const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
+
 std::vector<std::u16string>& epubBook::scriptValues(const std::u16string& key) {
     const auto found = metadataIndex_.find(key);
     if (found != metadataIndex_.end() && found->second < defaultsFrom_) return metadata_[found->second].second;

@@ -23,6 +23,8 @@ const std::string byteOrderMark = "\xEF\xBB\xBF";
 // escape in it goes in CDATA sections.
 bool isRawText(const XMLCh* localName) {
     return localName && isElementOfKind(utf8FromXml(localName), ElementKind::RawText);
+}
+
 // Raises the error of a page that could not be saved: the page named, with why the markup
 // libraries refused it. A library that did not start stays the error it is.
 [[noreturn]] void throwSaveFailure(const std::exception_ptr& failure, const std::u16string& page) {
