@@ -5,6 +5,7 @@
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/PageVersion.h"
+#include "markup/xhtml/PartTypes.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -46,7 +47,8 @@ void epubHtmlResource::save() {
             saveFailed_ = true;  // parseCleanedXhtml has said why
             return;
         }
-        makeValidXhtml(*page);
+        markPartTypes(*page, bookVersion_);
+        makeValidXhtml(*page, bookVersion_);
         makeAccessible(*page, bookLanguage_);
         formPageFor(*page, bookVersion_);
         features_ = pageFeatures(*page);

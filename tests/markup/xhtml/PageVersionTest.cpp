@@ -28,7 +28,7 @@ std::string page(const std::string& body, const std::string& head = "") {
 std::string saved(const std::string& text, epub::EpubVersion version) {
     const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
     if (!document) return "(no document)";
-    epub::makeValidXhtml(*document);
+    epub::makeValidXhtml(*document, version);
     epub::makeAccessible(*document, u"en");
     epub::formPageFor(*document, version);
     std::string out = epub::serializeDocument(*document);
