@@ -21,6 +21,7 @@ const std::u16string customIdKey = u"Customid";
 const std::u16string resourceRootKey = u"Resourceroot";
 const std::u16string versionKey = u"Epubversion";
 const std::u16string coverKey = u"Cover";
+const std::u16string layoutKey = u"Layout";
 
 // The metadata table's bucket count. The table lists its keys in an order that follows from it,
 // and that order is the order of the metadata in content.opf.
@@ -60,6 +61,10 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
     }
     if (normalised == coverKey) {
         setCover(value);
+        return;
+    }
+    if (normalised == layoutKey) {
+        setLayout(value);
         return;
     }
     auto& values = metadata_[normalised];
@@ -107,7 +112,22 @@ void epubBook::setVersion(const std::u16string& name) {
     if (!version) throw epubRuntimeException(u"Not an EPUB version: \"" + name + u"\" (the versions are 2 and 3)");
     if (*version != version_ && folder_.pageCount() > 0)
         throw epubRuntimeException(u"EPUBVersion \"" + name + u"\" comes too late: it must be set before the first page");
+    if (*version != EpubVersion::Epub3 && layout_ == Layout::Fixed)
+        throw epubRuntimeException(u"EPUBVersion \"" + name + u"\" cannot hold the fixed layout set before: Layout \"fixed\" needs EPUB 3");
     version_ = *version;
+}
+
+epubBook::Layout epubBook::layout() const { return layout_; }
+
+void epubBook::setLayout(const std::u16string& name) {
+    if (name == u"reflowable") {
+        layout_ = Layout::Reflowable;
+        return;
+    }
+    if (name != u"fixed") throw epubRuntimeException(u"Not a layout: \"" + name + u"\" (the layouts are fixed and reflowable)");
+    if (version_ != EpubVersion::Epub3)
+        throw epubRuntimeException(u"Layout \"fixed\" needs an EPUB 3 book: set EPUBVersion \"3\" before it");
+    layout_ = Layout::Fixed;
 }
 
 void epubBook::setCover(const std::u16string& path) { cover_.emplace(path); }
@@ -137,6 +157,7 @@ void epubBook::saveResources() {
     for (const auto& page : *pages) {
         page->setBookLanguage(language);
         page->setBookVersion(version_);
+        page->setFixedLayout(layout_ == Layout::Fixed);
     }
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {

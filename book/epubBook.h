@@ -31,6 +31,7 @@ public:
     // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
     // "EPUBVersion" (any letter case) is no metadata either: it sets the version (below).
     // "Cover" (any letter case) makes the picture it names the book's cover (below).
+    // "Layout" (any letter case) is no metadata: it sets the layout of its picture pages (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const MetadataMap& metadata() const;
     // The first value of "Language"; the default while the script has set none.
@@ -52,6 +53,15 @@ public:
     // or "3", and on a change once the book has a page.
     EpubVersion version() const;
     void setVersion(const std::u16string& name);
+
+    // How the book's picture pages are laid out: reflowing like its text, or each a fixed page
+    // of its picture's size (EPUB 3 only). Raises epubRuntimeException naming a value that is not
+    // "fixed" or "reflowable", and naming the version when "fixed" is set in an EPUB 2 book; a
+    // fixed layout keeps the book EPUB 3 (setVersion("2") then raises). It holds for every
+    // picture page, those inserted before it too: the last one set counts.
+    enum class Layout { Reflowable, Fixed };
+    Layout layout() const;
+    void setLayout(const std::u16string& name);
 
     // The picture the script chose for the cover, checked when chosen (raises
     // epubRuntimeException naming the path and why it is none); the last choice counts. It
@@ -79,6 +89,7 @@ private:
     bool languageChosen_ = false;
     std::vector<std::u16string> resourceRoots_;
     EpubVersion version_ = kDefaultEpubVersion;
+    Layout layout_ = Layout::Reflowable;
     std::optional<epubCover> cover_;
 };
 

@@ -2,10 +2,12 @@
 #include "book/epubHtmlResource.h"
 
 #include "core/TextFileWriter.h"
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/PageVersion.h"
 #include "markup/xhtml/PartTypes.h"
+#include "markup/xhtml/PictureLayout.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 
@@ -36,6 +38,19 @@ void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = vers
 
 const PageFeatures& epubHtmlResource::features() const { return features_; }
 
+void epubHtmlResource::setPicture(const std::u16string& picturePath, std::optional<PictureSize> size) {
+    picturePath_ = picturePath;
+    pictureSize_ = size;
+}
+
+void epubHtmlResource::setFixedLayout(bool fixed) {
+    if (fixed && !picturePath_.empty() && !pictureSize_)
+        throw epubRuntimeException(picturePath_ + u": the picture says no size, which its page of a fixed layout needs");
+    fixedLayout_ = fixed;
+}
+
+bool epubHtmlResource::prePaginated() const { return fixedLayout_ && pictureSize_.has_value(); }
+
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
@@ -47,6 +62,7 @@ void epubHtmlResource::save() {
             saveFailed_ = true;  // parseCleanedXhtml has said why
             return;
         }
+        if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
         markPartTypes(*page, bookVersion_);
         makeValidXhtml(*page, bookVersion_);
         makeAccessible(*page, bookLanguage_);

@@ -1,7 +1,10 @@
 #pragma once
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
 #include "book/epubResource.h"
+#include <optional>
+
 #include "core/EpubVersion.h"
+#include "core/ImageContent.h"
 #include "markup/xhtml/PageFeatures.h"
 #include "markup/xhtml/XhtmlParsing.h"
 
@@ -29,11 +32,24 @@ public:
     // What the page held as it was last saved: what the package declares of it.
     const PageFeatures& features() const;
 
+    // The page shows one picture, the file at `picturePath`, which a browser shows at `size`
+    // (none when its file says no size): a picture page, which a fixed layout makes a page of
+    // the picture's size.
+    void setPicture(const std::u16string& picturePath, std::optional<PictureSize> size);
+    // Whether the book lays its picture pages out fixed; false until it is set. A picture page
+    // without a size cannot be so: raises epubRuntimeException naming its picture.
+    void setFixedLayout(bool fixed);
+    // Whether the page is saved as a fixed page of its picture's size (pre-paginated).
+    bool prePaginated() const;
+
 private:
     DocumentPtr document_;
     std::u16string bookLanguage_;
     EpubVersion bookVersion_ = kDefaultEpubVersion;
     PageFeatures features_;
+    std::u16string picturePath_;  // empty for a page that is no picture page
+    std::optional<PictureSize> pictureSize_;
+    bool fixedLayout_ = false;
     bool saveFailed_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
+#include "core/ImageContent.h"
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
@@ -68,6 +69,7 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     const std::u16string reference = u"../" + image->relativePath();
     // The page and its image are both in the book now, so this page is the last one counted.
     fillImagePage(*page, reference, title, book_->folder().pageCount());
+    page->setPicture(sourcePath_, epub::pictureSizeOfFile(sourcePath_));
     // A link to the picture from an imported page leads to the page that shows it.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
