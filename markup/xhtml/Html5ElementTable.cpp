@@ -651,6 +651,8 @@ const XhtmlAttributeRule attributes7[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"xml:space", values16, XhtmlAttributeKind::Text, false},
 };
+const char16_t* const choices0_0[] = {u"href", u"target", nullptr};
+const char16_t* const* const choices0[] = {choices0_0, nullptr};
 const XhtmlAttributeRule attributes8[] = {
     {u"about", nullptr, XhtmlAttributeKind::Text, false},
     {u"accesskey", nullptr, XhtmlAttributeKind::Text, false},
@@ -5007,6 +5009,8 @@ const XhtmlAttributeRule attributes62[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"xml:space", values16, XhtmlAttributeKind::Text, false},
 };
+const char16_t* const choices1_0[] = {u"itemprop", u"rel", nullptr};
+const char16_t* const* const choices1[] = {choices1_0, nullptr};
 const char16_t* const values106[] = {u"link", u"menuitem", u"none", u"presentation", nullptr};
 const XhtmlAttributeRule attributes63[] = {
     {u"about", nullptr, XhtmlAttributeKind::Text, false},
@@ -5079,6 +5083,9 @@ const XhtmlAttributeRule attributes63[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"xml:space", values16, XhtmlAttributeKind::Text, false},
 };
+const char16_t* const choices2_0[] = {u"href", u"resource", nullptr};
+const char16_t* const choices2_1[] = {u"itemprop", u"property", u"rel", nullptr};
+const char16_t* const* const choices2[] = {choices2_0, choices2_1, nullptr};
 const XhtmlAttributeRule attributes64[] = {
     {u"accesskey", nullptr, XhtmlAttributeKind::Text, false},
     {u"aria-atomic", values0, XhtmlAttributeKind::Text, false},
@@ -5212,6 +5219,8 @@ const XhtmlAttributeRule attributes65[] = {
     {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"xml:space", values16, XhtmlAttributeKind::Text, false},
 };
+const char16_t* const choices3_0[] = {u"href", u"resource", nullptr};
+const char16_t* const* const choices3[] = {choices3_0, nullptr};
 const char16_t* const values107[] = {u"main", nullptr};
 const XhtmlAttributeRule attributes66[] = {
     {u"about", nullptr, XhtmlAttributeKind::Text, false},
@@ -5965,6 +5974,8 @@ const XhtmlAttributeRule attributes77[] = {
 };
 const char16_t* const children17_names[] = {u"a", u"a", u"abbr", u"area", u"audio", u"b", u"bdi", u"bdo", u"br", u"button", u"button", u"button", u"canvas", u"cite", u"code", u"data", u"datalist", u"del", u"dfn", u"em", u"embed", u"i", u"iframe", u"img", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"ins", u"kbd", u"label", u"link", u"link", u"link", u"map", u"mark", u"meta", u"meta", u"meter", u"object", u"output", u"param", u"picture", u"progress", u"q", u"ruby", u"s", u"samp", u"select", u"small", u"span", u"strong", u"sub", u"sup", u"template", u"textarea", u"time", u"time", u"u", u"var", u"video", u"wbr", nullptr};
 const XhtmlElementRule* const children17_rules[] = {&html5Rules[0], &html5Rules[1], &html5Rules[4], &html5Rules[6], &html5Rules[9], &html5Rules[11], &html5Rules[13], &html5Rules[14], &html5Rules[17], &html5Rules[18], &html5Rules[19], &html5Rules[20], &html5Rules[21], &html5Rules[24], &html5Rules[25], &html5Rules[28], &html5Rules[29], &html5Rules[31], &html5Rules[34], &html5Rules[40], &html5Rules[41], &html5Rules[58], &html5Rules[59], &html5Rules[60], &html5Rules[61], &html5Rules[62], &html5Rules[63], &html5Rules[64], &html5Rules[65], &html5Rules[66], &html5Rules[67], &html5Rules[68], &html5Rules[69], &html5Rules[70], &html5Rules[71], &html5Rules[72], &html5Rules[73], &html5Rules[74], &html5Rules[75], &html5Rules[76], &html5Rules[77], &html5Rules[78], &html5Rules[79], &html5Rules[80], &html5Rules[81], &html5Rules[82], &html5Rules[83], &html5Rules[85], &html5Rules[86], &html5Rules[91], &html5Rules[93], &html5Rules[94], &html5Rules[96], &html5Rules[98], &html5Rules[101], &html5Rules[104], &html5Rules[106], &html5Rules[108], &html5Rules[113], &html5Rules[115], &html5Rules[116], &html5Rules[118], &html5Rules[119], &html5Rules[124], &html5Rules[125], &html5Rules[126], &html5Rules[128], &html5Rules[129], &html5Rules[132], &html5Rules[133], &html5Rules[135], &html5Rules[137], &html5Rules[141], &html5Rules[142], &html5Rules[146], &html5Rules[147], &html5Rules[151], &html5Rules[153], &html5Rules[154], &html5Rules[156], nullptr};
+const char16_t* const choices4_0[] = {u"data", u"type", nullptr};
+const char16_t* const* const choices4[] = {choices4_0, nullptr};
 const char16_t* const children18_names[] = {u"a", u"a", u"a", u"a", u"abbr", u"address", u"area", u"article", u"aside", u"audio", u"audio", u"b", u"bdi", u"bdo", u"blockquote", u"br", u"button", u"button", u"button", u"canvas", u"canvas", u"cite", u"code", u"data", u"datalist", u"del", u"del", u"details", u"dfn", u"dialog", u"div", u"dl", u"em", u"embed", u"fieldset", u"figure", u"footer", u"form", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header", u"hgroup", u"hr", u"i", u"iframe", u"img", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"input", u"ins", u"ins", u"kbd", u"label", u"link", u"link", u"link", u"main", u"map", u"map", u"mark", u"menu", u"meta", u"meta", u"meter", u"nav", u"object", u"object", u"ol", u"output", u"p", u"param", u"picture", u"pre", u"progress", u"q", u"ruby", u"s", u"samp", u"section", u"select", u"small", u"span", u"strong", u"sub", u"sup", u"table", u"template", u"textarea", u"time", u"time", u"u", u"ul", u"var", u"video", u"video", u"wbr", nullptr};
 const XhtmlElementRule* const children18_rules[] = {&html5Rules[0], &html5Rules[1], &html5Rules[2], &html5Rules[3], &html5Rules[4], &html5Rules[5], &html5Rules[6], &html5Rules[7], &html5Rules[8], &html5Rules[9], &html5Rules[10], &html5Rules[11], &html5Rules[13], &html5Rules[14], &html5Rules[15], &html5Rules[17], &html5Rules[18], &html5Rules[19], &html5Rules[20], &html5Rules[21], &html5Rules[22], &html5Rules[24], &html5Rules[25], &html5Rules[28], &html5Rules[29], &html5Rules[31], &html5Rules[32], &html5Rules[33], &html5Rules[34], &html5Rules[35], &html5Rules[36], &html5Rules[38], &html5Rules[40], &html5Rules[41], &html5Rules[42], &html5Rules[44], &html5Rules[45], &html5Rules[46], &html5Rules[47], &html5Rules[48], &html5Rules[49], &html5Rules[50], &html5Rules[51], &html5Rules[52], &html5Rules[54], &html5Rules[55], &html5Rules[56], &html5Rules[58], &html5Rules[59], &html5Rules[60], &html5Rules[61], &html5Rules[62], &html5Rules[63], &html5Rules[64], &html5Rules[65], &html5Rules[66], &html5Rules[67], &html5Rules[68], &html5Rules[69], &html5Rules[70], &html5Rules[71], &html5Rules[72], &html5Rules[73], &html5Rules[74], &html5Rules[75], &html5Rules[76], &html5Rules[77], &html5Rules[78], &html5Rules[79], &html5Rules[80], &html5Rules[81], &html5Rules[82], &html5Rules[83], &html5Rules[84], &html5Rules[85], &html5Rules[86], &html5Rules[91], &html5Rules[93], &html5Rules[94], &html5Rules[95], &html5Rules[96], &html5Rules[97], &html5Rules[98], &html5Rules[99], &html5Rules[101], &html5Rules[104], &html5Rules[106], &html5Rules[107], &html5Rules[108], &html5Rules[109], &html5Rules[110], &html5Rules[113], &html5Rules[114], &html5Rules[115], &html5Rules[116], &html5Rules[117], &html5Rules[118], &html5Rules[119], &html5Rules[124], &html5Rules[125], &html5Rules[126], &html5Rules[127], &html5Rules[128], &html5Rules[129], &html5Rules[132], &html5Rules[133], &html5Rules[135], &html5Rules[137], &html5Rules[138], &html5Rules[141], &html5Rules[142], &html5Rules[146], &html5Rules[147], &html5Rules[151], &html5Rules[152], &html5Rules[153], &html5Rules[154], &html5Rules[155], &html5Rules[156], nullptr};
 const char16_t* const values112[] = {u"", u"reversed", nullptr};
@@ -7540,163 +7551,163 @@ const XhtmlAttributeRule attributes97[] = {
 };
 
 const XhtmlElementRule html5Rules[] = {
-    {u"a", true, true, children0_names, attributes0, 77, children0_rules},  // a
-    {u"a", true, true, children0_names, attributes1, 75, children0_rules},  // a_2
-    {u"a", true, true, children1_names, attributes0, 77, children1_rules},  // a_3
-    {u"a", true, true, children1_names, attributes1, 75, children1_rules},  // a_4
-    {u"abbr", true, true, children0_names, attributes2, 90, children0_rules},  // abbr
-    {u"address", true, true, children1_names, attributes2, 90, children1_rules},  // address
-    {u"area", false, true, children2_names, attributes3, 73, children2_rules},  // area
-    {u"article", true, true, children1_names, attributes4, 64, children1_rules},  // article
-    {u"aside", true, true, children1_names, attributes5, 65, children1_rules},  // aside
-    {u"audio", true, true, children3_names, attributes6, 71, children3_rules},  // audio
-    {u"audio", true, true, children4_names, attributes6, 71, children4_rules},  // audio_2
-    {u"b", true, true, children0_names, attributes2, 90, children0_rules},  // b
-    {u"base", false, true, children2_names, attributes7, 63, children2_rules},  // base
-    {u"bdi", true, true, children0_names, attributes2, 90, children0_rules},  // bdi
-    {u"bdo", true, true, children0_names, attributes2, 90, children0_rules},  // bdo
-    {u"blockquote", true, true, children1_names, attributes8, 91, children1_rules},  // blockquote
-    {u"body", true, true, children1_names, attributes9, 64, children1_rules},  // body
-    {u"br", false, true, children2_names, attributes2, 90, children2_rules},  // br
-    {u"button", true, true, children0_names, attributes10, 79, children0_rules},  // button
-    {u"button", true, true, children0_names, attributes11, 74, children0_rules},  // button_2
-    {u"button", true, true, children0_names, attributes12, 74, children0_rules},  // button_3
-    {u"canvas", true, true, children0_names, attributes13, 92, children0_rules},  // canvas
-    {u"canvas", true, true, children1_names, attributes13, 92, children1_rules},  // canvas_2
-    {u"caption", true, true, children1_names, attributes14, 62, children1_rules},  // caption
-    {u"cite", true, true, children0_names, attributes2, 90, children0_rules},  // cite
-    {u"code", true, true, children0_names, attributes2, 90, children0_rules},  // code
-    {u"col", false, true, children2_names, attributes15, 63, children2_rules},  // col
-    {u"colgroup", false, true, children5_names, attributes15, 63, children5_rules},  // colgroup
-    {u"data", true, true, children0_names, attributes16, 91, children0_rules},  // data
-    {u"datalist", true, true, children6_names, attributes17, 68, children6_rules},  // datalist
-    {u"dd", true, true, children1_names, attributes18, 64, children1_rules},  // dd
-    {u"del", true, true, children0_names, attributes19, 92, children0_rules},  // del
-    {u"del", true, true, children1_names, attributes19, 92, children1_rules},  // del_2
-    {u"details", true, false, children7_names, attributes20, 66, children7_rules},  // details
-    {u"dfn", true, true, children0_names, attributes2, 90, children0_rules},  // dfn
-    {u"dialog", true, true, children1_names, attributes21, 66, children1_rules},  // dialog
-    {u"div", true, true, children1_names, attributes2, 90, children1_rules},  // div
-    {u"div", false, false, children8_names, attributes2, 90, children8_rules},  // div_2
-    {u"dl", false, true, children9_names, attributes22, 65, children9_rules},  // dl
-    {u"dt", true, true, children1_names, attributes23, 67, children1_rules},  // dt
-    {u"em", true, true, children0_names, attributes2, 90, children0_rules},  // em
-    {u"embed", false, true, children2_names, attributes24, 68, children2_rules},  // embed
-    {u"fieldset", true, true, children10_names, attributes25, 70, children10_rules},  // fieldset
-    {u"figcaption", true, true, children1_names, attributes26, 65, children1_rules},  // figcaption
-    {u"figure", true, true, children11_names, attributes27, 65, children11_rules},  // figure
-    {u"footer", true, true, children1_names, attributes28, 65, children1_rules},  // footer
-    {u"form", true, true, children1_names, attributes29, 73, children1_rules},  // form
-    {u"h1", true, true, children0_names, attributes30, 66, children0_rules},  // h1
-    {u"h2", true, true, children0_names, attributes30, 66, children0_rules},  // h2
-    {u"h3", true, true, children0_names, attributes30, 66, children0_rules},  // h3
-    {u"h4", true, true, children0_names, attributes30, 66, children0_rules},  // h4
-    {u"h5", true, true, children0_names, attributes30, 66, children0_rules},  // h5
-    {u"h6", true, true, children0_names, attributes30, 66, children0_rules},  // h6
-    {u"head", false, true, children12_names, attributes14, 62, children12_rules},  // head
-    {u"header", true, true, children1_names, attributes31, 65, children1_rules},  // header
-    {u"hgroup", false, false, children13_names, attributes2, 90, children13_rules},  // hgroup
-    {u"hr", false, true, children2_names, attributes32, 69, children2_rules},  // hr
-    {u"html", false, false, children14_names, attributes33, 64, children14_rules},  // html
-    {u"i", true, true, children0_names, attributes2, 90, children0_rules},  // i
-    {u"iframe", false, true, children2_names, attributes34, 74, children2_rules},  // iframe
-    {u"img", false, true, children2_names, attributes35, 89, children2_rules},  // img
-    {u"input", false, true, children2_names, attributes36, 90, children2_rules},  // input
-    {u"input", false, true, children2_names, attributes37, 91, children2_rules},  // input_10
-    {u"input", false, true, children2_names, attributes38, 79, children2_rules},  // input_11
-    {u"input", false, true, children2_names, attributes39, 79, children2_rules},  // input_12
-    {u"input", false, true, children2_names, attributes40, 79, children2_rules},  // input_13
-    {u"input", false, true, children2_names, attributes41, 79, children2_rules},  // input_14
-    {u"input", false, true, children2_names, attributes42, 79, children2_rules},  // input_15
-    {u"input", false, true, children2_names, attributes43, 84, children2_rules},  // input_16
-    {u"input", false, true, children2_names, attributes44, 84, children2_rules},  // input_17
-    {u"input", false, true, children2_names, attributes45, 86, children2_rules},  // input_18
-    {u"input", false, true, children2_names, attributes46, 85, children2_rules},  // input_19
-    {u"input", false, true, children2_names, attributes47, 77, children2_rules},  // input_2
-    {u"input", false, true, children2_names, attributes48, 84, children2_rules},  // input_20
-    {u"input", false, true, children2_names, attributes49, 85, children2_rules},  // input_21
-    {u"input", false, true, children2_names, attributes50, 76, children2_rules},  // input_22
-    {u"input", false, true, children2_names, attributes51, 85, children2_rules},  // input_3
-    {u"input", false, true, children2_names, attributes52, 83, children2_rules},  // input_4
-    {u"input", false, true, children2_names, attributes53, 83, children2_rules},  // input_5
-    {u"input", false, true, children2_names, attributes54, 84, children2_rules},  // input_6
-    {u"input", false, true, children2_names, attributes55, 79, children2_rules},  // input_7
-    {u"input", false, true, children2_names, attributes56, 79, children2_rules},  // input_8
-    {u"input", false, true, children2_names, attributes57, 68, children2_rules},  // input_9
-    {u"ins", true, true, children0_names, attributes19, 92, children0_rules},  // ins
-    {u"ins", true, true, children1_names, attributes19, 92, children1_rules},  // ins_2
-    {u"kbd", true, true, children0_names, attributes2, 90, children0_rules},  // kbd
-    {u"label", true, true, children0_names, attributes58, 63, children0_rules},  // label
-    {u"legend", true, true, children15_names, attributes14, 62, children15_rules},  // legend
-    {u"li", true, true, children1_names, attributes59, 71, children1_rules},  // li
-    {u"li", true, true, children1_names, attributes60, 70, children1_rules},  // li_2
-    {u"li", true, true, children1_names, attributes61, 69, children1_rules},  // li_3
-    {u"link", false, true, children2_names, attributes62, 68, children2_rules},  // link
-    {u"link", false, true, children2_names, attributes63, 69, children2_rules},  // link_2
-    {u"link", false, true, children2_names, attributes64, 61, children2_rules},  // link_3
-    {u"link", false, true, children2_names, attributes65, 68, children2_rules},  // link_4
-    {u"main", true, true, children1_names, attributes66, 64, children1_rules},  // main
-    {u"map", true, true, children0_names, attributes67, 63, children0_rules},  // map
-    {u"map", true, true, children1_names, attributes67, 63, children1_rules},  // map_2
-    {u"mark", true, true, children0_names, attributes2, 90, children0_rules},  // mark
-    {u"menu", false, true, children16_names, attributes68, 69, children16_rules},  // menu
-    {u"meta", false, true, children2_names, attributes69, 59, children2_rules},  // meta
-    {u"meta", false, true, children2_names, attributes70, 59, children2_rules},  // meta_10
-    {u"meta", false, true, children2_names, attributes71, 48, children2_rules},  // meta_2
-    {u"meta", false, true, children2_names, attributes72, 47, children2_rules},  // meta_6
-    {u"meta", false, true, children2_names, attributes73, 52, children2_rules},  // meta_8
-    {u"meta", false, true, children2_names, attributes74, 56, children2_rules},  // meta_9
-    {u"meter", true, true, children0_names, attributes75, 68, children0_rules},  // meter
-    {u"nav", true, true, children1_names, attributes76, 64, children1_rules},  // nav
-    {u"object", true, true, children17_names, attributes77, 71, children17_rules},  // object
-    {u"object", true, true, children18_names, attributes77, 71, children18_rules},  // object_2
-    {u"ol", false, true, children19_names, attributes78, 72, children19_rules},  // ol
-    {u"optgroup", false, true, children20_names, attributes79, 67, children20_rules},  // optgroup
-    {u"option", true, true, children2_names, attributes80, 71, children2_rules},  // option
-    {u"output", true, true, children0_names, attributes81, 93, children0_rules},  // output
-    {u"p", true, true, children0_names, attributes2, 90, children0_rules},  // p
-    {u"param", false, true, children2_names, attributes82, 64, children2_rules},  // param
-    {u"picture", false, false, children21_names, attributes14, 62, children21_rules},  // picture
-    {u"pre", true, true, children0_names, attributes2, 90, children0_rules},  // pre
-    {u"progress", true, true, children0_names, attributes83, 69, children0_rules},  // progress
-    {u"q", true, true, children0_names, attributes8, 91, children0_rules},  // q
-    {u"rb", true, true, children0_names, attributes2, 90, children0_rules},  // rb
-    {u"rp", true, true, children2_names, attributes2, 90, children2_rules},  // rp
-    {u"rt", true, true, children0_names, attributes2, 90, children0_rules},  // rt
-    {u"rtc", true, true, children22_names, attributes2, 90, children22_rules},  // rtc
-    {u"ruby", true, false, children23_names, attributes2, 90, children23_rules},  // ruby
-    {u"s", true, true, children0_names, attributes2, 90, children0_rules},  // s
-    {u"samp", true, true, children0_names, attributes2, 90, children0_rules},  // samp
-    {u"section", true, true, children1_names, attributes84, 66, children1_rules},  // section
-    {u"select", false, true, children24_names, attributes85, 77, children24_rules},  // select
-    {u"small", true, true, children0_names, attributes2, 90, children0_rules},  // small
-    {u"source", false, true, children2_names, attributes86, 64, children2_rules},  // source
-    {u"source", false, true, children2_names, attributes87, 66, children2_rules},  // source_2
-    {u"span", true, true, children0_names, attributes2, 90, children0_rules},  // span
-    {u"strong", true, true, children0_names, attributes2, 90, children0_rules},  // strong
-    {u"style", true, true, children2_names, attributes88, 64, children2_rules},  // style
-    {u"sub", true, true, children0_names, attributes2, 90, children0_rules},  // sub
-    {u"summary", true, true, children15_names, attributes89, 65, children15_rules},  // summary
-    {u"sup", true, true, children0_names, attributes2, 90, children0_rules},  // sup
-    {u"table", false, true, children25_names, attributes90, 91, children25_rules},  // table
-    {u"tbody", false, true, children26_names, attributes2, 90, children26_rules},  // tbody
-    {u"td", true, true, children1_names, attributes91, 93, children1_rules},  // td
-    {u"template", true, true, children27_names, attributes92, 64, children27_rules},  // template
-    {u"textarea", true, true, children2_names, attributes93, 82, children2_rules},  // textarea
-    {u"tfoot", false, true, children26_names, attributes2, 90, children26_rules},  // tfoot
-    {u"th", true, true, children1_names, attributes94, 94, children1_rules},  // th
-    {u"thead", false, true, children26_names, attributes2, 90, children26_rules},  // thead
-    {u"time", true, true, children2_names, attributes2, 90, children2_rules},  // time
-    {u"time", true, true, children0_names, attributes95, 91, children0_rules},  // time_2
-    {u"title", true, true, children2_names, attributes14, 62, children2_rules},  // title
-    {u"tr", false, true, children28_names, attributes2, 90, children28_rules},  // tr
-    {u"track", false, true, children2_names, attributes96, 67, children2_rules},  // track
-    {u"u", true, true, children0_names, attributes2, 90, children0_rules},  // u
-    {u"ul", false, true, children29_names, attributes68, 69, children29_rules},  // ul
-    {u"var", true, true, children0_names, attributes2, 90, children0_rules},  // var
-    {u"video", true, true, children3_names, attributes97, 75, children3_rules},  // video
-    {u"video", true, true, children4_names, attributes97, 75, children4_rules},  // video_2
-    {u"wbr", false, true, children2_names, attributes2, 90, children2_rules},  // wbr
+    {u"a", true, true, children0_names, attributes0, 77, children0_rules, nullptr},  // a
+    {u"a", true, true, children0_names, attributes1, 75, children0_rules, nullptr},  // a_2
+    {u"a", true, true, children1_names, attributes0, 77, children1_rules, nullptr},  // a_3
+    {u"a", true, true, children1_names, attributes1, 75, children1_rules, nullptr},  // a_4
+    {u"abbr", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // abbr
+    {u"address", true, true, children1_names, attributes2, 90, children1_rules, nullptr},  // address
+    {u"area", false, true, children2_names, attributes3, 73, children2_rules, nullptr},  // area
+    {u"article", true, true, children1_names, attributes4, 64, children1_rules, nullptr},  // article
+    {u"aside", true, true, children1_names, attributes5, 65, children1_rules, nullptr},  // aside
+    {u"audio", true, true, children3_names, attributes6, 71, children3_rules, nullptr},  // audio
+    {u"audio", true, true, children4_names, attributes6, 71, children4_rules, nullptr},  // audio_2
+    {u"b", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // b
+    {u"base", false, true, children2_names, attributes7, 63, children2_rules, choices0},  // base
+    {u"bdi", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // bdi
+    {u"bdo", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // bdo
+    {u"blockquote", true, true, children1_names, attributes8, 91, children1_rules, nullptr},  // blockquote
+    {u"body", true, true, children1_names, attributes9, 64, children1_rules, nullptr},  // body
+    {u"br", false, true, children2_names, attributes2, 90, children2_rules, nullptr},  // br
+    {u"button", true, true, children0_names, attributes10, 79, children0_rules, nullptr},  // button
+    {u"button", true, true, children0_names, attributes11, 74, children0_rules, nullptr},  // button_2
+    {u"button", true, true, children0_names, attributes12, 74, children0_rules, nullptr},  // button_3
+    {u"canvas", true, true, children0_names, attributes13, 92, children0_rules, nullptr},  // canvas
+    {u"canvas", true, true, children1_names, attributes13, 92, children1_rules, nullptr},  // canvas_2
+    {u"caption", true, true, children1_names, attributes14, 62, children1_rules, nullptr},  // caption
+    {u"cite", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // cite
+    {u"code", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // code
+    {u"col", false, true, children2_names, attributes15, 63, children2_rules, nullptr},  // col
+    {u"colgroup", false, true, children5_names, attributes15, 63, children5_rules, nullptr},  // colgroup
+    {u"data", true, true, children0_names, attributes16, 91, children0_rules, nullptr},  // data
+    {u"datalist", true, true, children6_names, attributes17, 68, children6_rules, nullptr},  // datalist
+    {u"dd", true, true, children1_names, attributes18, 64, children1_rules, nullptr},  // dd
+    {u"del", true, true, children0_names, attributes19, 92, children0_rules, nullptr},  // del
+    {u"del", true, true, children1_names, attributes19, 92, children1_rules, nullptr},  // del_2
+    {u"details", true, false, children7_names, attributes20, 66, children7_rules, nullptr},  // details
+    {u"dfn", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // dfn
+    {u"dialog", true, true, children1_names, attributes21, 66, children1_rules, nullptr},  // dialog
+    {u"div", true, true, children1_names, attributes2, 90, children1_rules, nullptr},  // div
+    {u"div", false, false, children8_names, attributes2, 90, children8_rules, nullptr},  // div_2
+    {u"dl", false, true, children9_names, attributes22, 65, children9_rules, nullptr},  // dl
+    {u"dt", true, true, children1_names, attributes23, 67, children1_rules, nullptr},  // dt
+    {u"em", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // em
+    {u"embed", false, true, children2_names, attributes24, 68, children2_rules, nullptr},  // embed
+    {u"fieldset", true, true, children10_names, attributes25, 70, children10_rules, nullptr},  // fieldset
+    {u"figcaption", true, true, children1_names, attributes26, 65, children1_rules, nullptr},  // figcaption
+    {u"figure", true, true, children11_names, attributes27, 65, children11_rules, nullptr},  // figure
+    {u"footer", true, true, children1_names, attributes28, 65, children1_rules, nullptr},  // footer
+    {u"form", true, true, children1_names, attributes29, 73, children1_rules, nullptr},  // form
+    {u"h1", true, true, children0_names, attributes30, 66, children0_rules, nullptr},  // h1
+    {u"h2", true, true, children0_names, attributes30, 66, children0_rules, nullptr},  // h2
+    {u"h3", true, true, children0_names, attributes30, 66, children0_rules, nullptr},  // h3
+    {u"h4", true, true, children0_names, attributes30, 66, children0_rules, nullptr},  // h4
+    {u"h5", true, true, children0_names, attributes30, 66, children0_rules, nullptr},  // h5
+    {u"h6", true, true, children0_names, attributes30, 66, children0_rules, nullptr},  // h6
+    {u"head", false, true, children12_names, attributes14, 62, children12_rules, nullptr},  // head
+    {u"header", true, true, children1_names, attributes31, 65, children1_rules, nullptr},  // header
+    {u"hgroup", false, false, children13_names, attributes2, 90, children13_rules, nullptr},  // hgroup
+    {u"hr", false, true, children2_names, attributes32, 69, children2_rules, nullptr},  // hr
+    {u"html", false, false, children14_names, attributes33, 64, children14_rules, nullptr},  // html
+    {u"i", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // i
+    {u"iframe", false, true, children2_names, attributes34, 74, children2_rules, nullptr},  // iframe
+    {u"img", false, true, children2_names, attributes35, 89, children2_rules, nullptr},  // img
+    {u"input", false, true, children2_names, attributes36, 90, children2_rules, nullptr},  // input
+    {u"input", false, true, children2_names, attributes37, 91, children2_rules, nullptr},  // input_10
+    {u"input", false, true, children2_names, attributes38, 79, children2_rules, nullptr},  // input_11
+    {u"input", false, true, children2_names, attributes39, 79, children2_rules, nullptr},  // input_12
+    {u"input", false, true, children2_names, attributes40, 79, children2_rules, nullptr},  // input_13
+    {u"input", false, true, children2_names, attributes41, 79, children2_rules, nullptr},  // input_14
+    {u"input", false, true, children2_names, attributes42, 79, children2_rules, nullptr},  // input_15
+    {u"input", false, true, children2_names, attributes43, 84, children2_rules, nullptr},  // input_16
+    {u"input", false, true, children2_names, attributes44, 84, children2_rules, nullptr},  // input_17
+    {u"input", false, true, children2_names, attributes45, 86, children2_rules, nullptr},  // input_18
+    {u"input", false, true, children2_names, attributes46, 85, children2_rules, nullptr},  // input_19
+    {u"input", false, true, children2_names, attributes47, 77, children2_rules, nullptr},  // input_2
+    {u"input", false, true, children2_names, attributes48, 84, children2_rules, nullptr},  // input_20
+    {u"input", false, true, children2_names, attributes49, 85, children2_rules, nullptr},  // input_21
+    {u"input", false, true, children2_names, attributes50, 76, children2_rules, nullptr},  // input_22
+    {u"input", false, true, children2_names, attributes51, 85, children2_rules, nullptr},  // input_3
+    {u"input", false, true, children2_names, attributes52, 83, children2_rules, nullptr},  // input_4
+    {u"input", false, true, children2_names, attributes53, 83, children2_rules, nullptr},  // input_5
+    {u"input", false, true, children2_names, attributes54, 84, children2_rules, nullptr},  // input_6
+    {u"input", false, true, children2_names, attributes55, 79, children2_rules, nullptr},  // input_7
+    {u"input", false, true, children2_names, attributes56, 79, children2_rules, nullptr},  // input_8
+    {u"input", false, true, children2_names, attributes57, 68, children2_rules, nullptr},  // input_9
+    {u"ins", true, true, children0_names, attributes19, 92, children0_rules, nullptr},  // ins
+    {u"ins", true, true, children1_names, attributes19, 92, children1_rules, nullptr},  // ins_2
+    {u"kbd", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // kbd
+    {u"label", true, true, children0_names, attributes58, 63, children0_rules, nullptr},  // label
+    {u"legend", true, true, children15_names, attributes14, 62, children15_rules, nullptr},  // legend
+    {u"li", true, true, children1_names, attributes59, 71, children1_rules, nullptr},  // li
+    {u"li", true, true, children1_names, attributes60, 70, children1_rules, nullptr},  // li_2
+    {u"li", true, true, children1_names, attributes61, 69, children1_rules, nullptr},  // li_3
+    {u"link", false, true, children2_names, attributes62, 68, children2_rules, choices1},  // link
+    {u"link", false, true, children2_names, attributes63, 69, children2_rules, choices2},  // link_2
+    {u"link", false, true, children2_names, attributes64, 61, children2_rules, nullptr},  // link_3
+    {u"link", false, true, children2_names, attributes65, 68, children2_rules, choices3},  // link_4
+    {u"main", true, true, children1_names, attributes66, 64, children1_rules, nullptr},  // main
+    {u"map", true, true, children0_names, attributes67, 63, children0_rules, nullptr},  // map
+    {u"map", true, true, children1_names, attributes67, 63, children1_rules, nullptr},  // map_2
+    {u"mark", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // mark
+    {u"menu", false, true, children16_names, attributes68, 69, children16_rules, nullptr},  // menu
+    {u"meta", false, true, children2_names, attributes69, 59, children2_rules, nullptr},  // meta
+    {u"meta", false, true, children2_names, attributes70, 59, children2_rules, nullptr},  // meta_10
+    {u"meta", false, true, children2_names, attributes71, 48, children2_rules, nullptr},  // meta_2
+    {u"meta", false, true, children2_names, attributes72, 47, children2_rules, nullptr},  // meta_6
+    {u"meta", false, true, children2_names, attributes73, 52, children2_rules, nullptr},  // meta_8
+    {u"meta", false, true, children2_names, attributes74, 56, children2_rules, nullptr},  // meta_9
+    {u"meter", true, true, children0_names, attributes75, 68, children0_rules, nullptr},  // meter
+    {u"nav", true, true, children1_names, attributes76, 64, children1_rules, nullptr},  // nav
+    {u"object", true, true, children17_names, attributes77, 71, children17_rules, choices4},  // object
+    {u"object", true, true, children18_names, attributes77, 71, children18_rules, choices4},  // object_2
+    {u"ol", false, true, children19_names, attributes78, 72, children19_rules, nullptr},  // ol
+    {u"optgroup", false, true, children20_names, attributes79, 67, children20_rules, nullptr},  // optgroup
+    {u"option", true, true, children2_names, attributes80, 71, children2_rules, nullptr},  // option
+    {u"output", true, true, children0_names, attributes81, 93, children0_rules, nullptr},  // output
+    {u"p", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // p
+    {u"param", false, true, children2_names, attributes82, 64, children2_rules, nullptr},  // param
+    {u"picture", false, false, children21_names, attributes14, 62, children21_rules, nullptr},  // picture
+    {u"pre", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // pre
+    {u"progress", true, true, children0_names, attributes83, 69, children0_rules, nullptr},  // progress
+    {u"q", true, true, children0_names, attributes8, 91, children0_rules, nullptr},  // q
+    {u"rb", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // rb
+    {u"rp", true, true, children2_names, attributes2, 90, children2_rules, nullptr},  // rp
+    {u"rt", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // rt
+    {u"rtc", true, true, children22_names, attributes2, 90, children22_rules, nullptr},  // rtc
+    {u"ruby", true, false, children23_names, attributes2, 90, children23_rules, nullptr},  // ruby
+    {u"s", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // s
+    {u"samp", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // samp
+    {u"section", true, true, children1_names, attributes84, 66, children1_rules, nullptr},  // section
+    {u"select", false, true, children24_names, attributes85, 77, children24_rules, nullptr},  // select
+    {u"small", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // small
+    {u"source", false, true, children2_names, attributes86, 64, children2_rules, nullptr},  // source
+    {u"source", false, true, children2_names, attributes87, 66, children2_rules, nullptr},  // source_2
+    {u"span", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // span
+    {u"strong", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // strong
+    {u"style", true, true, children2_names, attributes88, 64, children2_rules, nullptr},  // style
+    {u"sub", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // sub
+    {u"summary", true, true, children15_names, attributes89, 65, children15_rules, nullptr},  // summary
+    {u"sup", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // sup
+    {u"table", false, true, children25_names, attributes90, 91, children25_rules, nullptr},  // table
+    {u"tbody", false, true, children26_names, attributes2, 90, children26_rules, nullptr},  // tbody
+    {u"td", true, true, children1_names, attributes91, 93, children1_rules, nullptr},  // td
+    {u"template", true, true, children27_names, attributes92, 64, children27_rules, nullptr},  // template
+    {u"textarea", true, true, children2_names, attributes93, 82, children2_rules, nullptr},  // textarea
+    {u"tfoot", false, true, children26_names, attributes2, 90, children26_rules, nullptr},  // tfoot
+    {u"th", true, true, children1_names, attributes94, 94, children1_rules, nullptr},  // th
+    {u"thead", false, true, children26_names, attributes2, 90, children26_rules, nullptr},  // thead
+    {u"time", true, true, children2_names, attributes2, 90, children2_rules, nullptr},  // time
+    {u"time", true, true, children0_names, attributes95, 91, children0_rules, nullptr},  // time_2
+    {u"title", true, true, children2_names, attributes14, 62, children2_rules, nullptr},  // title
+    {u"tr", false, true, children28_names, attributes2, 90, children28_rules, nullptr},  // tr
+    {u"track", false, true, children2_names, attributes96, 67, children2_rules, nullptr},  // track
+    {u"u", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // u
+    {u"ul", false, true, children29_names, attributes68, 69, children29_rules, nullptr},  // ul
+    {u"var", true, true, children0_names, attributes2, 90, children0_rules, nullptr},  // var
+    {u"video", true, true, children3_names, attributes97, 75, children3_rules, nullptr},  // video
+    {u"video", true, true, children4_names, attributes97, 75, children4_rules, nullptr},  // video_2
+    {u"wbr", false, true, children2_names, attributes2, 90, children2_rules, nullptr},  // wbr
 };
 
 }  // namespace

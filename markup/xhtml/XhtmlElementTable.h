@@ -32,6 +32,9 @@ struct XhtmlElementRule {
     // depends on where it stands (an HTML5 a among text holds text, one among blocks holds
     // blocks); null where each name has one rule (XHTML 1.1).
     const XhtmlElementRule* const* childRules = nullptr;
+    // Sets of attributes of which the element must carry one each (null-terminated lists of
+    // null-terminated lists of names): null where every required attribute is required alone.
+    const char16_t* const* const* requiredChoices = nullptr;
 
     bool allows(std::u16string_view child) const;
     // The rule of the named attribute, or null when the element may not carry it.

@@ -116,12 +116,29 @@ void followLink(DOMElement& element, const IdRenaming& ids) {
     if (!target.empty() && target != fragment) element.setAttribute(kHref, (u"#" + target).c_str());
 }
 
+// The id references an element may carry: those of XHTML 1.1 (headers, for) and, for a page of
+// an EPUB 3 book, those of HTML5 (aria-labelledby, aria-controls, ...), which an EPUB 2 page
+// loses anyway.
+std::vector<const XhtmlAttributeRule*> referenceAttributes(const std::u16string& name) {
+    std::vector<const XhtmlAttributeRule*> found;
+    auto add = [&](const XhtmlElementRule& rule) {
+        for (std::size_t i = 0; i < rule.attributeCount; ++i) {
+            const XhtmlAttributeRule& attribute = rule.attributes[i];
+            if (attribute.kind != XhtmlAttributeKind::IdRef && attribute.kind != XhtmlAttributeKind::IdRefs) continue;
+            bool known = false;
+            for (const XhtmlAttributeRule* other : found) known = known || std::u16string_view(other->name) == attribute.name;
+            if (!known) found.push_back(&attribute);
+        }
+    };
+    if (const XhtmlElementRule* rule = xhtmlElementRule(name)) add(*rule);
+    const auto [first, last] = html5ElementRules(name);
+    for (const XhtmlElementRule* rule = first; rule != last; ++rule) add(*rule);
+    return found;
+}
+
 void followReferences(DOMElement& element, const IdRenaming& ids) {
-    const XhtmlElementRule* rule = xhtmlElementRule(fromXml(element.getLocalName()));
-    if (!rule) return;
-    for (std::size_t i = 0; i < rule->attributeCount; ++i) {
-        const XhtmlAttributeRule& attribute = rule->attributes[i];
-        if (attribute.kind != XhtmlAttributeKind::IdRef && attribute.kind != XhtmlAttributeKind::IdRefs) continue;
+    for (const XhtmlAttributeRule* rule : referenceAttributes(fromXml(element.getLocalName()))) {
+        const XhtmlAttributeRule& attribute = *rule;
         if (!element.hasAttribute(attribute.name)) continue;
         std::u16string value;
         for (const std::u16string& name : tokens(fromXml(element.getAttribute(attribute.name)))) {

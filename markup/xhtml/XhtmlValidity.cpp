@@ -182,9 +182,20 @@ std::optional<std::u16string> requiredValue(const DOMElement& element, std::u16s
     return std::nullopt;
 }
 
+// Whether the element carries one attribute of each set of which the rule requires one.
+bool hasRequiredChoices(const XhtmlElementRule& rule, const DOMElement& element) {
+    for (const char16_t* const* const* choice = rule.requiredChoices; choice && *choice; ++choice) {
+        bool found = false;
+        for (const char16_t* const* name = *choice; *name && !found; ++name) found = element.hasAttribute(*name);
+        if (!found) return false;
+    }
+    return true;
+}
+
 // How well `rule` fits `element`: -1 when it lacks a required attribute that cannot be had, else
 // the number of its attributes the rule lets it keep as they are.
 int fitOf(const XhtmlElementRule& rule, const DOMElement& element) {
+    if (!hasRequiredChoices(rule, element)) return -1;
     for (std::size_t i = 0; i < rule.attributeCount; ++i) {
         const XhtmlAttributeRule& attribute = rule.attributes[i];
         if (!attribute.required || element.hasAttribute(attribute.name)) continue;
@@ -252,19 +263,36 @@ public:
     }
 
 private:
+    // The rule that keeps most of the element's content, then most of its attributes; null
+    // when it lacks what each of them requires.
     static const XhtmlElementRule* best(const std::vector<const XhtmlElementRule*>& rules, const DOMElement* element) {
         if (rules.empty()) return nullptr;
         if (!element || rules.size() == 1) return rules.front();
         const XhtmlElementRule* chosen = nullptr;
-        int chosenFit = -1;
+        std::pair<int, int> chosenFit{-1, -1};
         for (const XhtmlElementRule* rule : rules) {
-            const int fit = fitOf(*rule, *element);
+            const int attributes = fitOf(*rule, *element);
+            if (attributes < 0) continue;
+            const std::pair<int, int> fit{contentFitOf(*rule, *element), attributes};
             if (fit > chosenFit) {
                 chosen = rule;
                 chosenFit = fit;
             }
         }
         return chosen;
+    }
+
+    // How many of the element's children the rule lets it hold where they are.
+    static int contentFitOf(const XhtmlElementRule& rule, const DOMElement& element) {
+        int kept = 0;
+        for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(*child)) {
+                kept += rule.allows(localName(*child)) ? 1 : 0;
+            } else if (isText(*child) && !isBlank(child->getNodeValue())) {
+                kept += rule.text ? 1 : 0;
+            }
+        }
+        return kept;
     }
 
     bool html5_;
@@ -565,7 +593,7 @@ private:
             if (!value || !attribute.accepts(*value)) return false;
             element.setAttribute(attribute.name, value->c_str());
         }
-        return true;
+        return hasRequiredChoices(rule, element);
     }
 
     DOMDocument& document_;
@@ -645,6 +673,7 @@ private:
         for (std::size_t i = 0; i < rule->attributeCount; ++i)
             if (rule->attributes[i].required && !element.hasAttribute(rule->attributes[i].name))
                 return name + ": lacks " + utf8FromXml(rule->attributes[i].name);
+        if (!hasRequiredChoices(*rule, element)) return name + ": lacks one of the attributes it needs one of";
         return {};
     }
 

@@ -7,8 +7,9 @@ definition becomes a define of its own, so that an element that holds different 
 stands (an a in a paragraph holds phrasing only, one among blocks holds blocks) has one rule per
 definition, and each rule names the rules of its children. A rule is what its definition allows,
 regardless of order and number: the children, whether text may stand among them, whether it
-may be empty, its attributes with their enumerated values (the roles a role may take on it) and
-whether they are required. Left out, and so out of every page:
+may be empty, its attributes with their enumerated values (the roles a role may take on it),
+whether they are required, and the sets of attributes of which it must carry one (a link needs
+rel or itemprop). Left out, and so out of every page:
   - script and the event attributes (on...): a book runs no scripts;
   - the elements of other namespaces (SVG, MathML, epub:switch), which the page keeps as they are;
   - attributes given by a name class (wildcards), and prefixed ones other than xml:lang, epub:type
@@ -43,17 +44,29 @@ ID_REFERENCE = re.compile(r"attribute\s+([\w:-]+)\s*\{\s*common\.data\.(idrefs?)
 
 
 class Content:
-    """What a pattern allows: child defines, text, attributes, and whether it needs no element."""
+    """What a pattern allows: child defines, text, attributes, and whether it needs no element.
+    What it requires of attributes is a conjunction of clauses, each a set of names of which one
+    must be there (href, or else resource)."""
 
     def __init__(self):
         self.children = []
         self.text = False
         self.attributes = {}  # name -> [values or None for any text, required, datatype]
         self.nullable = True
+        self.clauses = []
 
     def add_child(self, name):
         if name not in self.children:
             self.children.append(name)
+
+
+def absorbed(clauses):
+    """The clauses without repeats and without those a smaller one implies."""
+    kept = []
+    for clause in sorted(set(clauses), key=lambda c: (len(c), sorted(c))):
+        if not any(other <= clause for other in kept):
+            kept.append(clause)
+    return kept
 
 
 def attribute_name(pattern):
@@ -109,6 +122,7 @@ def analyse(pattern):
         if name is not None and not name.startswith("on"):
             values, datatype = attribute_values(pattern)
             out.attributes[name] = [values, True, datatype]
+            out.clauses = [frozenset([name])]
     elif tag in ("group", "interleave", "choice", "optional", "zeroOrMore", "oneOrMore", "mixed"):
         parts = [analyse(child) for child in pattern if isinstance(child.tag, str) and child.tag.startswith(RNG)]
         if tag == "choice":
@@ -121,6 +135,15 @@ def analyse(pattern):
         for p in parts:
             for child in p.children:
                 out.add_child(child)
+        if tag in ("optional", "zeroOrMore"):
+            out.clauses = []
+        elif tag != "choice":
+            out.clauses = absorbed([c for p in parts for c in p.clauses])
+        elif parts and all(p.clauses for p in parts):
+            clauses = parts[0].clauses
+            for p in parts[1:]:
+                clauses = absorbed([a | b for a in clauses for b in p.clauses])
+            out.clauses = clauses
         names = set().union(*(p.attributes for p in parts)) if parts else set()
         for name in sorted(names):
             present = [p.attributes[name] for p in parts if name in p.attributes]
@@ -180,6 +203,10 @@ def read(jar_path):
                 content.add_child(child)
             for name, (values, required, datatype) in p.attributes.items():
                 merge_attribute(content.attributes, name, values, required, datatype)
+        known = set(content.attributes)
+        content.clauses = absorbed([c & known for p in parts for c in p.clauses if c & known])
+        for name, attribute in content.attributes.items():
+            attribute[1] = frozenset([name]) in content.clauses
         defines[define.get("name")] = (element.get("name"), content)
     # Children of other namespaces and left-out elements are no rules of this table.
     for _, content in defines.values():
@@ -200,7 +227,8 @@ def merged(start, defines):
             attributes = tuple(sorted((n, tuple(sorted(v)) if v is not None else None, r, t)
                                       for n, (v, r, t) in content.attributes.items()))
             children = tuple(sorted({canonical[c] for c in content.children}))
-            key = (name, content.text, content.nullable, attributes, children)
+            clauses = tuple(sorted(tuple(sorted(c)) for c in content.clauses))
+            key = (name, content.text, content.nullable, attributes, children, clauses)
             groups.setdefault(key, []).append(d)
         changed = False
         for members in groups.values():
@@ -256,7 +284,20 @@ def render(start, defines, references, jar_path):
         "",
     ]
     # Shared arrays: many definitions allow the same children or the same attributes.
-    value_arrays, attribute_arrays, child_arrays = {}, {}, {}
+    value_arrays, attribute_arrays, child_arrays, choice_arrays = {}, {}, {}, {}
+
+    def choices_array(clauses):
+        key = tuple(sorted(tuple(sorted(c)) for c in clauses if len(c) > 1))
+        if not key:
+            return "nullptr"
+        if key not in choice_arrays:
+            name = "choices%d" % len(choice_arrays)
+            for i, clause in enumerate(key):
+                out.append("const char16_t* const %s_%d[] = {%s};" % (name, i, ", ".join([u16(n) for n in clause] + ["nullptr"])))
+            out.append("const char16_t* const* const %s[] = {%s};" % (name, ", ".join(
+                ["%s_%d" % (name, i) for i in range(len(key))] + ["nullptr"])))
+            choice_arrays[key] = name
+        return choice_arrays[key]
 
     def values_array(values):
         key = tuple(sorted(values))
@@ -297,9 +338,10 @@ def render(start, defines, references, jar_path):
         name, content = defines[define]
         attributes, count = attributes_array(content.attributes)
         children = children_array(content.children)
-        rules.append("    {%s, %s, %s, %s_names, %s, %d, %s_rules},  // %s" % (
+        choices = choices_array(content.clauses)
+        rules.append("    {%s, %s, %s, %s_names, %s, %d, %s_rules, %s},  // %s" % (
             u16(name), "true" if content.text else "false", "true" if content.nullable else "false",
-            children, attributes, count, children, define))
+            children, attributes, count, children, choices, define))
     out += [
         "",
         "const XhtmlElementRule html5Rules[] = {",
