@@ -1,8 +1,10 @@
 // The cost of one HTML page from its file to its saved XHTML (import, heading scan, save), for
 // pages of 1 KB to 10 MB made of flat paragraphs, of nested blockquotes, divs, spans, lists and
-// tables, or of pictures none of which can be brought in. Time and peak memory per input byte
-// must not grow with the page, whatever its nesting, and no saved page may be more than a few
-// times its input. Inputs that are refused or that are mostly holes (a file of NUL bytes named
+// tables, of pictures none of which can be brought in, and of what hostile pages are made of:
+// bare paragraphs, entities of their own, many attributes on every element, one id repeated,
+// and entities that expand past what a page may (whose import must fail). Time and peak memory
+// per input byte must not grow with the page, whatever its shape, and no saved page may be more
+// than a few times its input. Inputs that are refused or that are mostly holes (a file of NUL bytes named
 // .html, a sparse picture) must cost what their first bytes cost, whatever their size.
 // bench/page_cost.py runs each case in a process of its own and judges the figures.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -54,6 +57,9 @@ struct Shape {
     const char* open;   // repeated, each followed by a word of text; a '#' is the repetition's number
     const char* close;  // repeated as often at the end; empty for flat pages
     const char* around; // an element the whole body sits in, or ""
+    const char* doctype = "<!DOCTYPE html>";
+    bool xml = false;    // an XHTML file, which is read as XML
+    bool fails = false;  // the page may not be read: the import fails
 };
 
 // `text` with its '#' replaced by `number`.
@@ -61,6 +67,23 @@ std::string numbered(const std::string& text, std::size_t number) {
     const std::size_t at = text.find('#');
     return at == std::string::npos ? text : text.substr(0, at) + std::to_string(number) + text.substr(at + 1);
 }
+
+const std::string kXhtml11 =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\"";
+const std::string kXhtml11Doctype = kXhtml11 + ">";
+// An entity of 7 characters for a reference of 3 bytes and a space: text of twice the page's
+// size, less than a page may expand to.
+const std::string kEntities = kXhtml11 + " [<!ENTITY e \"harbour\">]>";
+// An entity of 10 000 characters, each reference of 3 bytes 3 000 times as much text: more than
+// a page may expand to at every size.
+const std::string kEntityBomb = "<!DOCTYPE html [<!ENTITY e \"" + std::string(10000, 'x') + "\">]>";
+
+// 150 distinct attributes on an element, more than one keeps, in less than 1 KB.
+const std::string kManyAttributes = [] {
+    std::string tag = "<p";
+    for (int i = 0; i < 150; ++i) tag += " a" + std::to_string(i) + "=v";
+    return tag + ">x</p>\n";
+}();
 
 const Shape shapes[] = {
     {"empty", "", "", ""},
@@ -71,7 +94,15 @@ const Shape shapes[] = {
     {"lists", "<ul><li>item ", "</li></ul>", ""},
     {"tables", "<table><tr><td>cell ", "</td></tr></table>", ""},
     {"pictures", "<p><img alt=\"gone\" src=\"missing#.jpg\"/></p>\n", "", ""},
+    {"bare", "<p>x</p>", "", ""},
+    {"entities", "&e; ", "", "p", kEntities.c_str(), true},
+    {"attributes", kManyAttributes.c_str(), "", ""},
+    {"ids", "<p id=\"same\">x</p>\n", "", ""},
+    {"entitybomb", "&e;", "", "p", kEntityBomb.c_str(), true, true},
 };
+
+// What every page read as XML pays besides: the XML reading, with the XHTML entity set it declares.
+const Shape emptyXhtml = {"emptyxhtml", "", "", "", kXhtml11Doctype.c_str(), true};
 
 // A page of about `bytes` bytes of the shape: levels open until half the size for nested
 // shapes (their end tags make the other half), paragraphs until the whole size for flat ones.
@@ -91,12 +122,13 @@ std::string pageMarkup(const Shape& shape, std::size_t bytes) {
     for (std::size_t i = 0; i < levels && !close.empty(); ++i) body += close;
     const std::string around = shape.around;
     if (!around.empty()) body = "<" + around + ">" + body + "</" + around + ">";
-    return "<!DOCTYPE html>\n<html><head><title>" + std::string(shape.name) + "</title></head><body>\n" +
-           body + "\n</body></html>\n";
+    const std::string html = shape.xml ? "<html xmlns=\"http://www.w3.org/1999/xhtml\">" : "<html>";
+    return std::string(shape.xml ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "") + shape.doctype + "\n" + html +
+           "<head><title>" + shape.name + "</title></head><body>\n" + body + "\n</body></html>\n";
 }
 
 fs::path pageFile(const Shape& shape, std::size_t bytes) {
-    const fs::path path = scratch().root / "pages" / (std::string(shape.name) + std::to_string(bytes) + ".html");
+    const fs::path path = scratch().root / "pages" / (std::string(shape.name) + std::to_string(bytes) + (shape.xml ? ".xhtml" : ".html"));
     if (!fs::exists(path)) std::ofstream(path.string(), std::ios::binary) << pageMarkup(shape, bytes);
     return path;
 }
@@ -132,31 +164,44 @@ struct Measured {
 };
 
 // Imports the page into a fresh book, scans its headings and saves it; the book's making and
-// dropping is not counted. Fills in the saved page's size.
-Measured pageLife(const fs::path& path, double& savedBytes, benchmark::State& state) {
+// dropping is not counted. Fills in the saved page's size. A page that is to fail stops at its
+// import, which must fail and leave the book without a page.
+Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmark::State& state) {
     auto book = std::make_shared<epub::epubBook>();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
     epubImport::epubResourceImportFactory factory;
-    factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    bool failed = false;
+    try {
+        factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
+    } catch (const std::exception&) {
+        failed = true;
+    }
     const auto pages = book->folder().pages(true);
-    benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
-    pages->front()->save();
+    if (!failed) {
+        benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
+        pages->front()->save();
+    }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const Measured measured{took.count(), processCpuSeconds() - cpuStart};
-    if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
-    savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+    savedBytes = 0;
+    if (failed != fails || (failed && !pages->empty())) {
+        state.SkipWithError(fails ? "the page was read" : "the page was not read");
+    } else if (!failed) {
+        if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
+        savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+    }
     return measured;
 }
 
 // range(0): the shape, range(1): the page's size in bytes. Each iteration also takes an empty
-// page through the same steps, just before: what every page pays whatever its size (the
-// parsers' set-up, the book's files) is taken off in the net figures, measured under the same
-// load of the machine.
+// page (an empty XHTML one for the shapes read as XML) through the same steps, just before: what
+// every page pays whatever its size (the parsers' set-up, the book's files) is taken off in the
+// net figures, measured under the same load of the machine.
 void BM_PageLife(benchmark::State& state) {
     const Shape& shape = shapes[state.range(0)];
     const fs::path path = pageFile(shape, static_cast<std::size_t>(state.range(1)));
-    const fs::path empty = pageFile(shapes[0], 0);
+    const fs::path empty = pageFile(shape.xml ? emptyXhtml : shapes[0], 0);
     const double inputBytes = static_cast<double>(fs::file_size(path));
     Measured page, floor;
     double peak = 0, floorPeak = 0, saved = 0, emptySaved = 0;
@@ -164,13 +209,13 @@ void BM_PageLife(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double emptyBaseline = measured ? 0 : settledBaseline();
-        const Measured before = pageLife(empty, emptySaved, state);
+        const Measured before = pageLife(empty, false, emptySaved, state);
         if (!measured) floorPeak = statusBytes("VmHWM") - emptyBaseline;
         floor.seconds += before.seconds;
         floor.cpuSeconds += before.cpuSeconds;
         const double baseline = measured ? 0 : settledBaseline();
         state.ResumeTiming();
-        const Measured took = pageLife(path, saved, state);
+        const Measured took = pageLife(path, shape.fails, saved, state);
         state.PauseTiming();
         page.seconds += took.seconds;
         page.cpuSeconds += took.cpuSeconds;

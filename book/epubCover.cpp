@@ -69,7 +69,7 @@ xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t
 
 }  // namespace
 
-epubCover::epubCover(const std::u16string& path) {
+epubCover::epubCover(const std::u16string& path) : given_(path) {
     // Any file but the kernel's: the script, not a page, names it.
     const platform::FileReach reach({"/"});
     const platform::FileReach::Result reached = path.empty() ? platform::FileReach::Result{platform::FileReach::Verdict::Missing, {}}
@@ -94,7 +94,13 @@ epubCover::epubCover(const std::u16string& path) {
 void epubCover::place(epubBook& book) {
     if (page_) return;
     epubBookAddition addition(book);
-    std::shared_ptr<epubResource> image = book.folder().addResource(path_);
+    std::shared_ptr<epubResource> image;
+    try {
+        image = book.folder().addResource(path_);
+    } catch (const epubCantFindFile&) {
+        // Gone since it was chosen.
+        throw epubRuntimeException(refusal(given_, u"no such file"));
+    }
     std::shared_ptr<epubHtmlResource> page = book.folder().addNewPage(kPageName, "PLACEHOLDER");
     page->setDocument(parseCleanedPage(cleanMarkup(pageTemplate)));
     xercesc::DOMDocument* document = page->document();

@@ -31,6 +31,7 @@ public:
     static constexpr const char16_t* kPageName = u"Cover.xhtml";
 
 private:
+    std::u16string given_;  // as the script named it, for messages
     std::u16string path_;
     std::shared_ptr<epubResource> image_;
     std::shared_ptr<epubHtmlResource> page_;

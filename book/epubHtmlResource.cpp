@@ -54,27 +54,41 @@ bool epubHtmlResource::prePaginated() const { return fixedLayout_ && pictureSize
 void epubHtmlResource::save() {
     saveFailed_ = false;
     if (!document_) return;
+    std::string text;
     try {
-        // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
-        // for a no-break space) and turn the style attributes it makes into classes of its own.
-        const DocumentPtr page = parseCleanedXhtml(cleanMarkup(serializeDocument(*document_)));
-        if (!page) {
-            saveFailed_ = true;  // parseCleanedXhtml has said why
-            return;
-        }
-        if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
-        markPartTypes(*page, bookVersion_);
-        makeValidXhtml(*page, bookVersion_);
-        makeAccessible(*page, bookLanguage_);
-        formPageFor(*page, bookVersion_);
-        features_ = pageFeatures(*page);
-        std::string text = serializeDocument(*page);
-        if (text.compare(0, byteOrderMark.size(), byteOrderMark) != 0) text.insert(0, byteOrderMark);
-        writeTextFile(fullPath(), text);
+        text = serializeDocument(*document_);
     } catch (...) {
         saveFailed_ = true;
         reportXmlException();
+        return;
     }
+    // The page's document gives way to the one read back from its text, which becomes the page's
+    // document once it is saved: holding both at once took twice the memory of a page's DOM. Should
+    // the save fail, the page's document is read back from the text as it was.
+    document_.reset();
+    try {
+        // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
+        // for a no-break space) and turn the style attributes it makes into classes of its own.
+        DocumentPtr page = parseCleanedXhtml(cleanMarkup(text));
+        if (page) {
+            if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
+            markPartTypes(*page, bookVersion_);
+            makeValidXhtml(*page, bookVersion_);
+            makeAccessible(*page, bookLanguage_);
+            formPageFor(*page, bookVersion_);
+            features_ = pageFeatures(*page);
+            std::string saved = serializeDocument(*page);
+            if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);
+            document_ = std::move(page);
+            writeTextFile(fullPath(), saved);
+            return;
+        }
+        // parseCleanedXhtml has said why.
+    } catch (...) {
+        reportXmlException();
+    }
+    saveFailed_ = true;
+    if (!document_) document_ = parseCleanedXhtml(text);
 }
 
 }  // namespace epub

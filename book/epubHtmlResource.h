@@ -21,6 +21,8 @@ public:
 
     ResourceKind kind() const override;
     // Serializes, cleans and writes the page file; never raises (failures go to standard output).
+    // The page's document is then the one read back from what was saved: pointers into the
+    // document it had do not outlive the save.
     void save() override;
     // Whether the last save had a document that did not reach the file, which then still holds
     // what it held before, normally the placeholder.

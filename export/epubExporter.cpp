@@ -260,6 +260,10 @@ void epubExporter::exportBook() {
     // The NCX comes first: building it gives the headings of the pages their ids.
     epubNCXmaker ncx(book_, root + u"/OEBPS/toc.ncx");
     ncx.make();
+    // The navigation document follows the same headings, which point into the pages' documents:
+    // saving a page replaces its document.
+    if (book_->version() == EpubVersion::Epub3)
+        epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
     book_->saveResources();
     // A page left unwritten would go into the book as its placeholder, and the book out as whole.
     const auto pages = book_->folder().pages(false);
@@ -267,8 +271,6 @@ void epubExporter::exportBook() {
         if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
     // The package declares what the saved pages hold.
     epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
-    if (book_->version() == EpubVersion::Epub3)
-        epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
     packFolder(root, targetPath_, cancelled_);
     boost::system::error_code ignored;
     boost::filesystem::remove_all(boost::filesystem::path(platform::toUtf8(root)), ignored);

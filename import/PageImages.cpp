@@ -115,6 +115,7 @@ std::u16string PageImages::copyIn(const std::u16string& reference, std::u16strin
     switch (target.kind) {
         case Kind::Data: return copyInData(target.path, reason);
         case Kind::Remote: reason = u"a remote address; nothing is fetched"; return {};
+        case Kind::Script: reason = u"a script, which a book does not run"; return {};
         case Kind::SameDocument: reason = u"names no file, only a place in the page"; return {};
         case Kind::File:
         case Kind::Unusable: break;

@@ -13,6 +13,7 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "core/LowerExtension.h"
 #include "core/epubExceptions.h"
 #include "import/PageHead.h"
 #include "import/PageImages.h"
@@ -20,6 +21,7 @@
 #include "import/epubStyleSheetImport.h"
 #include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/text/PageDecoding.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "markup/xhtml/XmlPageReading.h"
@@ -49,10 +51,17 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
 // the first bytes, they spare reading the rest.
 std::u16string binaryFromTheStart(std::string_view head) {
     if (head.find('\0') == std::string_view::npos) return {};
-    const std::string encoding = platform::asciiLower(epub::detectPageEncoding(head).name);
+    // Only a byte-order mark or the bytes of "<?" give a wide encoding, whatever the syntax.
+    const std::string encoding = platform::asciiLower(epub::detectPageEncoding(head, epub::PageSyntax::Html).name);
     for (const char* wide : {"16", "32", "ucs"})
         if (encoding.find(wide) != std::string::npos) return {};
     return kNotText;
+}
+
+// An XHTML file is read as XML, as browsers read it, and any other page as HTML.
+epub::PageSyntax syntaxOf(const std::u16string& path) {
+    const std::string extension = epub::lowerExtension(path);
+    return extension == "xhtml" || extension == "xht" || extension == "xml" ? epub::PageSyntax::Xml : epub::PageSyntax::Html;
 }
 
 // Reads up to `size` bytes at `at`; the count read.
@@ -72,29 +81,61 @@ std::size_t readAt(int fd, char* at, std::size_t size) {
 void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, const std::u16string& title) {
     book_ = std::move(book);
     problems_.clear();
-    const std::string content = readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart);
-    const epub::DecodedPage decoded = epub::decodePage(content);
-    if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
-    std::string markup = epub::rewrittenXmlPage(decoded.text);
-    if (markup.empty()) {
-        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
-        markup = read ? std::move(*read) : decoded.text;
+    std::size_t elementsCut = 0;
+    epub::DocumentPtr document;
+    {
+        // Cleaned twice, each text let go once the next is made.
+        const std::string cleaned = epub::cleanMarkup(cleanedPage(elementsCut));
+        document = epub::parseCleanedPage(cleaned);
+    }
+    if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
+    if (elementsCut != 0) {
+        const std::u16string most = platform::fromUtf8(std::to_string(epub::kMaxAttributes));
+        problems_.push_back(sourcePath_ + u": " + platform::fromUtf8(std::to_string(elementsCut)) +
+                            (elementsCut == 1 ? u" element carries" : u" elements carry") + u" more than " + most +
+                            u" attributes; only the first " + most + u" of each are kept");
     }
 
     epub::epubBookAddition addition(*book_);
     std::shared_ptr<epub::epubHtmlResource> page = book_->addPage();
-    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(markup));
-    if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
     PageHead::declareUtf8(*document);
     PageHead::giveTitle(*document, title);
     const PageReach reach(sourcePath_, book_->resourceRoots());
-    problems_ = PageImages(*book_, sourcePath_, reach).bringIn(*document);
+    for (std::u16string& problem : PageImages(*book_, sourcePath_, reach).bringIn(*document))
+        problems_.push_back(std::move(problem));
     for (std::u16string& problem : epubStyleSheetImport(book_->folder(), sourcePath_, reach).importPageStyles(*document))
         problems_.push_back(std::move(problem));
     page->setDocument(std::move(document));
     // Links to this file from other pages lead here once the book is closed.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
+}
+
+// The page's text, decoded, read as XML where it is XHTML, within the limits of its markup, and
+// cleaned once. Each step's input is let go once the next has it, so that no more than two forms
+// of the page are held at a time.
+std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const {
+    epub::DecodedPage decoded =
+        epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart), syntaxOf(sourcePath_));
+    if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
+    epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar)
+        throw epub::epubCantReadFile(sourcePath_ + u": its entities would expand to more than " +
+                                     platform::fromUtf8(std::to_string(xml.expansionLimit)) +
+                                     u" characters, the most a page of its size may expand to");
+    std::string markup;
+    if (xml.outcome == epub::XmlPageOutcome::Rewritten) {
+        markup = std::move(xml.text);
+    } else {
+        std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
+        markup = read ? std::move(*read) : std::move(decoded.text);
+    }
+    decoded = {};
+    epub::LimitedMarkup limited = epub::limitMarkup(markup);
+    elementsCut = xml.elementsCut + limited.elementsCut;
+    if (limited.text) markup = std::move(*limited.text);
+    limited = {};
+    return epub::cleanMarkup(markup);
 }
 
 std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path, std::uint64_t limit,

@@ -1,5 +1,6 @@
 #pragma once
 // The importer of HTML pages.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,9 @@ public:
                                      const HeadCheck& refuseHead = {});
     // Percent escapes decoded.
     static std::u16string unescapePath(const std::u16string& path);
+
+private:
+    std::string cleanedPage(std::size_t& elementsCut) const;
 };
 
 }  // namespace epubImport

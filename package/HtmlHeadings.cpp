@@ -10,6 +10,7 @@
 #include "book/epubHtmlResource.h"
 #include "package/DocumentIds.h"
 #include "platform/Decimal.h"
+#include "platform/RelativeUrl.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -114,6 +115,17 @@ std::vector<htmlHead> nestHeadings(const std::vector<htmlHead>& flat) {
         if (!record.wholePage) path.emplace_back(&siblings.back(), level);
     }
     return tree;
+}
+
+std::u16string linkOf(const htmlHead& heading) {
+    std::u16string link = platform::relativeUrl(heading.resource->relativePath());
+    if (heading.wholePage || !heading.element) return link;
+    const XMLCh* id = heading.element->getAttribute(u"id");
+    if (id && *id) {
+        link += u'#';
+        link += id;
+    }
+    return link;
 }
 
 unsigned headingDepth(const std::vector<htmlHead>& headings) {

@@ -36,6 +36,10 @@ std::shared_ptr<std::vector<htmlHead>> scanHeadings(const std::shared_ptr<PageLi
 // at the top again, so that the tree keeps the reading order.
 std::vector<htmlHead> nestHeadings(const std::vector<htmlHead>& flat);
 
+// Where a record leads, relative to the content folder: its page, with "#" and the heading's id
+// when it is a heading that has one.
+std::u16string linkOf(const htmlHead& heading);
+
 // How deep the tree of `headings` goes: 1 for a flat list, 0 for none.
 unsigned headingDepth(const std::vector<htmlHead>& headings);
 

@@ -26,17 +26,6 @@ std::u16string titleText(const epubBook& book) {
     return text;
 }
 
-std::u16string linkOf(const HtmlHeadings::htmlHead& heading) {
-    std::u16string link = platform::relativeUrl(heading.resource->relativePath());
-    if (heading.wholePage || !heading.element) return link;
-    const XMLCh* id = heading.element->getAttribute(u"id");
-    if (id && *id) {
-        link += u'#';
-        link += id;
-    }
-    return link;
-}
-
 }  // namespace
 
 epubNCXmaker::epubNCXmaker(std::shared_ptr<epubBook> book, const std::u16string& path)
@@ -118,7 +107,7 @@ void epubNCXmaker::writePoint(const std::u16string& number, const std::u16string
 }
 
 void epubNCXmaker::writeNavPoint(const HtmlHeadings::htmlHead& heading, unsigned long& playOrder) {
-    writePoint(platform::wideDecimal(playOrder++), heading.text, linkOf(heading));
+    writePoint(platform::wideDecimal(playOrder++), heading.text, HtmlHeadings::linkOf(heading));
     for (const auto& child : heading.children) writeNavPoint(child, playOrder);
     endElement();
 }

@@ -19,17 +19,6 @@ const std::u16string labelLanguage = u"en";
 // A link of the table must say where it leads; a heading without text says nothing.
 const std::u16string unnamedEntry = u"Page";
 
-std::u16string linkOf(const HtmlHeadings::htmlHead& heading) {
-    std::u16string link = platform::relativeUrl(heading.resource->relativePath());
-    if (heading.wholePage || !heading.element) return link;
-    const XMLCh* id = heading.element->getAttribute(u"id");
-    if (id && *id) {
-        link += u'#';
-        link += id;
-    }
-    return link;
-}
-
 bool isBlank(const std::u16string& text) { return text.find_first_not_of(u" \t\r\n") == std::u16string::npos; }
 
 std::u16string titleOf(const epubBook& book) {
@@ -120,7 +109,7 @@ void epubNavMaker::make() {
 void epubNavMaker::writeEntries(const std::vector<HtmlHeadings::htmlHead>& entries) {
     for (const HtmlHeadings::htmlHead& entry : entries) {
         startElement(u"", u"li");
-        writeLink(u"", linkOf(entry), isBlank(entry.text) ? unnamedEntry : entry.text);
+        writeLink(u"", HtmlHeadings::linkOf(entry), isBlank(entry.text) ? unnamedEntry : entry.text);
         if (!entry.children.empty()) {
             startElement(u"", u"ol");
             writeEntries(entry.children);

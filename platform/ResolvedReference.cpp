@@ -1,5 +1,6 @@
 // What a reference found in a file names, read as a browser reads it against the file: URL of
-// that file: another place, a data: URI, the same document, or a local file with its fragment.
+// that file: another place, a script, a data: URI, the same document, or a local file with its
+// fragment.
 #include "platform/ResolvedReference.h"
 
 #include <vector>
@@ -38,6 +39,25 @@ std::string schemeOf(const std::string& text) {
         if (!(isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return {};
     }
     return {};
+}
+
+// The schemes whose URLs are code that a browser runs when they are followed or loaded.
+bool isScriptScheme(const std::string& scheme) {
+    return scheme == "javascript" || scheme == "vbscript" || scheme == "livescript";
+}
+
+// Whether a data: URI (without its fragment) carries a page, which runs its scripts where it is
+// shown: its media type, as browsers read it (before the first "," and ";", without white space,
+// in any case), is HTML's or XHTML's.
+bool carriesPage(std::string_view uri) {
+    const std::size_t comma = uri.find(',');
+    if (comma == std::string_view::npos) return false;  // no data: URI, which nothing loads
+    std::string_view type = uri.substr(5, comma - 5);
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && static_cast<unsigned char>(type.front()) <= 0x20) type.remove_prefix(1);
+    while (!type.empty() && static_cast<unsigned char>(type.back()) <= 0x20) type.remove_suffix(1);
+    const std::string lower = asciiLower(std::string(type));
+    return lower == "text/html" || lower == "application/xhtml+xml";
 }
 
 // "C:" or "C|", as Windows and the file: URLs written on it begin a path.
@@ -124,8 +144,12 @@ ResolvedReference resolveReference(std::string_view reference, std::string_view 
         text.erase(hash);
     }
     if (result.scheme == "data") {
-        result.kind = Kind::Data;
+        result.kind = carriesPage(text) ? Kind::Script : Kind::Data;
         result.path = std::move(text);
+        return result;
+    }
+    if (isScriptScheme(result.scheme)) {
+        result.kind = Kind::Script;
         return result;
     }
     const std::size_t question = text.find('?');

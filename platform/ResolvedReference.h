@@ -1,6 +1,7 @@
 #pragma once
 // What a reference found in a file names, read as a browser reads it against the file: URL of
-// that file: another place, a data: URI, the same document, or a local file with its fragment.
+// that file: another place, a script, a data: URI, the same document, or a local file with its
+// fragment.
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,8 @@ namespace platform {
 
 struct ResolvedReference {
     enum class Kind {
-        Remote,        // a scheme other than file: ("http:", "mailto:", "javascript:" ...), or a host
+        Remote,        // a scheme other than file: ("http:", "mailto:" ...), or a host
+        Script,        // code to run: "javascript:" or "vbscript:", or a data: URI of an HTML page
         Data,          // a data: URI, which carries its own bytes
         SameDocument,  // no path: "", "#part", "?query"
         File,          // a local file: `path`

@@ -7,7 +7,7 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/ForeignNames.h"
 #include "markup/html/HtmlTags.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/xml/XmlWriter.h"
 #include "platform/Strings.h"
 

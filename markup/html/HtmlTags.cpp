@@ -20,7 +20,7 @@ std::size_t skipPast(std::string_view markup, std::size_t from, std::string_view
 
 }  // namespace
 
-bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool withAttributes) {
+bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool withAttributes, std::size_t maxAttributes) {
     std::size_t at = pos + 1;
     tag.end = at < markup.size() && markup[at] == '/';
     if (tag.end) ++at;
@@ -30,8 +30,11 @@ bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool wi
     tag.name = platform::asciiLower(std::string(markup.substr(nameStart, at - nameStart)));
     tag.selfClosingSlash = std::string_view::npos;
     tag.attributes.clear();
+    tag.leftOut.clear();
+    tag.cut = false;
     // The attributes: a name up to a space, "/", ">" or "="; a value after "=", quoted or up to
     // a space or ">". A "/" right before the ">" closes the tag itself.
+    std::size_t gap = at;  // where the white space before the next attribute begins
     while (at < markup.size()) {
         const char c = markup[at];
         if (c == '>') {
@@ -44,9 +47,10 @@ bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool wi
         }
         if (c == '/') {
             if (at + 1 < markup.size() && markup[at + 1] == '>' && !tag.end) tag.selfClosingSlash = at;
-            ++at;
+            gap = ++at;
             continue;
         }
+        const std::size_t before = gap;
         const std::size_t attributeStart = at++;
         while (at < markup.size() && !isSpace(markup[at]) && markup[at] != '/' && markup[at] != '>' && markup[at] != '=')
             ++at;
@@ -68,11 +72,17 @@ bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool wi
                 value = markup.substr(valueStart, at - valueStart);
             }
         }
+        gap = at;
         if (!withAttributes || tag.end) continue;
         std::string lower = platform::asciiLower(std::string(name));
         const bool repeated = std::any_of(tag.attributes.begin(), tag.attributes.end(),
                                           [&](const HtmlAttribute& attribute) { return attribute.name == lower; });
-        if (!repeated) tag.attributes.push_back({std::move(lower), value});
+        if (!repeated && tag.attributes.size() < maxAttributes) {
+            tag.attributes.push_back({std::move(lower), value});
+        } else {
+            tag.cut = tag.cut || !repeated;
+            tag.leftOut.emplace_back(before, at);
+        }
     }
     tag.next = markup.size();
     return true;

@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "markup/html/MarkupLimits.h"
 
 namespace epub {
 
@@ -17,13 +20,19 @@ struct HtmlTag {
     bool end = false;
     // The "/" of a start tag that closes itself ("<br/>"); npos when it does not.
     std::size_t selfClosingSlash = std::string_view::npos;
-    std::vector<HtmlAttribute> attributes;  // in order, a repeated name only once (the first)
-    std::size_t next = 0;                    // one past its ">", or the end of the text
+    // In order, a repeated name only once (the first), and no more than the names asked for.
+    std::vector<HtmlAttribute> attributes;
+    // The attributes left out of `attributes`, each as the span of the markup it takes with the
+    // white space before it; `cut` when names past the most asked for were among them.
+    std::vector<std::pair<std::size_t, std::size_t>> leftOut;
+    bool cut = false;
+    std::size_t next = 0;  // one past its ">", or the end of the text
 };
 
 // The tag whose "<" is at pos, when a start tag (a letter after "<") or an end tag ("</" and a
-// letter) begins there; its attributes only when asked for.
-bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool withAttributes);
+// letter) begins there; its attributes only when asked for, maxAttributes names at most.
+bool readHtmlTag(std::string_view markup, std::size_t pos, HtmlTag& tag, bool withAttributes,
+                 std::size_t maxAttributes = kMaxAttributes);
 
 // For a "<" at pos that begins no tag: the end of the comment, declaration or processing
 // instruction it begins; pos + 1 when it begins none of them (a "<" of text).

@@ -12,7 +12,7 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/ForeignContent.h"
 #include "markup/html/MarkupRepairs.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
 #include "platform/Strings.h"
@@ -169,8 +169,8 @@ std::string cleanMarkup(const std::string& text) {
     TidyOutput errors;
     tidySetErrorBuffer(tidy.doc, &errors.buffer);
     TidyOutput output;
-    std::optional<std::string> limited = limitNesting(text);
-    std::string page = limited ? std::move(*limited) : text;
+    LimitedMarkup limited = limitMarkup(text);
+    std::string page = limited.text ? std::move(*limited.text) : text;
     const ForeignContent foreign(page);
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
     // make a level: deeply nested markup would run out of the caller's stack and end the
@@ -185,6 +185,7 @@ std::string cleanMarkup(const std::string& text) {
     });
     std::string cleaned;
     if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
+    dropRepeatedAttributes(cleaned);
     foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
     escapeStrayAmpersands(cleaned);

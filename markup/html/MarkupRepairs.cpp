@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "markup/html/HtmlTags.h"
 #include "markup/xml/XhtmlEntities.h"
 
 namespace epub {
@@ -108,6 +109,27 @@ void escapeServerSections(std::string& markup) {
         out.append(markup, copied, pos - copied);
         out.append("&lt;");
         copied = ++pos;
+    }
+    if (copied == 0) return;
+    out.append(markup, copied, std::string::npos);
+    markup.swap(out);
+}
+
+void dropRepeatedAttributes(std::string& markup) {
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t pos = 0;
+    HtmlTag tag;
+    while ((pos = markup.find('<', pos)) != std::string::npos) {
+        if (!readHtmlTag(markup, pos, tag, true) || tag.end) {
+            pos = endOfVerbatim(markup, pos);
+            continue;
+        }
+        for (const auto& [from, to] : tag.leftOut) {
+            out.append(markup, copied, from - copied);
+            copied = to;
+        }
+        pos = tag.next;
     }
     if (copied == 0) return;
     out.append(markup, copied, std::string::npos);

@@ -15,5 +15,9 @@ void escapeStrayAmpersands(std::string& markup);
 // Server-side sections ("<%= x %>", "<# x #>"), which Tidy passes on as they stand and no XML
 // parser reads, become the text that browsers show for them.
 void escapeServerSections(std::string& markup);
+// Tidy's clean-up merges nested inline elements of one kind into one, and can write an
+// attribute both had twice (`<span title="a" class="c c" title="a">`), which no XML parser
+// reads: the page could not be saved. A start tag keeps the first of each name.
+void dropRepeatedAttributes(std::string& markup);
 
 }  // namespace epub

@@ -2,6 +2,7 @@
 #include "markup/text/PageDecoding.h"
 
 #include <array>
+#include <optional>
 #include <system_error>
 
 #include "markup/text/EncodingLabels.h"
@@ -53,22 +54,41 @@ bool isWideName(const std::string& name) {
            name == "UNICODE";
 }
 
+// The ASCII a declaration is written in: what an encoding must read as it stands for the
+// declaration to be read in it.
+const char kAsciiText[] = "\t\n\r !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                          "abcdefghijklmnopqrstuvwxyz{|}~";
+
+// Whether the converter reads ASCII as ASCII; true when it does not know the encoding, which
+// the decoding then reports.
+bool readsAsciiAsAscii(const std::string& name) {
+    try {
+        platform::CharsetConverter converter(name, kUtf8);
+        const auto converted = converter.convert(kAsciiText);
+        return converted.skipped == 0 && converted.text == kAsciiText;
+    } catch (const std::system_error&) {
+        return true;
+    }
+}
+
 // The encoding a declared label is read in, as browsers read it; a label they do not know is
 // handed to the converter as it stands. A page whose bytes were read as ASCII to find the label
-// is not in a 16- or 32-bit encoding, whatever it says.
-PageEncoding declaredEncoding(std::string_view label, EncodingSource source) {
+// is not in a 16- or 32-bit encoding, whatever it says, nor in one that does not read ASCII as
+// ASCII: none when the label names one of those.
+std::optional<PageEncoding> declaredEncoding(std::string_view label, EncodingSource source) {
     const std::string name = normalisedLabel(label);
     if (const WebEncoding* web = webEncodingOfLabel(platform::asciiLower(name))) {
         switch (web->decoder) {
-            case WebDecoder::Converter: return {web->converter, source, 0};
+            case WebDecoder::Converter: return PageEncoding{web->converter, source, 0};
             case WebDecoder::Utf8:
-            case WebDecoder::Utf16: return {kUtf8, source, 0};
-            case WebDecoder::UserDefined: return {kUserDefined, source, 0, WebDecoder::UserDefined};
-            case WebDecoder::Replacement: return {name, source, 0, WebDecoder::Replacement};
+            case WebDecoder::Utf16: return PageEncoding{kUtf8, source, 0};
+            case WebDecoder::UserDefined: return PageEncoding{kUserDefined, source, 0, WebDecoder::UserDefined};
+            case WebDecoder::Replacement: return PageEncoding{name, source, 0, WebDecoder::Replacement};
         }
     }
-    if (isWideName(name)) return {kUtf8, source, 0};
-    return {name, source, 0};
+    if (isWideName(name)) return PageEncoding{kUtf8, source, 0};
+    if (name.find('/') == std::string::npos && !readsAsciiAsAscii(name)) return std::nullopt;
+    return PageEncoding{name, source, 0};
 }
 
 // The value of `name="..."` (or unquoted) inside text, from pos on; empty when there is none.
@@ -139,14 +159,14 @@ std::size_t readAttributes(std::string_view text, std::size_t pos, Take take) {
     return pos;
 }
 
-// The charset of the first meta element that declares one, before kPrescanLimit.
-std::string metaCharset(std::string_view bytes) {
+// The encoding of the first meta element that declares one browsers read, before kPrescanLimit.
+std::optional<PageEncoding> metaEncoding(std::string_view bytes) {
     const std::string_view text = bytes.substr(0, kPrescanLimit);
     std::size_t pos = 0;
     while ((pos = text.find('<', pos)) != std::string_view::npos) {
         if (text.compare(pos, 4, "<!--") == 0) {
             const std::size_t end = text.find("-->", pos + 4);
-            if (end == std::string_view::npos) return {};
+            if (end == std::string_view::npos) return std::nullopt;
             pos = end + 3;
             continue;
         }
@@ -163,13 +183,13 @@ std::string metaCharset(std::string_view bytes) {
             else if (name == "http-equiv") httpEquiv = platform::asciiLower(value);
             else if (name == "content") content = value;
         });
-        if (!normalisedLabel(charset).empty()) return charset;
-        if (httpEquiv == "content-type") {
-            const std::string declared = charsetOfContentType(content);
-            if (!normalisedLabel(declared).empty()) return declared;
-        }
+        // A charset that names no encoding to read in sends the search on to the next meta.
+        std::string declared = charset;
+        if (normalisedLabel(declared).empty() && httpEquiv == "content-type") declared = charsetOfContentType(content);
+        if (normalisedLabel(declared).empty()) continue;
+        if (std::optional<PageEncoding> encoding = declaredEncoding(declared, EncodingSource::MetaElement)) return encoding;
     }
-    return {};
+    return std::nullopt;
 }
 
 // Length of the well-formed UTF-8 sequence at pos, 0 when none starts there. Surrogates, which
@@ -270,7 +290,7 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-PageEncoding detectPageEncoding(std::string_view bytes) {
+PageEncoding detectPageEncoding(std::string_view bytes, PageSyntax syntax) {
     if (bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0)
         return {kUtf8, EncodingSource::ByteOrderMark, kUtf8Mark.size()};
     // The UTF-32 marks first: the little-endian one starts like UTF-16's.
@@ -285,16 +305,20 @@ PageEncoding detectPageEncoding(std::string_view bytes) {
     // "<?" in UTF-16 without a mark: an XML declaration, which XML lets stand in for one.
     if (bytes.compare(0, 4, std::string_view("<\0?\0", 4)) == 0) return {kUtf16Le, EncodingSource::XmlDeclaration, 0};
     if (bytes.compare(0, 4, std::string_view("\0<\0?", 4)) == 0) return {kUtf16Be, EncodingSource::XmlDeclaration, 0};
-    const std::string declared = xmlDeclarationEncoding(bytes);
-    if (!normalisedLabel(declared).empty()) return declaredEncoding(declared, EncodingSource::XmlDeclaration);
-    const std::string meta = metaCharset(bytes);
-    if (!meta.empty()) return declaredEncoding(meta, EncodingSource::MetaElement);
+    const auto xmlDeclared = [&]() -> std::optional<PageEncoding> {
+        const std::string declared = xmlDeclarationEncoding(bytes);
+        if (normalisedLabel(declared).empty()) return std::nullopt;
+        return declaredEncoding(declared, EncodingSource::XmlDeclaration);
+    };
+    const bool xml = syntax == PageSyntax::Xml;
+    if (std::optional<PageEncoding> first = xml ? xmlDeclared() : metaEncoding(bytes)) return *first;
+    if (std::optional<PageEncoding> second = xml ? metaEncoding(bytes) : xmlDeclared()) return *second;
     if (isValidUtf8(bytes)) return {kUtf8, EncodingSource::ValidUtf8, 0};
     return {kWindows1252, EncodingSource::Fallback, 0};
 }
 
-DecodedPage decodePage(std::string_view bytes) {
-    DecodedPage page{DecodeOutcome::Decoded, {}, detectPageEncoding(bytes)};
+DecodedPage decodePage(std::string_view bytes, PageSyntax syntax) {
+    DecodedPage page{DecodeOutcome::Decoded, {}, detectPageEncoding(bytes, syntax)};
     const std::string_view body = bytes.substr(page.encoding.byteOrderMark);
     if (page.encoding.name.find('/') != std::string::npos) {
         // "//IGNORE" and the like are options of the converter, not encodings.

@@ -33,13 +33,20 @@ struct DecodedPage {
     PageEncoding encoding;
 };
 
-// In this order: a byte-order mark (UTF-8, UTF-16 or UTF-32), the XML declaration, a meta element's charset; a page that
-// declares nothing is UTF-8 when its bytes are valid UTF-8, else Windows-1252. A declared label
-// is read as browsers read it (WHATWG's labels: "latin1" is Windows-1252, "gb2312" GB18030).
-PageEncoding detectPageEncoding(std::string_view bytes);
+// How a page is read: as HTML, where a meta element declares its encoding and an XML declaration
+// counts only without one, or as XML (an XHTML file), where the XML declaration comes first.
+enum class PageSyntax { Html, Xml };
+
+// In this order: a byte-order mark (UTF-8, UTF-16 or UTF-32), then a meta element's charset
+// and the XML declaration in the order of the syntax; a page that declares nothing is UTF-8 when
+// its bytes are valid UTF-8, else Windows-1252. A declared label is read as browsers read it
+// (WHATWG's labels: "latin1" is Windows-1252, "gb2312" GB18030), and one that does not read
+// ASCII as ASCII (EBCDIC, UTF-7), which the declaration itself could not have been written in,
+// counts as no declaration, as browsers ignore it.
+PageEncoding detectPageEncoding(std::string_view bytes, PageSyntax syntax);
 
 // The page's text as UTF-8, ready for the markup cleaning.
-DecodedPage decodePage(std::string_view bytes);
+DecodedPage decodePage(std::string_view bytes, PageSyntax syntax);
 
 // Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
 bool isValidUtf8(std::string_view bytes);

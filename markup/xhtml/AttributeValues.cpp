@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "markup/xml/XmlNameChars.h"
+#include "platform/ResolvedReference.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -82,6 +83,12 @@ std::optional<std::u16string> nameTokens(const std::u16string& value, bool many)
     return out;
 }
 
+// A link or object that would run code ("javascript:", a data: URI of a page) loses its
+// reference; the link keeps its text, the object what it holds for readers that show no object.
+bool runsScript(const std::u16string& value) {
+    return platform::resolveReference(platform::toUtf8(value), "/").kind == platform::ResolvedReference::Kind::Script;
+}
+
 }  // namespace
 
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value) {
@@ -93,6 +100,7 @@ std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule
     }
     switch (rule.kind) {
         case XhtmlAttributeKind::Language: return languageTag(value);
+        case XhtmlAttributeKind::Uri: return runsScript(value) ? std::nullopt : std::optional<std::u16string>(value);
         case XhtmlAttributeKind::NameToken: return nameTokens(value, false);
         case XhtmlAttributeKind::NameTokens: return nameTokens(value, true);
         case XhtmlAttributeKind::Text:

@@ -9,7 +9,7 @@ namespace epub {
 
 // The value as the attribute may carry it: the value itself when it is valid, else a repair of
 // it (an enumerated value in lower case, a language tag with "-" for "_", the name tokens among
-// other text); none when nothing valid can be made of it. Ids and id references are left to
+// other text); none when nothing valid can be made of it, and for a URI that runs a script. Ids and id references are left to
 // makeIdsUnique and come back as they are.
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value);
 

@@ -6,6 +6,7 @@
 #include <xercesc/dom/DOMText.hpp>
 
 #include <string>
+#include <string_view>
 
 #include "platform/Decimal.h"
 
@@ -31,6 +32,12 @@ void fillViewport(DOMDocument& page, unsigned width, unsigned height) {
     DOMElement* img = firstXhtml(page, u"img");
     if (!head || !img) return;
     const std::u16string w = platform::wideDecimal(width), h = platform::wideDecimal(height);
+    img->setAttribute(u"width", w.c_str());
+    img->setAttribute(u"height", h.c_str());
+    // A page saved before is its saved document, which holds its viewport and style already.
+    for (DOMElement* meta = head->getFirstElementChild(); meta; meta = meta->getNextElementSibling())
+        if (std::u16string_view(meta->getLocalName()) == u"meta" && std::u16string_view(meta->getAttribute(u"name")) == u"viewport")
+            return;
     DOMElement* viewport = page.createElementNS(kXhtmlNamespace, u"meta");
     viewport->setAttribute(u"name", u"viewport");
     viewport->setAttribute(u"content", (u"width=" + w + u", height=" + h).c_str());
@@ -47,8 +54,6 @@ void fillViewport(DOMDocument& page, unsigned width, unsigned height) {
         head->insertBefore(page.createTextNode(kIndent), end);
         head->insertBefore(added, end);
     }
-    img->setAttribute(u"width", w.c_str());
-    img->setAttribute(u"height", h.c_str());
 }
 
 }  // namespace epub

@@ -17,7 +17,7 @@ const XhtmlAttributeRule a_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"coords", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", a_dir_values, XhtmlAttributeKind::Text, false},
-    {u"href", nullptr, XhtmlAttributeKind::Text, false},
+    {u"href", nullptr, XhtmlAttributeKind::Uri, false},
     {u"hreflang", nullptr, XhtmlAttributeKind::Language, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
     {u"lang", nullptr, XhtmlAttributeKind::Language, false},
@@ -77,7 +77,7 @@ const XhtmlAttributeRule area_attributes[] = {
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"coords", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", area_dir_values, XhtmlAttributeKind::Text, false},
-    {u"href", nullptr, XhtmlAttributeKind::Text, false},
+    {u"href", nullptr, XhtmlAttributeKind::Uri, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
     {u"lang", nullptr, XhtmlAttributeKind::Language, false},
     {u"nohref", area_nohref_values, XhtmlAttributeKind::Text, false},
@@ -102,7 +102,7 @@ const XhtmlAttributeRule b_attributes[] = {
 
 const char16_t* const base_children[] = {nullptr};
 const XhtmlAttributeRule base_attributes[] = {
-    {u"href", nullptr, XhtmlAttributeKind::Text, true},
+    {u"href", nullptr, XhtmlAttributeKind::Uri, true},
 };
 
 const char16_t* const bdo_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
@@ -132,7 +132,7 @@ const XhtmlAttributeRule big_attributes[] = {
 const char16_t* const blockquote_children[] = {u"address", u"blockquote", u"del", u"div", u"dl", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"hr", u"ins", u"ol", u"p", u"pre", u"table", u"ul", nullptr};
 const char16_t* const blockquote_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule blockquote_attributes[] = {
-    {u"cite", nullptr, XhtmlAttributeKind::Text, false},
+    {u"cite", nullptr, XhtmlAttributeKind::Uri, false},
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", blockquote_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
@@ -253,7 +253,7 @@ const XhtmlAttributeRule dd_attributes[] = {
 const char16_t* const del_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
 const char16_t* const del_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule del_attributes[] = {
-    {u"cite", nullptr, XhtmlAttributeKind::Text, false},
+    {u"cite", nullptr, XhtmlAttributeKind::Uri, false},
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"datetime", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", del_dir_values, XhtmlAttributeKind::Text, false},
@@ -402,7 +402,7 @@ const XhtmlAttributeRule head_attributes[] = {
     {u"dir", head_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
     {u"lang", nullptr, XhtmlAttributeKind::Language, false},
-    {u"profile", nullptr, XhtmlAttributeKind::Text, false},
+    {u"profile", nullptr, XhtmlAttributeKind::Uri, false},
     {u"xml:lang", nullptr, XhtmlAttributeKind::Language, false},
 };
 
@@ -450,8 +450,8 @@ const XhtmlAttributeRule img_attributes[] = {
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
     {u"ismap", img_ismap_values, XhtmlAttributeKind::Text, false},
     {u"lang", nullptr, XhtmlAttributeKind::Language, false},
-    {u"longdesc", nullptr, XhtmlAttributeKind::Text, false},
-    {u"src", nullptr, XhtmlAttributeKind::Text, true},
+    {u"longdesc", nullptr, XhtmlAttributeKind::Uri, false},
+    {u"src", nullptr, XhtmlAttributeKind::Uri, true},
     {u"style", nullptr, XhtmlAttributeKind::Text, false},
     {u"title", nullptr, XhtmlAttributeKind::Text, false},
     {u"usemap", nullptr, XhtmlAttributeKind::Text, false},
@@ -462,7 +462,7 @@ const XhtmlAttributeRule img_attributes[] = {
 const char16_t* const ins_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
 const char16_t* const ins_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule ins_attributes[] = {
-    {u"cite", nullptr, XhtmlAttributeKind::Text, false},
+    {u"cite", nullptr, XhtmlAttributeKind::Uri, false},
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"datetime", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", ins_dir_values, XhtmlAttributeKind::Text, false},
@@ -503,7 +503,7 @@ const XhtmlAttributeRule link_attributes[] = {
     {u"charset", nullptr, XhtmlAttributeKind::Text, false},
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", link_dir_values, XhtmlAttributeKind::Text, false},
-    {u"href", nullptr, XhtmlAttributeKind::Text, false},
+    {u"href", nullptr, XhtmlAttributeKind::Uri, false},
     {u"hreflang", nullptr, XhtmlAttributeKind::Language, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},
     {u"lang", nullptr, XhtmlAttributeKind::Language, false},
@@ -543,12 +543,12 @@ const char16_t* const object_children[] = {u"a", u"abbr", u"acronym", u"address"
 const char16_t* const object_declare_values[] = {u"declare", nullptr};
 const char16_t* const object_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule object_attributes[] = {
-    {u"archive", nullptr, XhtmlAttributeKind::Text, false},
+    {u"archive", nullptr, XhtmlAttributeKind::Uri, false},
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
-    {u"classid", nullptr, XhtmlAttributeKind::Text, false},
-    {u"codebase", nullptr, XhtmlAttributeKind::Text, false},
+    {u"classid", nullptr, XhtmlAttributeKind::Uri, false},
+    {u"codebase", nullptr, XhtmlAttributeKind::Uri, false},
     {u"codetype", nullptr, XhtmlAttributeKind::Text, false},
-    {u"data", nullptr, XhtmlAttributeKind::Text, false},
+    {u"data", nullptr, XhtmlAttributeKind::Uri, false},
     {u"declare", object_declare_values, XhtmlAttributeKind::Text, false},
     {u"dir", object_dir_values, XhtmlAttributeKind::Text, false},
     {u"height", nullptr, XhtmlAttributeKind::Text, false},
@@ -614,7 +614,7 @@ const XhtmlAttributeRule pre_attributes[] = {
 const char16_t* const q_children[] = {u"a", u"abbr", u"acronym", u"b", u"bdo", u"big", u"br", u"cite", u"code", u"del", u"dfn", u"em", u"i", u"img", u"ins", u"kbd", u"map", u"object", u"q", u"samp", u"small", u"span", u"strong", u"sub", u"sup", u"tt", u"var", nullptr};
 const char16_t* const q_dir_values[] = {u"ltr", u"rtl", nullptr};
 const XhtmlAttributeRule q_attributes[] = {
-    {u"cite", nullptr, XhtmlAttributeKind::Text, false},
+    {u"cite", nullptr, XhtmlAttributeKind::Uri, false},
     {u"class", nullptr, XhtmlAttributeKind::Text, false},
     {u"dir", q_dir_values, XhtmlAttributeKind::Text, false},
     {u"id", nullptr, XhtmlAttributeKind::Id, false},

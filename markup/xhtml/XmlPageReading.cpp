@@ -7,6 +7,8 @@
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/XMLPScanToken.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -15,11 +17,17 @@
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLUni.hpp>
+#include <xercesc/validators/DTD/DTDAttDef.hpp>
+#include <xercesc/validators/DTD/DTDElementDecl.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/MarkupLimits.h"
+#include "markup/xml/ExpansionCount.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
@@ -39,8 +47,10 @@ const char16_t kMathMlNamespace[] = u"http://www.w3.org/1998/Math/MathML";
 const char16_t kXlinkNamespace[] = u"http://www.w3.org/1999/xlink";
 constexpr std::string_view kXlinkPrefix = "xlink";
 
-// Entities that expand to more entities could make a small page huge; real pages use a few.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
+// The characters a page's own entities and attribute defaults may add to it: some times the
+// page's size (real pages declare a few names and phrases), and on small pages up to the floor.
+constexpr std::size_t kExpansionPerByte = 8;
+constexpr std::size_t kExpansionFloor = std::size_t(1) << 20;
 
 // Void elements have no end tag: the cleaning reads "<br></br>" as two line breaks. The text of
 // raw-text elements the cleaning takes as it stands, references and all.
@@ -61,6 +71,51 @@ public:
     }
 };
 
+bool equals(const XMLCh* a, const char16_t* b) { return a && XMLString::equals(a, b); }
+
+// The DOM parser, with what the page declares counted, its nesting followed and each element's
+// attributes cut to kMaxAttributes. A root outside the XHTML namespace ends the reading, and so
+// does an element past kMaxNestingDepth: the XML parser looks each prefix up through all open
+// elements, so deep pages cost the square of their depth, and the cleaning cuts their nesting.
+class BoundedParser : public XercesDOMParser {
+public:
+    ExpansionCount expansion;
+    bool stopped = false;
+    std::size_t elementsCut = 0;
+
+    void entityDecl(const DTDEntityDecl& entity, const bool isParameter, const bool isIgnored) override {
+        XercesDOMParser::entityDecl(entity, isParameter, isIgnored);
+        if (!isParameter && !isIgnored)
+            expansion.declareEntity(entity.getName(), entity.getValue() ? entity.getValue() : u"");
+    }
+
+    void attDef(const DTDElementDecl& element, const DTDAttDef& attribute, const bool ignoring) override {
+        XercesDOMParser::attDef(element, attribute, ignoring);
+        const bool defaulted = attribute.getDefaultType() == XMLAttDef::Default || attribute.getDefaultType() == XMLAttDef::Fixed;
+        if (!ignoring && defaulted && attribute.getValue())
+            expansion.declareDefault(element.getFullName(), XMLString::stringLen(attribute.getValue()));
+    }
+
+    void startElement(const XMLElementDecl& element, const unsigned int uri, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override {
+        if (++depth_ > kMaxNestingDepth) stopped = true;
+        if (isRoot && !equals(getScanner()->getURIText(uri), kXhtmlNamespace)) stopped = true;
+        if (count > kMaxAttributes) ++elementsCut;
+        XercesDOMParser::startElement(element, uri, prefix, attributes, std::min(count, kMaxAttributes), isEmpty, isRoot);
+        if (isEmpty) --depth_;
+    }
+
+    void endElement(const XMLElementDecl& element, const unsigned int uri, const bool isRoot,
+                    const XMLCh* const prefix) override {
+        --depth_;
+        XercesDOMParser::endElement(element, uri, isRoot, prefix);
+    }
+
+private:
+    std::size_t depth_ = 0;
+};
+
 struct ErrorCount : public ErrorHandler {
     int errors = 0;
     void warning(const SAXParseException&) override {}
@@ -68,8 +123,6 @@ struct ErrorCount : public ErrorHandler {
     void fatalError(const SAXParseException&) override { ++errors; }
     void resetErrors() override { errors = 0; }
 };
-
-bool equals(const XMLCh* a, const char16_t* b) { return a && XMLString::equals(a, b); }
 
 bool inXhtml(const DOMNode* node) { return equals(node->getNamespaceURI(), kXhtmlNamespace); }
 
@@ -166,13 +219,15 @@ std::string written(const DOMElement* root) {
 
 }  // namespace
 
-std::string rewrittenXmlPage(const std::string& text) {
+XmlPage readXmlPage(const std::string& text) {
+    XmlPage result;
     // Only what starts like markup can be XML; plain text goes to the cleaning at once.
     const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '<') return {};
+    if (first == std::string::npos || text[first] != '<') return result;
+    result.expansionLimit = std::max(kExpansionFloor, kExpansionPerByte * text.size());
     try {
         requireXmlLibrary();
-        XercesDOMParser parser;
+        BoundedParser parser;
         parser.useScanner(XMLUni::fgDGXMLScanner);
         parser.setValidationScheme(XercesDOMParser::Val_Never);
         parser.setDoNamespaces(true);
@@ -182,7 +237,8 @@ std::string rewrittenXmlPage(const std::string& text) {
         InMemoryEntities entities;
         parser.setXMLEntityResolver(&entities);
         SecurityManager security;
-        security.setEntityExpansionLimit(kEntityExpansionLimit);
+        // The parser's own count of expansions, which the count of what they make bounds already.
+        security.setEntityExpansionLimit(result.expansionLimit);
         parser.setSecurityManager(&security);
         // Counting errors, not throwing them: an exception out of the document type's scan
         // leaves the library's declarations of it unreleased.
@@ -190,14 +246,34 @@ std::string rewrittenXmlPage(const std::string& text) {
         parser.setErrorHandler(&handler);
         MemBufInputSource page(reinterpret_cast<const XMLByte*>(text.data()), text.size(), u"page", false);
         page.setEncoding(u"UTF-8");
-        parser.parse(page);
+        // Step by step: the prolog first, whose declarations say what the rest may expand to.
+        XMLPScanToken token;
+        if (!parser.parseFirst(page, token) || handler.errors != 0) {
+            parser.parseReset(token);
+            return result;
+        }
+        // The whole text is counted: the references in the declarations themselves add little.
+        if (parser.expansion.expandedSize(text, result.expansionLimit) > result.expansionLimit) {
+            parser.parseReset(token);
+            result.outcome = XmlPageOutcome::ExpandsTooFar;
+            return result;
+        }
+        while (parser.parseNext(token)) {
+            if (parser.stopped || handler.errors != 0) {
+                parser.parseReset(token);
+                return result;
+            }
+        }
         const DOMDocument* document = parser.getDocument();
         const DOMElement* root = document ? document->getDocumentElement() : nullptr;
-        if (handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return {};
-        return written(root);
+        if (parser.stopped || handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return result;
+        result.text = written(root);
+        result.outcome = XmlPageOutcome::Rewritten;
+        result.elementsCut = parser.elementsCut;
+        return result;
     } catch (...) {
         // Not well-formed: the page is HTML, and the cleaning reads it as such.
-        return {};
+        return result;
     }
 }
 

@@ -1,14 +1,31 @@
 #pragma once
 // Reading a page that is well-formed XML in the XHTML namespace as XML: the HTML cleaning knows
 // no namespace prefixes and reads "<div/>" as an unclosed division, and lost such pages' content.
+#include <cstddef>
 #include <string>
 
 namespace epub {
 
+enum class XmlPageOutcome {
+    Rewritten,      // text holds the page as plain XHTML markup
+    NotXhtml,       // no well-formed XML with its root in the XHTML namespace: the page is HTML
+    ExpandsTooFar,  // its entities and attribute defaults would expand to more than expansionLimit
+};
+
+struct XmlPage {
+    XmlPageOutcome outcome = XmlPageOutcome::NotXhtml;
+    std::string text;
+    // The characters the page's own entities and attribute defaults may add to it.
+    std::size_t expansionLimit = 0;
+    // The elements that carried more than kMaxAttributes attributes and keep the first of them.
+    std::size_t elementsCut = 0;
+};
+
 // The page (UTF-8) written again as plain XHTML markup: XHTML elements and attributes without
 // prefix, other namespaces declared where they are used, entity references as characters, no
-// document type or processing instructions, every element closed as HTML reads it. Empty when
-// the text is no well-formed XML or its root element is not in the XHTML namespace.
-std::string rewrittenXmlPage(const std::string& text);
+// document type or processing instructions, every element closed as HTML reads it. A page whose
+// elements nest deeper than kMaxNestingDepth is left to the cleaning, which cuts its nesting.
+// What its declarations would expand to is counted before anything is expanded.
+XmlPage readXmlPage(const std::string& text);
 
 }  // namespace epub

@@ -13,15 +13,20 @@ catalog. Left out of the table, and so out of every page:
     and the schema of EPUB 2 pages does not have; that schema also wants a blockquote and the
     body to hold an element (NOT_EMPTY_IN_EPUB2), and lets ins and del hold only what a span holds
     (INLINE_IN_EPUB2).
+The attributes whose values are URIs, which lxml reports as plain text, are read off the
+modules' declarations of them (%URI.datatype; and %URIs.datatype;).
 
 Run from this folder: /usr/bin/python3 make_xhtml_table.py [path of xhtml11.dtd]
 """
+import glob
 import os
+import re
 import sys
 
 import lxml.etree
 
 DEFAULT_DTD = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml11-20101123/xhtml11.dtd"
+MODULES = "/usr/share/xml/w3c-sgml-lib/schema/dtd/REC-xhtml-modularization-20100729"
 OUTSIDE_VOCABULARY = {
     "form", "input", "select", "option", "optgroup", "textarea", "label", "button", "fieldset",
     "legend", "ruby", "rb", "rbc", "rp", "rt", "rtc", "script", "noscript",
@@ -32,6 +37,18 @@ INLINE_IN_EPUB2 = {"ins", "del"}
 KINDS = {"id": "Id", "idref": "IdRef", "idrefs": "IdRefs", "nmtoken": "NameToken", "nmtokens": "NameTokens"}
 # The DTD gives these as text; the schema of EPUB 2 pages holds them to RFC 3066 language tags.
 LANGUAGE = {"lang", "xml:lang", "hreflang"}
+
+
+def uri_attributes():
+    """The names the modules declare with a URI value, namespace declarations aside."""
+    names = set()
+    for module in glob.glob(os.path.join(MODULES, "*.mod")):
+        with open(module, encoding="ascii", errors="replace") as f:
+            names.update(re.findall(r'^\s*"?([A-Za-z][\w.:-]*)\s+%URIs?\.datatype;', f.read(), re.M))
+    names = {n for n in names if not n.startswith("xmlns")}
+    if "href" not in names or "src" not in names:
+        sys.exit("%s: no URI attributes found" % MODULES)
+    return names
 
 
 def flatten(content, names):
@@ -68,6 +85,7 @@ def u16(text):
 
 def read(dtd_path):
     dtd = lxml.etree.DTD(dtd_path)
+    uris = uri_attributes()
     elements = {}
     for element in dtd.iterelements():
         if element.name in OUTSIDE_VOCABULARY:
@@ -81,6 +99,8 @@ def read(dtd_path):
                 continue
             values = sorted(attribute.values()) if attribute.type == "enumeration" else None
             kind = "Language" if qualified(attribute) in LANGUAGE else KINDS.get(attribute.type, "Text")
+            if kind == "Text" and attribute.type == "cdata" and qualified(attribute) in uris:
+                kind = "Uri"
             attributes[qualified(attribute)] = (values, kind, attribute.default == "required")
         may_be_empty = (nullable or element.type == "empty") and element.name not in NOT_EMPTY_IN_EPUB2
         elements[element.name] = (element.type == "mixed", may_be_empty, children, attributes)

@@ -163,6 +163,8 @@ TEST_F(epubHtmlResourceTest, UnwritablePageIsReportedAndSaveReturns) {
         epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(c.path));
         resource.setDocument(epub::parseXhtml("<p>x</p>"));
         EXPECT_EQ(save(resource), "Unexpected Exception \n") << c.name;
+        EXPECT_TRUE(resource.saveFailed()) << c.name;
+        EXPECT_NE(resource.document(), nullptr) << c.name << ": the page keeps its content for another save";
     }
     EXPECT_TRUE(boost::filesystem::is_directory(cases[0].path));
     EXPECT_FALSE(boost::filesystem::exists(base + "/Missing"));
@@ -179,6 +181,7 @@ TEST_F(epubHtmlResourceTest, SerializerFailureIsReportedAndFileKept) {
     const std::string output = save(resource);
     EXPECT_TRUE(std::regex_match(output, std::regex("Exception message is: \n.+\n"))) << output;
     EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+    EXPECT_NE(resource.document(), nullptr);
 }
 
 TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource) {
@@ -197,6 +200,33 @@ TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource)
         EXPECT_GT(second.outstanding, 0);
     }
     EXPECT_EQ(second.outstanding, 0);
+}
+
+// A page's document gives way to the one read back from its saved text while it is saved, so that
+// a large page is not held twice: the page keeps a document, the one it was saved from.
+TEST_F(epubHtmlResourceTest, SavingKeepsOneDocumentOfThePageAtATime) {
+    CountingMemoryManager memory;
+    epub::epubHtmlResource resource = page();
+    DOMImplementation* implementation = DOMImplementation::getImplementation();
+    const char16_t xhtml[] = u"http://www.w3.org/1999/xhtml";
+    epub::DocumentPtr document(implementation->createDocument(xhtml, u"html", nullptr, &memory));
+    DOMElement* head = document->createElementNS(xhtml, u"head");
+    head->appendChild(document->createElementNS(xhtml, u"title"))->appendChild(document->createTextNode(u"T"));
+    DOMElement* body = document->createElementNS(xhtml, u"body");
+    body->appendChild(document->createElementNS(xhtml, u"p"))->appendChild(document->createTextNode(u"Words"));
+    document->getDocumentElement()->appendChild(head);
+    document->getDocumentElement()->appendChild(body);
+    resource.setDocument(std::move(document));
+    ASSERT_GT(memory.outstanding, 0);
+
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(memory.outstanding, 0);
+    ASSERT_NE(resource.document(), nullptr);
+    EXPECT_EQ(epub::fromXml(resource.document()->getElementsByTagName(u"p")->item(0)->getTextContent()), u"Words");
+    const std::string file = testsupport::readFile(pagePath);
+    EXPECT_NE(file.find("<p>Words</p>"), std::string::npos) << file;
+    EXPECT_EQ(save(resource), "");
+    EXPECT_EQ(testsupport::readFile(pagePath), file);
 }
 
 }  // namespace

@@ -61,14 +61,18 @@ std::string pageFault(const std::string& page) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const epub::DecodedPage decoded = epub::decodePage(std::string_view(reinterpret_cast<const char*>(data), size));
+    // Read as an HTML file or as an XHTML one, by the parity of the size, so that a seed stays as it is.
+    const epub::PageSyntax syntax = size % 2 ? epub::PageSyntax::Xml : epub::PageSyntax::Html;
+    const epub::DecodedPage decoded = epub::decodePage(std::string_view(reinterpret_cast<const char*>(data), size), syntax);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) return 0;
     if (!epub::isValidUtf8(decoded.text)) fuzzsupport::fail("decoded text is not UTF-8:\n" + decoded.text);
     std::string filtered = decoded.text;
     epub::dropNonXmlCharacters(filtered);
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
-    std::string text = epub::rewrittenXmlPage(decoded.text);
-    if (text.empty()) {
+    const epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar) return 0;
+    std::string text = xml.text;
+    if (xml.outcome != epub::XmlPageOutcome::Rewritten) {
         std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
         text = read ? std::move(*read) : decoded.text;
     }

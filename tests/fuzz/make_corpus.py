@@ -6,8 +6,9 @@
 OUT_DIR gets one folder per target (zip_reader, markup, xml_compare, css). Seeds are books laid out
 like the exports (built from the golden package documents and the image fixtures), damaged
 archives, the markup snippets of the import and book tests, the fixture pages, a few pages of a
-real book and pages nested far deeper than any reader shows (which once cost time and memory as
-the square of their size; scripts/fuzz.sh runs every seed whole under a time limit).
+real book, pages nested far deeper than any reader shows (which once cost time and memory as
+the square of their size) and other pages whose cost once ran away (scripts/fuzz.sh runs every
+seed whole under a time limit).
 """
 import glob
 import hashlib
@@ -33,6 +34,17 @@ DEEP_PAGES = [
     (b"<ul><li>i ", b"</li></ul>", 20000, b""),
     (b"<table><tr><td>c ", b"</td></tr></table>", 10000, b""),
     (b"<div><p>unclosed ", b"", 20000, b""),
+]
+
+XHTML = b"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+# Pages whose cost once ran away, as the reading sees them: a 106 KB page whose one entity of
+# 100 000 characters, used 2 000 times, took 36 s and 2.4 GB; 80 000 attributes on one element,
+# 155 s; 200 000 nested divs read as XML, 31 s; 8 MB of bare paragraphs would make the runs too
+# slow for a seed and are left to the page benchmark.
+HOSTILE_PAGES = [
+    b"<!DOCTYPE html [<!ENTITY e \"" + b"x" * 100000 + b"\">]>" + XHTML + b"<p>" + b"&e;" * 2000 + b"</p></body></html>",
+    b"<html><body><p" + b"".join(b" a%d=\"v\"" % i for i in range(80000)) + b">x</p></body></html>",
+    XHTML + b"<div>" * 200000 + b"x" + b"</div>" * 200000 + b"</body></html>",
 ]
 
 
@@ -137,6 +149,8 @@ def markup_seeds(src, corpus):
         if around:
             body = b"<" + around + b">" + body + b"</" + around + b">"
         corpus.add(b"<html><head><title>deep</title></head><body>" + body + b"</body></html>")
+    for page in HOSTILE_PAGES:
+        corpus.add(page)
     for path in sorted(glob.glob(os.path.join(src, "tests/fixtures/pages/*.html"))):
         corpus.add(read(path))
     # The same page in the encodings and forms the decoding tells apart.

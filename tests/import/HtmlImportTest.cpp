@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "book/epubHtmlResource.h"
 #include "import/epubHtmlResourceImport.h"
 #include "import/epubResourceImportFactory.h"
+#include "markup/html/MarkupLimits.h"
 #include "support/TestSupport.h"
 #include "support/Throws.h"
 
@@ -211,6 +213,8 @@ TEST_F(HtmlImportTest, AnImageThatCannotBeBroughtInCostsOnlyItself) {
         {"web address", {}, "<p>[<img src=\"http://example.com/pics/a.png\" alt=\"A\" />]</p>",
          {bad + "http://example.com/pics/a.png\" left out: a remote address; nothing is fetched"},
          {"Text/Part.xhtml"}, {}, "[A]", 0},
+        {"a script", {}, "<p>[<img src=\"javascript:draw()\" alt=\"J\" />]</p>",
+         {bad + "javascript:draw()\" left out: a script, which a book does not run"}, {"Text/Part.xhtml"}, {}, "[J]", 0},
         {"address without scheme", {}, "<p>[<img src=\"//example.com/a.png\" />]</p>",
          {bad + "//example.com/a.png\" left out: a remote address; nothing is fetched"},
          {"Text/Part.xhtml"}, {}, "[]", 0},
@@ -321,6 +325,11 @@ TEST_F(HtmlImportTest, AFailedImportLeavesTheBookAsItWas) {
          ": unknown encoding \"LATIN1//TRANSLIT\""},
         {"hz.html", "<html><head><meta charset=\"hz-gb-2312\"></head><body>~{<script>~}</body></html>",
          ": the encoding \"HZ-GB-2312\" is refused, as browsers refuse it: its shifted bytes can hide markup"},
+        // 106 KB that would expand to 200 MB.
+        {"entities.xhtml",
+         "<!DOCTYPE html [<!ENTITY e \"" + std::string(100000, 'x') + "\">]><html xmlns=\"http://www.w3.org/1999/xhtml\">"
+         "<body><p>" + testsupport::repeated("&e;", 2000) + "</p></body></html>",
+         ": its entities would expand to more than 1048576 characters, the most a page of its size may expand to"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);
@@ -359,6 +368,20 @@ TEST_F(HtmlImportTest, TextEncodingsAndEntities) {
          "<html><head><meta charset='koi8-r'><title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head>"
          "<body><p>x</p></body></html>",
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        // As browsers read them: a meta over the XML declaration in an HTML file, the other way
+        // round in an XHTML one; a declaration in an encoding that reads no ASCII counts for nothing.
+        {"a meta over an XML declaration in an HTML file", "both.html",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?><html><head><meta charset=\"koi8-r\">"
+         "<title>\xF0\xD2\xC9\xD7\xC5\xD4</title></head><body><p>x</p></body></html>",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "x"},
+        {"an XML declaration over a meta in an XHTML file", "both.xhtml",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\"/><title>Caf\xE9</title></head>"
+         "<body><p>x</p></body></html>",
+         cafe, "x"},
+        {"EBCDIC declared in an ASCII page", "ebcdic.html",
+         "<html><head><meta charset=\"IBM037\"><title>Plain</title></head><body><p>text</p></body></html>", "Plain",
+         "text"},
         {"UTF-16 LE with byte-order mark", "le.html",
          testsupport::utf16("\xEF\xBB\xBF<html><head><title>" + cafe + "</title></head><body><p>\xF0\x9F\x98\x80</p></body></html>", false),
          cafe, "\xF0\x9F\x98\x80"},
@@ -469,6 +492,31 @@ TEST_F(HtmlImportTest, APageWithoutTitleTextTakesTheGivenTitle) {
         book = std::make_shared<epub::epubBook>();
         importFile(book, html("t.html", k.bytes), k.given);
         EXPECT_EQ(titleOf(*page(*book, "Part.xhtml")->document()), k.title);
+    }
+}
+
+// An element keeps the first of the attributes of one name, as browsers do, and no more than a
+// bounded number of them; the page says how many elements lost some. As XML and as HTML alike.
+TEST_F(HtmlImportTest, ElementsKeepTheirFirstAttributesUpToTheLimit) {
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += " data-a" + std::to_string(i) + "=\"v\"";
+    const std::string body = "<p title=\"first\" title=\"second\"" + many + ">x</p><p" + many + ">y</p>";
+    // XML has no repeated attributes: the XHTML page has none.
+    const std::string xhtml = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+                              "<p title=\"first\"" + many + ">x</p><p" + many + ">y</p></body></html>";
+    for (const std::string& path : {html("many.html", pageWithBody(body)), html("many.xhtml", xhtml)}) {
+        SCOPED_TRACE(path);
+        auto pageBook = std::make_shared<epub::epubBook>();
+        epubImport::epubResourceImportFactory factory;
+        const auto importer = factory.createImporter(platform::fromUtf8(path));
+        importer->importInto(pageBook, u"");
+        ASSERT_EQ(importer->problems().size(), 1u);
+        EXPECT_EQ(platform::toUtf8(importer->problems()[0]),
+                  path + ": 2 elements carry more than 128 attributes; only the first 128 of each are kept");
+        const auto paragraphs = elements(*page(*pageBook, "Part.xhtml")->document(), u"p");
+        ASSERT_EQ(paragraphs.size(), 2u);
+        for (auto* p : paragraphs) EXPECT_LE(p->getAttributes()->getLength(), epub::kMaxAttributes);
+        EXPECT_EQ(attribute(paragraphs[0], u"title"), "first");
     }
 }
 

@@ -142,15 +142,15 @@ TEST_F(ImageImportTest, TitlesKeepOnlyWhatXmlCanHold) {
         {"\x02", " 4"},
     };
     for (const Case& c : cases) importFile(book, photo("p.jpg"), c.title);
-    book->saveResources();
     const char* files[] = {"Part.xhtml", "Part00002.xhtml", "Part00003.xhtml", "Part00004.xhtml"};
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].title);
         auto p = page(*book, files[i]);
         ASSERT_TRUE(p && p->document());
         EXPECT_EQ(titleOf(*p->document()), cases[i].label);
-        EXPECT_NE(readFile(contentFile(*book, std::string("Text/") + files[i])), "PLACEHOLDER");
     }
+    book->saveResources();
+    for (const char* file : files) EXPECT_NE(readFile(contentFile(*book, std::string("Text/") + file)), "PLACEHOLDER");
 }
 
 TEST_F(ImageImportTest, FillingAPageWithoutDocumentDoesNothing) {

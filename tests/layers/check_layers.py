@@ -42,9 +42,9 @@ BELOW = {
 # The headers other folders may include, for the folders that keep the rest to themselves.
 PUBLIC = {
     "markup/text": {"PageDecoding.h", "XmlTextFilter.h"},
-    "markup/xml": {"DocumentElements.h", "XhtmlEntities.h", "XhtmlSerializing.h", "XmlLibrary.h",
+    "markup/xml": {"DocumentElements.h", "ExpansionCount.h", "XhtmlEntities.h", "XhtmlSerializing.h", "XmlLibrary.h",
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
-    "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "NestingLimit.h"},
+    "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "MarkupLimits.h"},
     "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleHints.h", "StyleRuleText.h"},
     "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "PageFeatures.h", "PageVersion.h", "PartTypes.h", "PictureLayout.h", "XhtmlParsing.h",
                      "XhtmlValidity.h", "XmlPageReading.h"},
@@ -326,12 +326,12 @@ def self_test():
                                 "add_epub_tests(plugin epub_testsupport_script epub_testsupport_zip)\n",
         "plugin/A.cpp": '// A.\n#include <lua.hpp>\n#include "export/B.h"\n#include "hostapi/C.h"\n'
                         '#include "markup/xhtml/XhtmlParsing.h"\n',
-        "markup/html/A.cpp": '// A.\n#include "markup/html/NestingLimit.h"\n#include "markup/xml/XmlLibrary.h"\n',
+        "markup/html/A.cpp": '// A.\n#include "markup/html/MarkupLimits.h"\n#include "markup/xml/XmlLibrary.h"\n',
         "tests/support/Lua.h": "#pragma once\n// Lua.\n",
         "tests/support/Lua.cpp": '// Lua.\n#include "Lua.h"\n#include "plugin/B.h"\n',
         "tests/plugin/ATest.cpp": '// A.\n#include "Helper.h"\n#include "support/Lua.h"\n#include "tools/EPubComparison.h"\n',
         "tests/plugin/Helper.h": "#pragma once\n// Helper.\n",
-        "tests/markup/html/ATest.cpp": '// A.\n#include "markup/html/NestingLimit.h"\n',
+        "tests/markup/html/ATest.cpp": '// A.\n#include "markup/html/MarkupLimits.h"\n',
         "tests/fuzz/fuzz_a.cpp": '// A.\n#include "tools/CZipReader.h"\n#include "markup/html/TidyMemory.h"\n',
     }
     failed = 0

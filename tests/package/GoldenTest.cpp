@@ -55,9 +55,10 @@ TEST_F(GoldenTest, SmallEpub3BookGivesTheGoldenPackageDocuments) {
                       navPath = workDir() + "/nav.xhtml";
     epub::epubNCXmaker ncx(book, platform::fromUtf8(ncxPath));
     ncx.make();
+    // As the exporter does: the headings point into the pages' documents, which saving replaces.
+    epub::epubNavMaker(book, platform::fromUtf8(navPath), ncx.contents()).make();
     book->saveResources();
     epub::epubOPFmaker(book, platform::fromUtf8(opfPath)).make();
-    epub::epubNavMaker(book, platform::fromUtf8(navPath), ncx.contents()).make();
 
     EXPECT_EQ(testsupport::readFile(opfPath), golden("content3.opf", id()));
     EXPECT_EQ(testsupport::readFile(navPath), golden("nav.xhtml", id()));

@@ -102,3 +102,15 @@ for version, expected in pairs(versions) do
   assert(accessKeys == 1, keys)
   assert(keys:find("<dt id=\"b\">ohne</dt>%s*<dd/>%s*</dl>"), keys)
 end
+
+-- A cover that is gone by the time the book is closed fails the Close, and no book is written.
+local gone = work .. "/gone.png"
+writeFile(gone, readAll(source .. "/tests/fixtures/small.png"))
+local target = work .. "/gone.epub"
+local book = MakeEPub(target)
+assert(book:SetMetadata("Cover", gone))
+assert(book:InsertImage(page, ""))
+os.remove(gone)
+assert(book:Close() == false, "Close with the cover gone")
+check("MakeEPub:OK,SetMetadata:OK,InsertImage:OK,Close:FAIL", "cover gone")
+assert(not io.open(target, "rb"), "a book was written without its cover")

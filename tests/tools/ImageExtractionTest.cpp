@@ -202,9 +202,13 @@ TEST_F(ImageExtractionTest, FitsLongNamesAndRefusesLongPaths) {
     EXPECT_EQ(inOut(names), result.paths);
     EXPECT_EQ("two", testsupport::readFile(out + "/" + names[1]));
 
-    // Nested folders of 250 bytes each, to more than 3800 bytes: a name of 254 is too many.
+    // Nested folders to exactly 3900 bytes, whatever the working folder's length: "short.png"
+    // fits, a name of 254 bytes does not.
+    constexpr std::size_t kDeepLength = 3900;
+    constexpr std::size_t kStep = 200, kLastAtLeast = 50;  // the last folder's name: 50 to 250 bytes
     fs::path deep(workDir());
-    while (deep.string().size() < 3800) deep /= std::string(250, 'd');
+    while (deep.string().size() + 1 + kStep + kLastAtLeast < kDeepLength) deep /= std::string(kStep, 'd');
+    deep /= std::string(kDeepLength - deep.string().size() - 1, 'e');
     fs::create_directories(deep);
     const std::string tooLong = workDir() + "/deep.epub";
     writeZip(tooLong, {{"OEBPS/Images/short.png", "fits"}, {"OEBPS/Images/" + std::string(250, 'n') + ".png", "not"}});

@@ -18,20 +18,32 @@ namespace {
 using epub::DecodeOutcome;
 using epub::EncodingSource;
 
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    std::string encoding;
+    EncodingSource source;
+};
+
+void expectEncodings(const std::vector<EncodingCase>& cases, epub::PageSyntax syntax) {
+    for (const EncodingCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const epub::PageEncoding found = epub::detectPageEncoding(k.bytes, syntax);
+        EXPECT_EQ(found.name, k.encoding);
+        EXPECT_EQ(found.source, k.source);
+    }
+}
+
 TEST(PageDecoding, TheEncodingIsTakenInOrderOfPrecedence) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string encoding;
-        EncodingSource source;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EncodingCase> cases = {
         {"UTF-8 mark beats a meta", "\xEF\xBB\xBF<meta charset=\"koi8-r\">", "UTF-8", EncodingSource::ByteOrderMark},
         {"UTF-16 LE mark", "\xFF\xFE<\0p\0", "UTF-16LE", EncodingSource::ByteOrderMark},
         {"UTF-16 BE mark", "\xFE\xFF\0<\0p", "UTF-16BE", EncodingSource::ByteOrderMark},
         {"UTF-32 LE mark", std::string("\xFF\xFE\0\0<\0\0\0", 8), "UTF-32LE", EncodingSource::ByteOrderMark},
         {"UTF-16 LE declaration without mark", std::string("<\0?\0x\0", 6), "UTF-16LE", EncodingSource::XmlDeclaration},
-        {"XML declaration beats a meta", "<?xml version='1.0' encoding = 'ISO-8859-15' ?><meta charset=\"koi8-r\">",
+        {"a meta beats the XML declaration", "<?xml version='1.0' encoding = 'ISO-8859-15' ?><meta charset=\"koi8-r\">",
+         "KOI8-R", EncodingSource::MetaElement},
+        {"the XML declaration without a meta", "<?xml version='1.0' encoding = 'ISO-8859-15' ?><p>x</p>",
          "ISO-8859-15", EncodingSource::XmlDeclaration},
         {"XML declaration without encoding", "<?xml version=\"1.0\"?><p>caf\xC3\xA9</p>", "UTF-8", EncodingSource::ValidUtf8},
         {"meta charset", "<html><head><META CHARSET=koi8-r></head>", "KOI8-R", EncodingSource::MetaElement},
@@ -51,12 +63,38 @@ TEST(PageDecoding, TheEncodingIsTakenInOrderOfPrecedence) {
         {"empty", "", "UTF-8", EncodingSource::ValidUtf8},
         {"unterminated meta", "<meta charset=\"koi8", "UTF-8", EncodingSource::ValidUtf8},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const epub::PageEncoding found = epub::detectPageEncoding(k.bytes);
-        EXPECT_EQ(found.name, k.encoding);
-        EXPECT_EQ(found.source, k.source);
-    }
+    expectEncodings(cases, epub::PageSyntax::Html);
+}
+
+// As browsers read an XHTML file as XML, its XML declaration comes before any meta.
+TEST(PageDecoding, AnXhtmlFileTakesItsXmlDeclarationFirst) {
+    expectEncodings({{"the XML declaration beats a meta", "<?xml version='1.0' encoding = 'ISO-8859-15' ?><meta charset=\"koi8-r\">",
+                      "ISO-8859-15", EncodingSource::XmlDeclaration},
+                     {"a meta without one", "<p><meta charset=\"koi8-r\">", "KOI8-R", EncodingSource::MetaElement}},
+                    epub::PageSyntax::Xml);
+}
+
+// A declaration in an encoding that does not read ASCII as ASCII could not have been written in
+// it: browsers ignore it, and the page is read as if it declared nothing (or by its next meta).
+TEST(PageDecoding, DeclarationsOfEncodingsThatAreNoAsciiAreIgnored) {
+    const std::vector<EncodingCase> cases = {
+        {"EBCDIC in a meta", "<meta charset=\"IBM037\"><p>plain</p>", "UTF-8", EncodingSource::ValidUtf8},
+        {"EBCDIC by another name", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=cp500\"><p>caf\xE9</p>",
+         "WINDOWS-1252", EncodingSource::Fallback},
+        {"UTF-7", "<meta charset=\"utf-7\"><p>a+b</p>", "UTF-8", EncodingSource::ValidUtf8},
+        {"the next meta counts", "<meta charset=\"EBCDIC-US\"><meta charset=\"koi8-r\">", "KOI8-R",
+         EncodingSource::MetaElement},
+        {"then the XML declaration", "<?xml version=\"1.0\" encoding=\"iso-8859-2\"?><meta charset=\"IBM037\">",
+         "ISO-8859-2", EncodingSource::XmlDeclaration},
+        {"an XML declaration of EBCDIC", "<?xml version=\"1.0\" encoding=\"IBM037\"?><p>x</p>", "UTF-8",
+         EncodingSource::ValidUtf8},
+        {"an encoding browsers do not know but that reads ASCII", "<meta charset=\"cp437\">", "CP437",
+         EncodingSource::MetaElement},
+    };
+    for (const epub::PageSyntax syntax : {epub::PageSyntax::Html, epub::PageSyntax::Xml}) expectEncodings(cases, syntax);
+    const epub::DecodedPage page = epub::decodePage("<meta charset=\"IBM037\"><p>plain</p>", epub::PageSyntax::Html);
+    EXPECT_EQ(page.outcome, DecodeOutcome::Decoded);
+    EXPECT_EQ(page.text, "<meta charset=\"IBM037\"><p>plain</p>");
 }
 
 TEST(PageDecoding, TextComesOutAsUtf8WithoutWhatXmlCannotHold) {
@@ -91,7 +129,7 @@ TEST(PageDecoding, TextComesOutAsUtf8WithoutWhatXmlCannotHold) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const epub::DecodedPage page = epub::decodePage(k.bytes);
+        const epub::DecodedPage page = epub::decodePage(k.bytes, epub::PageSyntax::Html);
         EXPECT_EQ(page.outcome, k.outcome);
         EXPECT_EQ(page.text, k.text);
     }
@@ -170,7 +208,7 @@ TEST(PageDecoding, EveryWebLabelReadsItsEncoding) {
         for (const std::string& declaration : {"<meta charset=\"" + label + "\">", "<meta charset=' " +
                                                    platform::asciiUpper(label) + "'>",
                                                "<?xml version=\"1.0\" encoding=\"" + label + "\"?>"}) {
-            const epub::DecodedPage page = epub::decodePage(declaration + probe->second.bytes);
+            const epub::DecodedPage page = epub::decodePage(declaration + probe->second.bytes, epub::PageSyntax::Html);
             if (probe->second.text.empty()) {
                 EXPECT_EQ(page.outcome, DecodeOutcome::RefusedEncoding) << declaration;
                 continue;
@@ -186,7 +224,8 @@ TEST(PageDecoding, EveryWebLabelReadsItsEncoding) {
 // Labels browsers know no more than Debian's list does are read as they read them.
 TEST(PageDecoding, LabelsOfTheCurrentListAreReadAsBrowsersDo) {
     for (const char* label : {"iso-2022-cn", "ISO-2022-CN-EXT"}) {
-        EXPECT_EQ(epub::decodePage(std::string("<meta charset=") + label + ">x").outcome, DecodeOutcome::RefusedEncoding)
+        EXPECT_EQ(epub::decodePage(std::string("<meta charset=") + label + ">x", epub::PageSyntax::Html).outcome,
+                  DecodeOutcome::RefusedEncoding)
             << label;
     }
 }

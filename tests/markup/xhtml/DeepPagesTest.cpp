@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "markup/html/MarkupCleaning.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "markup/xml/XmlLibrary.h"
 

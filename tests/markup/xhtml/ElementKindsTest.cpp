@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "markup/html/MarkupCleaning.h"
-#include "markup/html/NestingLimit.h"
+#include "markup/html/MarkupLimits.h"
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xhtml/XmlPageReading.h"
 #include "support/TestSupport.h"
@@ -48,13 +48,13 @@ TEST(ElementKinds, TheNestingLimitOpensNothingForVoidElementsAndReadsNoMarkupInR
     const std::size_t depth = 8;
     for (std::string_view name : epub::elementsOfKind(ElementKind::Void)) {
         const std::string tag = "<" + std::string(name) + ">";
-        EXPECT_FALSE(epub::limitNesting("<div>" + repeated(tag, 50) + "</div>", depth)) << name;
+        EXPECT_FALSE(epub::limitMarkup("<div>" + repeated(tag, 50) + "</div>", depth).text) << name;
     }
     for (std::string_view name : epub::elementsOfKind(ElementKind::RawText)) {
         const std::string text = "<" + std::string(name) + ">" + repeated("<span>", 50) + "</" + std::string(name) + ">";
-        EXPECT_FALSE(epub::limitNesting(text, depth)) << name;
+        EXPECT_FALSE(epub::limitMarkup(text, depth).text) << name;
     }
-    EXPECT_TRUE(epub::limitNesting(repeated("<span>", 50), depth));
+    EXPECT_TRUE(epub::limitMarkup(repeated("<span>", 50), depth).text);
 }
 
 // A childless void element is written as one that closes itself; any other element gets its
@@ -62,13 +62,13 @@ TEST(ElementKinds, TheNestingLimitOpensNothingForVoidElementsAndReadsNoMarkupInR
 TEST(ElementKinds, TheXmlReadingClosesVoidElementsAsHtmlReadsThem) {
     for (std::string_view name : epub::elementsOfKind(ElementKind::Void)) {
         const std::string element(name);
-        const std::string written = epub::rewrittenXmlPage(xhtml("<" + element + "/>"));
+        const std::string written = epub::readXmlPage(xhtml("<" + element + "/>")).text;
         EXPECT_NE(written.find("<" + element + " />"), std::string::npos) << written;
     }
-    EXPECT_NE(epub::rewrittenXmlPage(xhtml("<span/>")).find("<span></span>"), std::string::npos);
+    EXPECT_NE(epub::readXmlPage(xhtml("<span/>")).text.find("<span></span>"), std::string::npos);
     for (std::string_view name : epub::elementsOfKind(ElementKind::RawText)) {
         const std::string element(name);
-        const std::string written = epub::rewrittenXmlPage(xhtml("<" + element + ">a &gt; b &amp; c</" + element + ">"));
+        const std::string written = epub::readXmlPage(xhtml("<" + element + ">a &gt; b &amp; c</" + element + ">")).text;
         EXPECT_NE(written.find(">a > b & c</" + element + ">"), std::string::npos) << written;
     }
 }

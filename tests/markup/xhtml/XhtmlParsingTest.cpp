@@ -249,6 +249,17 @@ TEST_F(XhtmlParsingTest, ServerSectionsAreText) {
     });
 }
 
+// Tidy merges nested strike-through spans into one and wrote an attribute both had twice: the
+// page was imported, but could not be cleaned and parsed again when it was saved. Found by the
+// markup fuzz target.
+TEST_F(XhtmlParsingTest, AttributesTidyRepeatsAreWrittenOnce) {
+    const std::string page = "e\"><s alsac=\"l\"><s><sIC <noscript>\"-//W3</a></li><li chome\">>";
+    const epub::DocumentPtr imported = epub::parseXhtml(epub::cleanMarkup(page));
+    ASSERT_TRUE(imported);
+    const std::string again = epub::cleanMarkup(epub::serializeDocument(*imported));
+    EXPECT_TRUE(epub::parseCleanedXhtml(again)) << again;
+}
+
 // An XML declaration cut off by the end of the page: Tidy kept its attributes and never freed
 // them (the sanitizer build's leak check shows it); the text before it still parses.
 TEST_F(XhtmlParsingTest, CutOffXmlDeclarationsAreFreed) {

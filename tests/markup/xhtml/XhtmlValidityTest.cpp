@@ -83,6 +83,15 @@ TEST_F(XhtmlValidityTest, EachFaultIsRepairedWithNothingLost) {
          page("<p>x</p>", "<title>second</title>"),
          {"<head><title>t</title></head>"},
          {"second"}},
+        {"script URLs lose their references: links keep their text, objects what they hold",
+         page("<p><a href=\"javascript:alert(1)\">one</a> <a href=\" JaVa&#9;ScRiPt:x\">two</a> "
+              "<a href=\"vbscript:msgbox\">three</a> <a href=\"data:TEXT/HTML;base64,PHNjcmlwdD4=\">four</a> "
+              "<a href=\"page.html#x\">five</a> <q cite=\"javascript:x\">six</q></p>"
+              "<div><object data=\"data:text/html,&lt;script&gt;x&lt;/script&gt;\"><p>fallback</p></object></div>"
+              "<p><map id=\"m\"><area href=\"javascript:x\" alt=\"a\"/></map></p>"),
+         {"<a>one</a>", "<a>two</a>", "<a>three</a>", "<a>four</a>", "<a href=\"page.html#x\">five</a>", "<q>six</q>",
+          "<object><p>fallback</p></object>", "<area alt=\"a\"/>"},
+         {"javascript", "JaVa", "vbscript", "data:"}},
         {"img gets its alt",
          page("<p><img src=\"a.png\"/></p>"),
          {"<img alt=\"\" src=\"a.png\"/>"},
@@ -177,6 +186,7 @@ TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
         {page("<p>&nbsp;</p>"), "entity reference &nbsp;"},
         {page("<table><thead><tr><td>h</td></tr></thead><tr><td>x</td></tr></table>"), "table: holds rows beside row groups"},
         {page("<p>x</p>", "<title>again</title>"), "head: holds a second title"},
+        {page("<p><a href=\"javascript:go()\">x</a></p>"), "a: href=\"javascript:go()\""},
     };
     for (const auto& [text, fault] : cases) {
         const epub::DocumentPtr document = epub::parseCleanedXhtml(text);

@@ -6,7 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "markup/html/MarkupLimits.h"
+#include "support/TestSupport.h"
+
 namespace {
+
+using epub::XmlPageOutcome;
+using testsupport::repeated;
+
+std::string xhtml(const std::string& doctype, const std::string& body) {
+    return doctype + "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>" + body +
+           "</body></html>";
+}
 
 TEST(XmlPageReading, XhtmlInAnyPrefixBecomesPlainMarkup) {
     struct Case {
@@ -42,16 +53,69 @@ TEST(XmlPageReading, XhtmlInAnyPrefixBecomesPlainMarkup) {
         {"plain text", "just text", ""},
         {"an external entity is not fetched",
          "<!DOCTYPE html [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><html xmlns=\"http://www.w3.org/1999/xhtml\">&e;</html>", ""},
-        {"entities that expand without end",
-         "<!DOCTYPE html [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
-         "<html xmlns=\"http://www.w3.org/1999/xhtml\">&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</html>", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(epub::rewrittenXmlPage(k.page), k.written);
+        EXPECT_EQ(epub::readXmlPage(k.page).text, k.written);
     }
+}
+
+// What a page's declarations would expand to is counted before anything is expanded; past a
+// few times the page's size (or the floor, for small pages) the page is refused.
+TEST(XmlPageReading, PagesWhoseDeclarationsExpandTooFarAreRefused) {
+    const std::string wide = "<!DOCTYPE html [<!ENTITY e \"" + std::string(100000, 'x') + "\">]>";
+    const std::string laughs =
+        "<!DOCTYPE html [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>";
+    const std::string defaults = "<!DOCTYPE html [<!ENTITY e \"" + std::string(10000, 'x') +
+                                 "\"><!ATTLIST p title CDATA \"&e;\">]>";
+    struct Case {
+        const char* name;
+        std::string page;
+        XmlPageOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"one wide entity, used 2 000 times", xhtml(wide, "<p>" + repeated("&e;", 2000) + "</p>"), XmlPageOutcome::ExpandsTooFar},
+        {"the same in attribute values", xhtml(wide, repeated("<p title=\"&e;&e;\">x</p>", 20)), XmlPageOutcome::ExpandsTooFar},
+        {"entities of entities", xhtml(laughs, "<p>&f;</p>"), XmlPageOutcome::ExpandsTooFar},
+        {"a default attribute on every paragraph", xhtml(defaults, repeated("<p>x</p>", 200)), XmlPageOutcome::ExpandsTooFar},
+        {"within the floor", xhtml(wide, "<p>&e;&e;&e;&e;&e;&e;&e;&e;</p>"), XmlPageOutcome::Rewritten},
+        {"within a few times the page's size", xhtml("<!DOCTYPE html [<!ENTITY e \"the harbour\">]>",
+                                                      "<p>" + repeated("&e; ", 300000) + "</p>"), XmlPageOutcome::Rewritten},
+        {"an external entity is not fetched",
+         xhtml("<!DOCTYPE html [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>", "<p>&e;</p>"), XmlPageOutcome::NotXhtml},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const epub::XmlPage read = epub::readXmlPage(k.page);
+        EXPECT_EQ(read.outcome, k.outcome);
+        if (read.outcome == XmlPageOutcome::ExpandsTooFar) {
+            EXPECT_EQ(read.text, "");
+        }
+        EXPECT_GE(read.expansionLimit, 8 * k.page.size());
+        EXPECT_LE(read.text.size(), k.page.size() + read.expansionLimit);
+    }
+}
+
+// A page nested deeper than the cleaning keeps is left to the cleaning, which cuts its nesting;
+// an element keeps its first attributes, and the reading says how many elements lost some.
+TEST(XmlPageReading, DeepPagesGoToTheCleaningAndElementsKeepTheirFirstAttributes) {
+    const int depth = static_cast<int>(epub::kMaxNestingDepth) - 2;  // below html and body
+    EXPECT_EQ(epub::readXmlPage(xhtml("", repeated("<div>", depth) + "x" + repeated("</div>", depth))).outcome,
+              XmlPageOutcome::Rewritten);
+    EXPECT_EQ(epub::readXmlPage(xhtml("", repeated("<div>", depth + 1) + "x" + repeated("</div>", depth + 1))).outcome,
+              XmlPageOutcome::NotXhtml);
+
+    std::string attributes;
+    for (std::size_t i = 0; i < 5000; ++i) attributes += " a" + std::to_string(i) + "=\"v\"";
+    const epub::XmlPage read = epub::readXmlPage(xhtml("", "<p" + attributes + ">x</p><p" + attributes + ">y</p>"));
+    ASSERT_EQ(read.outcome, XmlPageOutcome::Rewritten);
+    EXPECT_EQ(read.elementsCut, 2u);
+    const std::string first = read.text.substr(0, read.text.find(">x</p>"));
+    for (std::size_t i = 0; i < epub::kMaxAttributes; ++i)
+        EXPECT_NE(first.find(" a" + std::to_string(i) + "="), std::string::npos) << i;
+    EXPECT_EQ(read.text.find(" a" + std::to_string(epub::kMaxAttributes) + "="), std::string::npos);
 }
 
 }  // namespace

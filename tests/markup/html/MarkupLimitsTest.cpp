@@ -1,5 +1,6 @@
-// Nesting cut at the depth browsers show, and the indentation of deeply nested pages.
-#include "markup/html/NestingLimit.h"
+// Nesting cut at the depth browsers show, attributes cut to the first of each name and a bounded
+// number of names, and the indentation of deeply nested pages.
+#include "markup/html/MarkupLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(NestingLimit, PagesNoDeeperThanTheLimitAreLeftAsTheyAre) {
         {"any case", "<DIV><Div><div>x</DIV></div></div><div>y</div>"},
         {"stray end tags", "</div></div><div>a</span></p></div>"},
     };
-    for (const auto& c : shallow) EXPECT_FALSE(epub::limitNesting(c.markup, 3).has_value()) << c.name;
+    for (const auto& c : shallow) EXPECT_FALSE(epub::limitMarkup(c.markup, 3).text.has_value()) << c.name;
 
     // Long runs of what HTML closes implicitly, as old pages are written, are no nesting.
     const Case ordinary[] = {
@@ -55,7 +56,7 @@ TEST(NestingLimit, PagesNoDeeperThanTheLimitAreLeftAsTheyAre) {
         {"unclosed anchors", page(repeated("<a name=\"n\">x", 1000))},
         {"unclosed options", page("<select>" + repeated("<option>o", 1000) + "</select>")},
     };
-    for (const auto& c : ordinary) EXPECT_FALSE(epub::limitNesting(c.markup).has_value()) << c.name;
+    for (const auto& c : ordinary) EXPECT_FALSE(epub::limitMarkup(c.markup).text.has_value()) << c.name;
 }
 
 TEST(NestingLimit, DeeperElementsFollowOneAnotherAtTheLimitWithTheirContent) {
@@ -77,10 +78,41 @@ TEST(NestingLimit, DeeperElementsFollowOneAnotherAtTheLimitWithTheirContent) {
         {"<B><I><U>x</U></I></B>", "<B><I></i><U>x</U></B>"},
     };
     for (const auto& c : cases) {
-        const auto limited = epub::limitNesting(c.markup, 2);
+        const auto limited = epub::limitMarkup(c.markup, 2).text;
         ASSERT_TRUE(limited.has_value()) << c.markup;
         EXPECT_EQ(*limited, c.limited) << c.markup;
     }
+}
+
+TEST(MarkupLimits, AStartTagKeepsTheFirstAttributeOfEachNameAndNoMoreNamesThanTheLimit) {
+    struct Case {
+        const char* markup;
+        const char* limited;  // at depth 2 and 3 attributes; null: left as it is
+        std::size_t elementsCut;
+    };
+    const Case cases[] = {
+        {"<p a=1 b=2 c=3>x</p>", nullptr, 0},
+        {"<p class=\"a\" CLASS=\"b\" title='t'>x</p>", "<p class=\"a\" title='t'>x</p>", 0},
+        {"<p a=1 b=2 c=3 d=4 e=5>x</p><p>y</p>", "<p a=1 b=2 c=3>x</p><p>y</p>", 1},
+        {"<img a b c d/><p e f g h i>y</p>", "<img a b c/><p e f g>y</p>", 2},
+        // Values are read as the tokenizer reads them: quoted ones hold ">", spaces and "=".
+        {"<p title=\"a > b c=d\" title='c' d=e>x</p>", "<p title=\"a > b c=d\" d=e>x</p>", 0},
+        {"<p a=\"1\"a=\"2\" =x>x</p>", "<p a=\"1\" =x>x</p>", 0},
+        {"<p a=\"1 a=2>x</p>", nullptr, 0},
+        // The nesting's end tag goes before the tag, the cut inside it.
+        {"<div><div><div a=1 a=2>x</div></div></div>", "<div><div></div><div a=1>x</div></div>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        const epub::LimitedMarkup limited = epub::limitMarkup(c.markup, 2, 3);
+        EXPECT_EQ(limited.text.value_or("(as it is)"), c.limited ? c.limited : "(as it is)");
+        EXPECT_EQ(limited.elementsCut, c.elementsCut);
+    }
+
+    // Browsers' first occurrence, where Tidy would keep the last.
+    const std::string cleaned = epub::cleanMarkup(page("<p title=\"first\" title=\"last\">x</p>"));
+    EXPECT_NE(cleaned.find("title=\"first\""), std::string::npos) << cleaned;
+    EXPECT_EQ(cleaned.find("last"), std::string::npos) << cleaned;
 }
 
 TEST(NestingLimit, IndentationIsDroppedOnlyWhereItWouldOutweighThePage) {

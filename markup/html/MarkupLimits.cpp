@@ -1,5 +1,6 @@
-// Bounding how deep the elements of a page nest, before Tidy reads it.
-#include "markup/html/NestingLimit.h"
+// Bounding how deep the elements of a page nest and how many attributes they carry, before Tidy
+// reads it.
+#include "markup/html/MarkupLimits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
+#include "markup/html/HtmlTags.h"
 
 namespace epub {
 
@@ -84,9 +86,10 @@ std::size_t findNoCase(std::string_view text, std::string_view what, std::size_t
     return std::string_view::npos;
 }
 
-class NestingLimiter {
+class MarkupLimiter {
 public:
-    NestingLimiter(std::string_view markup, std::size_t maxDepth) : in_(markup), maxDepth_(maxDepth) {
+    MarkupLimiter(std::string_view markup, std::size_t maxDepth, std::size_t maxAttributes)
+        : in_(markup), maxDepth_(maxDepth), maxAttributes_(maxAttributes) {
         p_ = intern("p");
         li_ = intern("li");
         dd_ = intern("dd");
@@ -107,12 +110,12 @@ public:
         body_ = intern("body");
     }
 
-    std::optional<std::string> run() {
+    LimitedMarkup run() {
         std::size_t pos = 0;
         while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = readMarkup(pos);
-        if (!changed_) return std::nullopt;
+        if (!changed_) return {std::nullopt, elementsCut_};
         out_.append(in_, copied_, std::string_view::npos);
-        return std::move(out_);
+        return {std::move(out_), elementsCut_};
     }
 
 private:
@@ -157,30 +160,22 @@ private:
         return intern(scratch_);
     }
 
-    // The end of the tag whose attributes start at pos (one past its ">", or the end of the
-    // markup), and whether it closes itself with "/>". A quote opens a value only after "=".
-    std::pair<std::size_t, bool> tagEnd(std::size_t pos) const {
-        bool afterEquals = false;
-        char last = '\0';
-        for (; pos < in_.size(); ++pos) {
-            const char c = in_[pos];
-            if (c == '>') return {pos + 1, last == '/'};
-            if (isSpace(c)) continue;
-            if ((c == '"' || c == '\'') && afterEquals) {
-                const std::size_t close = in_.find(c, pos + 1);
-                if (close == std::string_view::npos) return {in_.size(), false};
-                pos = close;
-            }
-            afterEquals = c == '=';
-            last = c;
-        }
-        return {in_.size(), false};
+    void applyDrops() {
+        for (const auto& [from, to] : tag_.leftOut) drop(from, to);
     }
 
     std::size_t readStartTag(std::size_t start) {
-        std::size_t pos = start + 1;
-        const std::uint32_t name = readName(pos);
-        const auto [end, selfClosed] = tagEnd(pos);
+        readHtmlTag(in_, start, tag_, true, maxAttributes_);
+        if (tag_.cut) ++elementsCut_;
+        const std::size_t next =
+            placeStartTag(intern(tag_.name), start, tag_.next, tag_.selfClosingSlash != std::string_view::npos);
+        // The nesting's end tags go before the tag, the attributes' drops inside it.
+        applyDrops();
+        return next;
+    }
+
+    // Where reading goes on after the start tag of `name` from start to end.
+    std::size_t placeStartTag(std::uint32_t name, std::size_t start, std::size_t end, bool selfClosed) {
         const unsigned traits = names_[name].traits;
         if (traits & kVoid) return end;
         if ((name == html_ || name == head_ || name == body_) && !names_[name].open.empty()) return end;
@@ -316,6 +311,9 @@ private:
 
     std::string_view in_;
     std::size_t maxDepth_;
+    std::size_t maxAttributes_;
+    std::size_t elementsCut_ = 0;
+    HtmlTag tag_;  // the start tag being read
     std::string out_;
     std::size_t copied_ = 0;
     bool changed_ = false;
@@ -330,8 +328,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> limitNesting(std::string_view markup, std::size_t maxDepth) {
-    return NestingLimiter(markup, std::max<std::size_t>(maxDepth, 1)).run();
+LimitedMarkup limitMarkup(std::string_view markup, std::size_t maxDepth, std::size_t maxAttributes) {
+    return MarkupLimiter(markup, std::max<std::size_t>(maxDepth, 1), maxAttributes).run();
 }
 
 }  // namespace epub
