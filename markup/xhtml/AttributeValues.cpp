@@ -20,21 +20,6 @@ bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::vector<std::u16string> tokens(const std::u16string& value) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : value) {
-        if (isSpace(c)) {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    if (!token.empty()) out.push_back(token);
-    return out;
-}
-
 bool isNameToken(const std::u16string& token) {
     if (token.empty()) return false;
     for (char16_t c : token)
@@ -60,7 +45,7 @@ bool isLanguageTag(const std::u16string& tag) {
 }
 
 std::optional<std::u16string> languageTag(const std::u16string& value) {
-    const std::vector<std::u16string> parts = tokens(value);
+    const std::vector<std::u16string> parts = attributeTokens(value);
     if (parts.size() != 1) return std::nullopt;
     std::u16string tag = parts.front();
     for (char16_t& c : tag)
@@ -71,7 +56,7 @@ std::optional<std::u16string> languageTag(const std::u16string& value) {
 
 std::optional<std::u16string> nameTokens(const std::u16string& value, bool many) {
     std::u16string out;
-    for (const std::u16string& token : tokens(value)) {
+    for (const std::u16string& token : attributeTokens(value)) {
         if (!isNameToken(token)) continue;
         if (!out.empty()) {
             if (!many) return std::nullopt;
@@ -90,6 +75,21 @@ bool runsScript(const std::u16string& value) {
 }
 
 }  // namespace
+
+std::vector<std::u16string> attributeTokens(const std::u16string& value) {
+    std::vector<std::u16string> out;
+    std::u16string token;
+    for (char16_t c : value) {
+        if (isSpace(c)) {
+            if (!token.empty()) out.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) out.push_back(token);
+    return out;
+}
 
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value) {
     if (rule.values) {

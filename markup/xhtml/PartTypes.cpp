@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "markup/xhtml/AttributeValues.h"
 #include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 
@@ -30,20 +31,6 @@ const char16_t kPageListTerm[] = u"page-list";
 // and pandoc, docutils); their links back ("footnote-backref") are no such links.
 const std::u16string_view kFootnoteLinkClasses[] = {u"footnote", u"footnote-ref", u"footnote-reference"};
 
-std::vector<std::u16string> tokens(const std::u16string& value) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : value + u" ") {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    return out;
-}
-
 bool isXhtml(const DOMElement& element) {
     const XMLCh* uri = element.getNamespaceURI();
     return uri && std::u16string_view(uri) == u"http://www.w3.org/1999/xhtml";
@@ -64,7 +51,7 @@ void setType(DOMElement& element, const std::u16string& terms) {
 // The terms the element's publishing roles stand for, separated by spaces; empty for none.
 std::u16string termsOfRoles(const DOMElement& element) {
     std::u16string terms;
-    for (const std::u16string& role : tokens(fromXml(element.getAttribute(kRole)))) {
+    for (const std::u16string& role : attributeTokens(fromXml(element.getAttribute(kRole)))) {
         if (role.compare(0, kPublishingRole.size(), kPublishingRole) != 0 || role.size() == kPublishingRole.size()) continue;
         const std::u16string term = role.substr(kPublishingRole.size());
         if (!terms.empty()) terms += u' ';
@@ -74,7 +61,7 @@ std::u16string termsOfRoles(const DOMElement& element) {
 }
 
 bool hasFootnoteClass(const DOMElement& element) {
-    for (const std::u16string& name : tokens(fromXml(element.getAttribute(u"class"))))
+    for (const std::u16string& name : attributeTokens(fromXml(element.getAttribute(u"class"))))
         for (std::u16string_view footnote : kFootnoteLinkClasses)
             if (name == footnote) return true;
     return false;

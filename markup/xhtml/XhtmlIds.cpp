@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "markup/xhtml/AttributeValues.h"
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlNameChars.h"
@@ -50,21 +51,6 @@ std::vector<DOMElement*> elementsInOrder(DOMDocument& document) {
         if (element) element = element->getNextElementSibling();
     }
     return elements;
-}
-
-// The split of an IDREFS value at white space.
-std::vector<std::u16string> tokens(const std::u16string& value) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : value + u" ") {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    return out;
 }
 
 class IdRenaming {
@@ -141,7 +127,7 @@ void followReferences(DOMElement& element, const IdRenaming& ids) {
         const XhtmlAttributeRule& attribute = *rule;
         if (!element.hasAttribute(attribute.name)) continue;
         std::u16string value;
-        for (const std::u16string& name : tokens(fromXml(element.getAttribute(attribute.name)))) {
+        for (const std::u16string& name : attributeTokens(fromXml(element.getAttribute(attribute.name)))) {
             const std::u16string target = ids.target(name);
             if (target.empty()) continue;
             if (!value.empty()) value += u' ';

@@ -90,6 +90,16 @@ const char16_t kThead[] = u"thead";
 const char16_t kTfoot[] = u"tfoot";
 const char16_t kTbody[] = u"tbody";
 
+// A canvas draws only by script, which no page of the book has: one that holds nothing to show
+// in its place shows nothing at all, and EPUB 3 wants that fallback.
+bool isBareCanvas(const DOMElement& element) {
+    if (localName(element) != u"canvas") return false;
+    for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling())
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE || (isText(*child) && !isBlank(child->getNodeValue())))
+            return false;
+    return true;
+}
+
 bool isElementNamed(const DOMNode& node, std::u16string_view name) {
     return node.getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(node) && localName(node) == name;
 }
@@ -328,6 +338,10 @@ public:
             auto [element, elementRule, done] = pending.back();
             pending.pop_back();
             if (done) {
+                if (html5_ && isBareCanvas(*element)) {
+                    removeNode(element);
+                    continue;
+                }
                 if (!elementRule->mayBeEmpty && !element->getFirstElementChild()) emptied(*element);
                 continue;
             }
@@ -606,7 +620,7 @@ private:
 
 class FaultFinder {
 public:
-    explicit FaultFinder(EpubVersion version) : grammar_(version) {}
+    explicit FaultFinder(EpubVersion version) : grammar_(version), html5_(version == EpubVersion::Epub3) {}
 
     std::string find(const DOMDocument& document) {
         const DOMElement* root = document.getDocumentElement();
@@ -654,6 +668,7 @@ private:
             }
         }
         if (!rule->mayBeEmpty && !hasElement) return name + ": holds no element";
+        if (html5_ && isBareCanvas(element)) return name + ": holds nothing to show without a script";
         if (rowGroups && rows) return name + ": holds rows beside row groups";
         const DOMNamedNodeMap* map = element.getAttributes();
         for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
@@ -678,6 +693,7 @@ private:
     }
 
     const PageGrammar grammar_;
+    const bool html5_;
     std::unordered_set<std::u16string> ids_;
 };
 

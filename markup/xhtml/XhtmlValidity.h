@@ -15,7 +15,8 @@ namespace epub {
 // book has no scripts); elements a page may not hold give way to their content; the head keeps
 // its first title; the rows of a table with row groups go into bodies, its groups in order; text and elements where their parent may not hold them are
 // wrapped in an element that may (div in body, li in ul, ...); attributes the element may not
-// carry are dropped, those with a CSS equivalent become declarations of its style; an img gets
+// carry are dropped, those with a CSS equivalent become declarations of its style; an HTML5
+// canvas that holds nothing to show in its place goes (it draws by script only); an img gets
 // its required alt, an element that cannot get a required attribute gives way to its content;
 // ids are made unique and valid (makeIdsUnique); the rules the cleaning made get their style
 // text unescaped (unescapeMadeStyleRules). Elements of other namespaces stay as they are.

@@ -239,6 +239,12 @@ TEST_F(XhtmlValidityTest, EachVersionKeepsWhatItsPagesMayHold) {
          {"<p aria-describedby=\"t\">y</p>"},
          {"aria-describedby"},
          {"gone"}},
+        {"a canvas without a script shows only what it holds",
+         page("<div><canvas id=\"c\" width=\"9\" height=\"9\"></canvas><canvas width=\"9\" height=\"9\"><p>drawn</p></canvas></div>"),
+         {"<p>drawn</p></div>"},
+         {"<div><canvas height=\"9\" width=\"9\"><p>drawn</p></canvas></div>"},
+         {"<canvas"},
+         {"id=\"c\""}},
         {"what HTML5 requires that XHTML 1.1 does not",
          page("<p><img src=\"a.png\" alt=\"a\" usemap=\"#m\"/><map id=\"m\"><area href=\"#t\" alt=\"t\"/></map></p>",
               "<link rel=\"icon\"/>"),
@@ -275,6 +281,7 @@ TEST_F(XhtmlValidityTest, TheCheckOfAnHtml5PageFindsEachFault) {
         {page("<p>x</p>", "<link rel=\"icon\"/>"), "head: holds link"},
         {page("<section><p>x</p></section><p><acronym>a</acronym></p>"), "p: holds acronym"},
         {page("<p><a href=\"#x\" role=\"doc-chapter\">x</a></p>"), "a: role=\"doc-chapter\""},
+        {page("<div><canvas width=\"9\" height=\"9\"> </canvas></div>"), "canvas: holds nothing to show without a script"},
     };
     for (const auto& [text, fault] : cases) {
         const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
