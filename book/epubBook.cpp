@@ -99,9 +99,13 @@ const std::vector<std::u16string>& epubBook::resourceRoots() const { return reso
 
 const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
 
-std::u16string epubBook::firstLanguage() const {
+std::u16string epubBook::firstLanguage() const { return firstValue(u"Language"); }
+
+std::u16string epubBook::firstTitle() const { return firstValue(u"Title"); }
+
+std::u16string epubBook::firstValue(std::u16string_view key) const {
     for (const auto& entry : metadata_)
-        if (entry.first == u"Language" && !entry.second.empty()) return entry.second.front();
+        if (entry.first == key && !entry.second.empty()) return entry.second.front();
     return {};
 }
 
@@ -153,9 +157,11 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
 void epubBook::saveResources() {
     // A page that declares no language of its own is in the book's first language.
     const std::u16string language = firstLanguage();
+    const std::u16string title = firstTitle();
     const auto pages = folder_.pages(false);
     for (const auto& page : *pages) {
         page->setBookLanguage(language);
+        page->setBookTitle(title);
         page->setBookVersion(version_);
         page->setFixedLayout(layout_ == Layout::Fixed);
     }

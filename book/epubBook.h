@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/epubCover.h"
@@ -36,6 +37,8 @@ public:
     const MetadataMap& metadata() const;
     // The first value of "Language"; the default while the script has set none.
     std::u16string firstLanguage() const;
+    // The first value of "Title"; empty while the script has set none.
+    std::u16string firstTitle() const;
     std::u16string identifier() const;
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;
@@ -81,6 +84,7 @@ public:
     static constexpr const char16_t* kDefaultLanguage = u"en";
 
 private:
+    std::u16string firstValue(std::u16string_view key) const;
     void addLanguage(const std::u16string& tag);
 
     epubResourcesFolder folder_;

@@ -34,6 +34,8 @@ bool epubHtmlResource::saveFailed() const { return saveFailed_; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookTitle(const std::u16string& title) { bookTitle_ = title; }
+
 void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
 
 const PageFeatures& epubHtmlResource::features() const { return features_; }
@@ -75,7 +77,7 @@ void epubHtmlResource::save() {
             markPartTypes(*page, bookVersion_);
             makeValidXhtml(*page, bookVersion_);
             makeAccessible(*page, bookLanguage_);
-            formPageFor(*page, bookVersion_);
+            formPageFor(*page, bookVersion_, bookTitle_);
             features_ = pageFeatures(*page);
             std::string saved = serializeDocument(*page);
             if (saved.compare(0, byteOrderMark.size(), byteOrderMark) != 0) saved.insert(0, byteOrderMark);

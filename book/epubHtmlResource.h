@@ -29,6 +29,8 @@ public:
     bool saveFailed() const;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
+    // The title of the book, which an EPUB 3 page without a title or heading takes (PageVersion.h).
+    void setBookTitle(const std::u16string& title);
     // The version of EPUB the page is saved for (PageVersion.h); EPUB 2 until it is set.
     void setBookVersion(EpubVersion version);
     // What the page held as it was last saved: what the package declares of it.
@@ -47,6 +49,7 @@ public:
 private:
     DocumentPtr document_;
     std::u16string bookLanguage_;
+    std::u16string bookTitle_;
     EpubVersion bookVersion_ = kDefaultEpubVersion;
     PageFeatures features_;
     std::u16string picturePath_;  // empty for a page that is no picture page

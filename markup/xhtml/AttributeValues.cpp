@@ -74,6 +74,24 @@ bool runsScript(const std::u16string& value) {
     return platform::resolveReference(platform::toUtf8(value), "/").kind == platform::ResolvedReference::Kind::Script;
 }
 
+// A size in pixels as HTML5 writes it, digits alone: "60px" and "60.5" are the 60 browsers
+// read them as; a percentage or anything else is no such count.
+std::optional<std::u16string> pixelCount(const std::u16string& value) {
+    const std::size_t start = value.find_first_not_of(u" \t\n\r");
+    if (start == std::u16string::npos) return std::nullopt;
+    std::size_t end = start;
+    while (end < value.size() && isAsciiDigit(value[end])) ++end;
+    if (end == start) return std::nullopt;
+    std::size_t rest = end;
+    if (rest < value.size() && value[rest] == u'.') {
+        ++rest;
+        while (rest < value.size() && isAsciiDigit(value[rest])) ++rest;
+    }
+    const std::u16string unit = platform::asciiLower(value.substr(rest, value.find_last_not_of(u" \t\n\r") + 1 - rest));
+    if (!unit.empty() && unit != u"px") return std::nullopt;
+    return value.substr(start, end - start);
+}
+
 }  // namespace
 
 std::vector<std::u16string> attributeTokens(const std::u16string& value) {
@@ -103,6 +121,7 @@ std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule
         case XhtmlAttributeKind::Uri: return runsScript(value) ? std::nullopt : std::optional<std::u16string>(value);
         case XhtmlAttributeKind::NameToken: return nameTokens(value, false);
         case XhtmlAttributeKind::NameTokens: return nameTokens(value, true);
+        case XhtmlAttributeKind::NonNegativeInteger: return pixelCount(value);
         case XhtmlAttributeKind::Text:
         case XhtmlAttributeKind::Id:
         case XhtmlAttributeKind::IdRef:

@@ -1,6 +1,7 @@
 #pragma once
 // What a saved page becomes in a book of each version of EPUB: the one place where the book's
 // version decides the markup of its pages.
+#include <string>
 #include <xercesc/dom/DOMDocument.hpp>
 
 #include "core/EpubVersion.h"
@@ -19,8 +20,10 @@ namespace epub {
 //   go; a meta element that names no property HTML5 knows goes, as does an area that leads
 //   nowhere; a map gets the name its id gives it, a usemap that is no "#name" goes, a param
 //   without a value gets an empty one, an object with neither data nor type gives way to its
-//   content. The language stays in xml:lang and lang, the namespace in xmlns.
+//   content. The language stays in xml:lang and lang, the namespace in xmlns. A title that
+//   says nothing (HTML5 wants one that does) takes the text of the page's first heading, else
+//   `bookTitle`.
 // Raises only the XML library's exceptions.
-void formPageFor(xercesc::DOMDocument& page, EpubVersion version);
+void formPageFor(xercesc::DOMDocument& page, EpubVersion version, const std::u16string& bookTitle = {});
 
 }  // namespace epub

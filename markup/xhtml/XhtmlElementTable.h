@@ -9,7 +9,7 @@ namespace epub {
 
 // What an attribute's value must be: any text, an id, one or more references to ids, one or more
 // name tokens, a language tag (RFC 3066), or a URI.
-enum class XhtmlAttributeKind { Text, Id, IdRef, IdRefs, NameToken, NameTokens, Language, Uri };
+enum class XhtmlAttributeKind { Text, Id, IdRef, IdRefs, NameToken, NameTokens, Language, Uri, NonNegativeInteger };
 
 struct XhtmlAttributeRule {
     const char16_t* name;

@@ -177,7 +177,8 @@ def kind_of(name, datatype, references):
         return references[name]
     if name in LANGUAGE:
         return "Language"
-    return {"NMTOKEN": "NameToken", "NMTOKENS": "NameTokens"}.get(datatype, "Text")
+    return {"NMTOKEN": "NameToken", "NMTOKENS": "NameTokens", "nonNegativeInteger": "NonNegativeInteger",
+            "anyURI": "Uri"}.get(datatype, "Text")
 
 
 def read(jar_path):
