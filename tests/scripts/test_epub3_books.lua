@@ -120,6 +120,22 @@ for _, size in ipairs({ "width=640, height=427", "width=480, height=680", "width
   if size == "width=300, height=200" then framePage = found end
 end
 
+-- A picture that says no size cannot be a fixed page: the Close fails naming it, and no book is
+-- written.
+local sizeless, refusedPath = work .. "/sizeless.svg", work .. "/refused.epub"
+writeFile(sizeless, '<svg xmlns="http://www.w3.org/2000/svg"><circle cx="5" cy="5" r="4"/></svg>')
+writeFile(work .. "/sizeless.lua", [[
+function CallBack(text) print(text) end
+local book = assert(MakeEPub(arg[1]))
+assert(book:SetMetadata("EPUBVersion", "3") and book:SetMetadata("Layout", "fixed") and book:InsertImage(arg[2], "S"))
+book:Close()
+]])
+status, log = run(quoted(build .. "/epubhost") .. " " .. quoted(work .. "/sizeless.lua") .. " " .. quoted(refusedPath) ..
+  " " .. quoted(sizeless))
+contains(log, "Error:" .. sizeless .. ": the picture says no size, which its page of a fixed layout needs", "the refusal")
+contains(log, "Close:FAIL", "the refusal")
+assert(not io.open(refusedPath, "rb"), "a book was written of a picture that says no size")
+
 local mixedPackage = unpack(books[3])("content.opf")
 assert(not mixedPackage:find('property="rendition:layout"', 1, true), "text and pictures: each page has its own layout")
 contains(mixedPackage, '<itemref idref="Part.xhtml"/>', "the text page reflows")
