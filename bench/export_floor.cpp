@@ -1,7 +1,7 @@
 // The in-process floor of an export, for the benchmark runner: the work a book cannot do without.
 //   bench_export_floor [--image-pages N] [--pages PAGE...] [--files FILE...]
-// For each page, three libtidy runs with the options the plug-in cleans with, each on the output
-// of the one before (the plug-in cleans a page twice when it reads it in and once when it saves
+// For each page, two libtidy runs with the options the plug-in cleans with, the second on the
+// output of the first (the plug-in cleans a page once when it reads it in and once when it saves
 // it); for each of N image pages, one run on the page a picture gets; for each file, raw deflate
 // at level 9 (as the archive stores it) and its CRC-32. Everything is read from disk and written
 // nowhere. Decoding, the XML reading, the nesting limit, the XML parser, the validity pass and the
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
             imagePages = std::strtol(argv[++i], nullptr, 10);
         } else if (list == List::Pages) {
             std::string text = readFile(argv[i]);
-            for (int run = 0; run < 3; ++run) text = tidyOnce(text);
+            for (int run = 0; run < 2; ++run) text = tidyOnce(text);
             cleanedBytes += text.size();
         } else if (list == List::Files) {
             unsigned long crc = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The least an export must do for a book of COUNT pages: three runs of the tidy command per page
-# (two when a page is read in, one when it is saved), with the options the plug-in gives the
+# The least an export must do for a book of COUNT pages: two runs of the tidy command per page
+# (one when a page is read in, one when it is saved), with the options the plug-in gives the
 # library, then `zip -9` of the book's staged tree.
 #   floor.sh PAGES_DIR COUNT STAGED_DIR OUT.zip SCRATCH_DIR
 set -euo pipefail
@@ -14,7 +14,6 @@ for ((i = 1; i <= count; i++)); do
   # tidy exits with 1 for warnings, which every real page has.
   tidy "${options[@]}" -o "$scratch/a.xhtml" "$page" 2>/dev/null || [ $? -eq 1 ]
   tidy "${options[@]}" -o "$scratch/b.xhtml" "$scratch/a.xhtml" 2>/dev/null || [ $? -eq 1 ]
-  tidy "${options[@]}" -o "$scratch/c.xhtml" "$scratch/b.xhtml" 2>/dev/null || [ $? -eq 1 ]
 done
 rm -f "$out"
 cd "$staged"

@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include "book/epubBook.h"
+#include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
 #include "import/epubResourceImportFactory.h"
 #include "package/HtmlHeadings.h"
@@ -178,17 +179,23 @@ Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmar
         failed = true;
     }
     const auto pages = book->folder().pages(true);
+    std::string saveError;
     if (!failed) {
         benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
-        pages->front()->save();
+        try {
+            pages->front()->save();
+        } catch (const epub::epubCantWriteFile& e) {
+            saveError = e.what();
+        }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const Measured measured{took.count(), processCpuSeconds() - cpuStart};
     savedBytes = 0;
     if (failed != fails || (failed && !pages->empty())) {
         state.SkipWithError(fails ? "the page was read" : "the page was not read");
+    } else if (!saveError.empty()) {
+        state.SkipWithError(saveError.c_str());
     } else if (!failed) {
-        if (pages->front()->saveFailed()) state.SkipWithError("the page was not saved");
         savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
     }
     return measured;

@@ -6,7 +6,7 @@
 Groups: image (200 photos, one page each, against zip -9 of the exported tree and the in-process
 floor), text (text-heavy export against the in-process floor, the tidy command floor, pandoc,
 calibre and ebooklib), scaling (50 to 3200 pages), tools (CompareEPubs and FromEPub against unzip).
-The in-process floor (bench_export_floor) is three libtidy runs per page with the plug-in's options
+The in-process floor (bench_export_floor) is two libtidy runs per page with the plug-in's options
 and raw level-9 deflate with CRC-32 of every distinct file the book needs.
 Each repetition runs our command and its references one after the other, in an order that turns
 round from one repetition to the next, and every ratio is taken within a repetition: other load

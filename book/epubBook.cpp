@@ -4,6 +4,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include "book/LanguageTag.h"
+#include "core/EpubVersion.h"
 #include "core/IdentifierGenerator.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
@@ -23,19 +24,12 @@ const std::u16string versionKey = u"Epubversion";
 const std::u16string coverKey = u"Cover";
 const std::u16string layoutKey = u"Layout";
 
-// The metadata table's bucket count. The table lists its keys in an order that follows from it,
-// and that order is the order of the metadata in content.opf.
-constexpr std::size_t kMetadataBuckets = 11;
-
 }  // namespace
 
-epubBook::epubBook() : identifier_(newIdentifier()), metadata_(kMetadataBuckets) {
-    metadata_.max_load_factor(1.0f);
-    addMetadata(u"Publisher", u"Quillworks");
-    addMetadata(u"Language", kDefaultLanguage);
-    // The default stands only until a language is chosen.
-    languageChosen_ = false;
-}
+epubBook::epubBook()
+    : identifier_(newIdentifier()),
+      metadata_{{u"Publisher", {u"Quillworks"}}, {u"Language", {kDefaultLanguage}}},
+      metadataIndex_{{u"Publisher", 0}, {u"Language", 1}} {}
 
 epubBook::~epubBook() = default;
 
@@ -67,7 +61,7 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
         setLayout(value);
         return;
     }
-    auto& values = metadata_[normalised];
+    auto& values = scriptValues(normalised);
     if (normalised == u"Publisher") values.clear();
     // The book's own ID names it: the same ID gives the same UUID, so re-exports match byte for
     // byte. The first one decides, as it is the one the package document calls the book by.
@@ -77,9 +71,7 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
 
 void epubBook::addLanguage(const std::u16string& tag) {
     if (!isLanguageTag(tag)) throw epubRuntimeException(u"Not a language tag: \"" + tag + u"\"");
-    auto& values = metadata_[u"Language"];
-    if (!languageChosen_) values.clear();
-    languageChosen_ = true;
+    auto& values = scriptValues(u"Language");
     // Tags differ in meaning only by more than letter case.
     const std::u16string lower = platform::asciiLower(tag);
     for (const auto& value : values)
@@ -97,16 +89,45 @@ void epubBook::addResourceRoot(const std::u16string& folder) {
 
 const std::vector<std::u16string>& epubBook::resourceRoots() const { return resourceRoots_; }
 
-const epubBook::MetadataMap& epubBook::metadata() const { return metadata_; }
+bool epubBook::mayLoadRemote(FileKind kind) const {
+    switch (version_) {
+        // The reading systems of EPUB 2 fetch nothing, and epubcheck holds such a book to carrying
+        // every resource (RSC-006, OPF-014), fonts and pictures alike.
+        case EpubVersion::Epub2: return false;
+        // EPUB 3 lets a book load its fonts from the net (the package declares them), and
+        // nothing else a style sheet names.
+        case EpubVersion::Epub3: return kind == FileKind::Font;
+    }
+    return false;
+}
+
+
+std::vector<std::u16string>& epubBook::scriptValues(const std::u16string& key) {
+    const auto found = metadataIndex_.find(key);
+    if (found != metadataIndex_.end() && found->second < defaultsFrom_) return metadata_[found->second].second;
+    const auto at = [this](std::size_t place) { return metadata_.begin() + static_cast<std::ptrdiff_t>(place); };
+    if (found != metadataIndex_.end()) metadata_.erase(at(found->second));
+    metadata_.emplace(at(defaultsFrom_), key, std::vector<std::u16string>());
+    // Only the entries from here on have moved: the defaults that are left.
+    for (std::size_t place = defaultsFrom_; place < metadata_.size(); ++place)
+        metadataIndex_[metadata_[place].first] = place;
+    return metadata_[defaultsFrom_++].second;
+}
+
+const epubBook::Metadata& epubBook::metadata() const { return metadata_; }
+
+const std::vector<std::u16string>* epubBook::metadataValues(const std::u16string& key) const {
+    const auto found = metadataIndex_.find(key);
+    return found == metadataIndex_.end() ? nullptr : &metadata_[found->second].second;
+}
 
 std::u16string epubBook::firstLanguage() const { return firstValue(u"Language"); }
 
 std::u16string epubBook::firstTitle() const { return firstValue(u"Title"); }
 
-std::u16string epubBook::firstValue(std::u16string_view key) const {
-    for (const auto& entry : metadata_)
-        if (entry.first == key && !entry.second.empty()) return entry.second.front();
-    return {};
+std::u16string epubBook::firstValue(const std::u16string& key) const {
+    const std::vector<std::u16string>* values = metadataValues(key);
+    return values && !values->empty() ? values->front() : std::u16string();
 }
 
 EpubVersion epubBook::version() const { return version_; }
@@ -168,7 +189,10 @@ void epubBook::saveResources() {
     const auto resources = folder_.allResources();
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();
-        if (!resource->tryLock()) continue;
+        // Another holder may be writing the file: the book cannot go out with it as it stands.
+        if (!resource->tryLock())
+            throw epubCantGetResourceMutex(u"Can't get the lock of " + resource->fullPath() +
+                                           u": another process holds it");
         epubResourceLockHolder holder(*resource);
         resource->save();
     }

@@ -1,15 +1,17 @@
 #pragma once
 // The book being built: identifier, metadata and the working folder holding its resources.
-#include <boost/unordered_map.hpp>
+#include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "book/epubCover.h"
 #include "book/epubResourcesFolder.h"
 #include "core/EpubVersion.h"
+#include "core/FileKinds.h"
 
 namespace epub {
 
@@ -17,7 +19,11 @@ class epubHtmlResource;
 
 class epubBook {
 public:
-    using MetadataMap = boost::unordered_map<std::u16string, std::vector<std::u16string>>;
+    // A normalised key and its values, in the order they were added.
+    using MetadataEntry = std::pair<std::u16string, std::vector<std::u16string>>;
+    // The keys in the order the script first set each; the defaults (Publisher, Language) that
+    // the script has not set come after them, in that order.
+    using Metadata = std::vector<MetadataEntry>;
 
     // Creates the working folder; raises epubCantCreateEpub.
     epubBook();
@@ -34,7 +40,9 @@ public:
     // "Cover" (any letter case) makes the picture it names the book's cover (below).
     // "Layout" (any letter case) is no metadata: it sets the layout of its picture pages (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
-    const MetadataMap& metadata() const;
+    const Metadata& metadata() const;
+    // The values of a normalised key; null when the book has no such key.
+    const std::vector<std::u16string>* metadataValues(const std::u16string& key) const;
     // The first value of "Language"; the default while the script has set none.
     std::u16string firstLanguage() const;
     // The first value of "Title"; empty while the script has set none.
@@ -75,7 +83,15 @@ public:
     // Puts the chosen cover into the book, once; raises what adding its picture or page raises.
     void placeCover();
 
+    // Whether the book may load a resource of this kind from the net instead of carrying it, as
+    // its version of EPUB has it: an EPUB 2 book nothing, an EPUB 3 book the fonts of its style
+    // sheets (the package lists them).
+    bool mayLoadRemote(FileKind kind) const;
+
     std::shared_ptr<epubHtmlResource> addPage();
+    // Writes every resource to its file, each under its lock. Raises epubCantGetResourceMutex
+    // naming the file whose lock stays taken past its time limit, and what a resource's save
+    // raises (epubCantWriteFile naming the page).
     void saveResources();
 
     // "PUBLISHER" -> "Publisher": lower-case all, then upper-case the first (ASCII only).
@@ -84,13 +100,18 @@ public:
     static constexpr const char16_t* kDefaultLanguage = u"en";
 
 private:
-    std::u16string firstValue(std::u16string_view key) const;
+    std::u16string firstValue(const std::u16string& key) const;
     void addLanguage(const std::u16string& tag);
+    // The values of `key` as the script sets them: a key new to the book, or a default the
+    // script sets for the first time (its default value gone), takes its place after the keys
+    // set before it.
+    std::vector<std::u16string>& scriptValues(const std::u16string& key);
 
     epubResourcesFolder folder_;
     std::u16string identifier_;
-    MetadataMap metadata_;
-    bool languageChosen_ = false;
+    Metadata metadata_;
+    std::map<std::u16string, std::size_t> metadataIndex_;  // key -> its place in metadata_
+    std::size_t defaultsFrom_ = 0;  // metadata_ from here on: defaults the script has not set
     std::vector<std::u16string> resourceRoots_;
     EpubVersion version_ = kDefaultEpubVersion;
     Layout layout_ = Layout::Reflowable;

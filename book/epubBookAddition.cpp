@@ -8,7 +8,10 @@ namespace epub {
 epubBookAddition::epubBookAddition(epubBook& book) : folder_(book.folder()), mark_(folder_.checkpoint()) {}
 
 epubBookAddition::~epubBookAddition() {
-    if (!committed_) folder_.rollBack(mark_);
+    if (committed_)
+        folder_.keep(mark_);
+    else
+        folder_.rollBack(mark_);
 }
 
 void epubBookAddition::commit() { committed_ = true; }

@@ -18,15 +18,17 @@ public:
     xercesc::DOMDocument* document() const;
     // Releases the current document, then owns the new one (which may be null).
     void setDocument(DocumentPtr document);
+    // The ids the page's source had that its document holds under other names (makeIdsUnique),
+    // so that links from other pages can follow them.
+    const RenamedIds& renamedIds() const;
+    void setRenamedIds(RenamedIds renamed);
 
     ResourceKind kind() const override;
-    // Serializes, cleans and writes the page file; never raises (failures go to standard output).
-    // The page's document is then the one read back from what was saved: pointers into the
-    // document it had do not outlive the save.
+    // Serializes, cleans and writes the page file. Raises epubCantWriteFile naming the page
+    // (with the reason when the markup libraries refused it); the file then holds what it held
+    // before. The page's document is then the one read back from what was saved: pointers into
+    // the document it had do not outlive the save.
     void save() override;
-    // Whether the last save had a document that did not reach the file, which then still holds
-    // what it held before, normally the placeholder.
-    bool saveFailed() const;
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
     // The title of the book, which an EPUB 3 page without a title or heading takes (PageVersion.h).
@@ -48,6 +50,7 @@ public:
 
 private:
     DocumentPtr document_;
+    RenamedIds renamedIds_;
     std::u16string bookLanguage_;
     std::u16string bookTitle_;
     EpubVersion bookVersion_ = kDefaultEpubVersion;
@@ -55,7 +58,6 @@ private:
     std::u16string picturePath_;  // empty for a page that is no picture page
     std::optional<PictureSize> pictureSize_;
     bool fixedLayout_ = false;
-    bool saveFailed_ = false;
 };
 
 }  // namespace epub

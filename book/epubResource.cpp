@@ -15,6 +15,7 @@ namespace epub {
 epubResource::epubResource(const std::u16string& base, const std::u16string& path)
     : identifier_(newIdentifier()),
       path_(path),
+      fileName_(platform::fileNameOf(path)),
       base_(base),
       lockName_(identifier_.begin(), identifier_.end()),
       lockTimeout_(defaultLockTimeout) {
@@ -35,16 +36,14 @@ epubResource::~epubResource() {
 
 bool epubResource::isBefore(const epubResource& other) const {
     // char16_t compares as unsigned 16-bit code units, a prefix first.
-    return fileName() < other.fileName();
+    return fileName_ < other.fileName_;
 }
 
 std::u16string epubResource::identifier() const { return identifier_; }
 
 std::u16string epubResource::fullPath() const { return path_; }
 
-std::u16string epubResource::fileName() const {
-    return platform::fileNameOf(path_);
-}
+std::u16string epubResource::fileName() const { return fileName_; }
 
 std::u16string epubResource::relativePath() const {
     const size_t skip = base_.size() + 1;

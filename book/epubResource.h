@@ -45,6 +45,8 @@ public:
 private:
     std::u16string identifier_;
     std::u16string path_;
+    // Kept: the page order compares file names many times over while a book is closed.
+    std::u16string fileName_;
     std::u16string base_;
     std::string lockName_;
     std::unique_ptr<platform::NamedLock> lock_;

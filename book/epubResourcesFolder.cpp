@@ -31,8 +31,6 @@ namespace {
 
 // How long an addition waits for another one on the same folder before it gives up.
 constexpr std::chrono::milliseconds kDefaultLockTimeout{500};
-// The resource table's first bucket count, which fixes the order in which it lists its entries.
-constexpr std::size_t kResourceBuckets = 11;
 // Numbered names carry at least this many digits: "Part00002.xhtml".
 constexpr std::size_t kCounterDigits = 5;
 
@@ -52,10 +50,7 @@ std::string storedImageExtension(const std::u16string& sourcePath, const std::st
 
 }  // namespace
 
-epubResourcesFolder::epubResourcesFolder()
-    : lockTimeout_(kDefaultLockTimeout), resources_(kResourceBuckets) {
-    resources_.max_load_factor(1.0f);
-
+epubResourcesFolder::epubResourcesFolder() : lockTimeout_(kDefaultLockTimeout) {
     // The root must be new: an existing folder of that name belongs to someone else.
     const std::u16string root = platform::tempFilePath();
     if (!platform::createNewDirectory(root)) throw epubCantCreateEpub("Can't create temp folder");
@@ -84,7 +79,7 @@ epubResourcesFolder::epubResourcesFolder()
 
 epubResourcesFolder::~epubResourcesFolder() {
     if (rootPath_.empty()) return;
-    for (auto& entry : resources_) entry.second->removeFile();
+    for (auto& resource : resources_) resource->removeFile();
     resources_.clear();
     boost::system::error_code error;
     fs::remove_all(nativePath(rootPath_), error);
@@ -154,11 +149,7 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
             throw epubRuntimeException(u"Can't copy file");
     }
 
-    if (resources_.emplace(target, resource).second) {
-        fileNames_.insert(resource->fileName());
-        additions_.push_back(target);
-        if (resource->kind() == ResourceKind::Page) ++pageCount_;
-    }
+    registerResource(resource);
     if (sharing == Sharing::OneCopyPerFile) sources_.rememberResource(sourcePath, resource);
     return resource;
 }
@@ -174,57 +165,81 @@ std::shared_ptr<epubHtmlResource> epubResourcesFolder::addNewPage(const std::u16
     boost::system::error_code error;
     fs::remove(nativePath(target), error);
     writeTextFile(target, content);
-    if (resources_.emplace(target, resource).second) {
-        fileNames_.insert(resource->fileName());
-        additions_.push_back(target);
-        ++pageCount_;
-    }
+    registerResource(resource);
     return resource;
+}
+
+void epubResourcesFolder::registerResource(std::shared_ptr<epubResource> resource) {
+    resources_.push_back(resource);
+    try {
+        fileNames_.insert(resource->fileName());
+    } catch (...) {
+        resources_.pop_back();
+        throw;
+    }
+    if (resource->kind() == ResourceKind::Page) ++pageCount_;
 }
 
 epubResourcesFolder::Checkpoint epubResourcesFolder::checkpoint() {
     if (!tryLock()) throw epubRuntimeException(u"Can't get lock on epub");
     platform::ScopedUnlock<epubResourcesFolder> holder(*this);
-    return {additions_.size(), nameCounters_};
+    if (openAdditions_++ == 0) sources_.startRecording();
+    return {resources_.size(), counterChanges_.size(), sources_.recordedChanges()};
+}
+
+void epubResourcesFolder::keep(const Checkpoint&) noexcept {
+    lock_.lock();
+    platform::ScopedUnlock<epubResourcesFolder> holder(*this);
+    endAddition();
 }
 
 void epubResourcesFolder::rollBack(const Checkpoint& mark) noexcept {
     // Waits as long as it must: giving up would leave half an addition in the book.
     lock_.lock();
     platform::ScopedUnlock<epubResourcesFolder> holder(*this);
-    while (additions_.size() > mark.additions) {
-        const auto found = resources_.find(additions_.back());
-        additions_.pop_back();
-        if (found == resources_.end()) continue;
-        const std::shared_ptr<epubResource> resource = found->second;
-        resources_.erase(found);
+    // Only what the addition added is touched, newest first.
+    while (resources_.size() > mark.resources) {
+        const std::shared_ptr<epubResource> resource = std::move(resources_.back());
+        resources_.pop_back();
         fileNames_.erase(resource->fileName());
         if (resource->kind() == ResourceKind::Page) --pageCount_;
-        sources_.forget(*resource);
         boost::system::error_code error;
         fs::remove(nativePath(resource->fullPath()), error);
     }
-    nameCounters_ = mark.nameCounters;
-    // The table lists its entries in an order its growth decides, and that order is the order of
-    // the manifest: it is made again by the same insertions, as if the others had never been.
-    boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> rebuilt(kResourceBuckets);
-    rebuilt.max_load_factor(1.0f);
-    for (const auto& key : additions_) {
-        const auto found = resources_.find(key);
-        if (found != resources_.end()) rebuilt.emplace(key, found->second);
+    while (counterChanges_.size() > mark.counterChanges) {
+        auto& change = counterChanges_.back();
+        if (change.second)
+            nameCounters_[change.first] = *change.second;
+        else
+            nameCounters_.erase(change.first);
+        counterChanges_.pop_back();
     }
-    resources_.swap(rebuilt);
+    sources_.undoChanges(mark.sourceChanges);
+    endAddition();
+}
+
+void epubResourcesFolder::endAddition() noexcept {
+    if (openAdditions_ == 0 || --openAdditions_ > 0) return;
+    counterChanges_.clear();
+    sources_.stopRecording();
+}
+
+int& epubResourcesFolder::counterOf(const std::u16string& name) {
+    const auto found = nameCounters_.find(name);
+    if (openAdditions_ > 0)
+        counterChanges_.emplace_back(name, found == nameCounters_.end() ? std::nullopt : std::optional<int>(found->second));
+    return found == nameCounters_.end() ? nameCounters_[name] : found->second;
 }
 
 std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
     if (!fileNames_.count(name)) {
-        nameCounters_[name] = 1;
+        counterOf(name) = 1;
         return name;
     }
     const std::string extension = lowerExtension(name);
     const std::u16string stem = extension.empty() ? name : name.substr(0, name.find_last_of(u'.'));
     const std::u16string suffix = u"." + platform::fromUtf8(extension.empty() ? "xhtml" : extension);
-    int& counter = nameCounters_[name];
+    int& counter = counterOf(name);
     std::u16string candidate;
     // A numbered name can already be taken by a file that was added under that very name;
     // reusing it would overwrite that file. A stem too long for the number loses its end, so
@@ -240,30 +255,27 @@ std::u16string epubResourcesFolder::uniqueName(const std::u16string& name) {
 
 std::shared_ptr<std::set<std::u16string>> epubResourcesFolder::resourceNames() const {
     auto names = std::make_shared<std::set<std::u16string>>();
-    for (const auto& entry : resources_) names->insert(entry.second->fileName());
+    for (const auto& resource : resources_) names->insert(resource->fileName());
     return names;
 }
 
 std::shared_ptr<std::vector<std::u16string>> epubResourcesFolder::relativePaths() const {
     auto paths = std::make_shared<std::vector<std::u16string>>();
     paths->reserve(resources_.size());
-    for (const auto& entry : resources_) paths->push_back(entry.second->relativePath());
+    for (const auto& resource : resources_) paths->push_back(resource->relativePath());
     std::sort(paths->begin(), paths->end());
     return paths;
 }
 
 std::shared_ptr<epubResourcesFolder::ResourceList> epubResourcesFolder::allResources() const {
-    auto list = std::make_shared<ResourceList>();
-    list->reserve(resources_.size());
-    for (const auto& entry : resources_) list->push_back(entry.second);
-    return list;
+    return std::make_shared<ResourceList>(resources_);
 }
 
 std::shared_ptr<epubResourcesFolder::PageList> epubResourcesFolder::pages(bool sorted) const {
     auto list = std::make_shared<PageList>();
     list->reserve(pageCount_);
-    for (const auto& entry : resources_)
-        if (auto page = std::dynamic_pointer_cast<epubHtmlResource>(entry.second))
+    for (const auto& resource : resources_)
+        if (auto page = std::dynamic_pointer_cast<epubHtmlResource>(resource))
             list->push_back(std::move(page));
     if (sorted)
         std::stable_sort(list->begin(), list->end(),

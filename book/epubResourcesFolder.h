@@ -2,12 +2,15 @@
 // The staging folder of one book: the EPUB folder tree under the user's temporary directory,
 // plus the registry of every resource copied into it.
 #include <boost/thread/mutex.hpp>
-#include <boost/unordered_map.hpp>
 #include <chrono>
-#include <map>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "book/epubSourceFiles.h"
@@ -21,10 +24,12 @@ class epubResourcesFolder {
 public:
     using ResourceList = std::vector<std::shared_ptr<epubResource>>;
     using PageList = std::vector<std::shared_ptr<epubHtmlResource>>;
-    // What the folder held at one moment, so that what was added after it can be taken back.
+    // Where the folder's record of changes stood at one moment, so that what was added after it
+    // can be taken back. It holds marks only: nothing of what the book already has is copied.
     struct Checkpoint {
-        std::size_t additions;
-        std::map<std::u16string, int> nameCounters;
+        std::size_t resources;       // how many resources the folder had
+        std::size_t counterChanges;  // how many changes of the name counters were logged
+        std::size_t sourceChanges;   // how many changes of the source records were logged
     };
 
     // Creates the tree; raises epubCantCreateEpub.
@@ -65,9 +70,13 @@ public:
     epubSourceFiles& sources();
     const epubSourceFiles& sources() const;
 
+    // Opens an addition: from here on the folder logs what it changes, until the addition ends
+    // with keep() or rollBack(). Additions may nest.
     Checkpoint checkpoint();
-    // Removes the resources added since `mark`, with their files, and gives their names back;
-    // never raises. The folder is then as it was at `mark`.
+    // Ends the addition opened at `mark`; what it added stays.
+    void keep(const Checkpoint& mark) noexcept;
+    // Ends the addition opened at `mark`, removing the resources added since, with their files,
+    // and giving their names back; never raises. The folder is then as it was at `mark`.
     void rollBack(const Checkpoint& mark) noexcept;
 
     bool tryLock();
@@ -77,7 +86,14 @@ public:
     void setLockTimeout(std::chrono::milliseconds timeout);
 
 private:
-    std::map<std::u16string, int> nameCounters_;
+    // Lists a new resource; the lock is held.
+    void registerResource(std::shared_ptr<epubResource> resource);
+    // The counter of `name`, its earlier value logged while an addition is open.
+    int& counterOf(const std::u16string& name);
+    // Closes one open addition; the last one to close drops the logs. The lock is held.
+    void endAddition() noexcept;
+
+    std::unordered_map<std::u16string, int> nameCounters_;
     boost::timed_mutex lock_;
     std::chrono::milliseconds lockTimeout_;
     std::u16string metaInfPath_;
@@ -88,10 +104,15 @@ private:
     std::u16string stylesPath_;
     std::u16string fontsPath_;
     epubSourceFiles sources_;
-    boost::unordered_map<std::u16string, std::shared_ptr<epubResource>> resources_;
-    std::set<std::u16string> fileNames_;  // file names of the registered resources
-    std::vector<std::u16string> additions_;  // keys of resources_, in the order they were added
+    // Every resource in the order it was added: their file names are unique in the book, so
+    // their paths are too.
+    std::vector<std::shared_ptr<epubResource>> resources_;
+    std::unordered_set<std::u16string> fileNames_;  // file names of the registered resources
     size_t pageCount_ = 0;
+    std::size_t openAdditions_ = 0;
+    // While an addition is open: each change of a name counter with the value it replaced
+    // (none when the name had no counter), in the order of the changes.
+    std::vector<std::pair<std::u16string, std::optional<int>>> counterChanges_;
 };
 
 }  // namespace epub

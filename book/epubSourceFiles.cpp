@@ -2,7 +2,7 @@
 // spelled, and the source path of each imported page.
 #include "book/epubSourceFiles.h"
 
-#include <iterator>
+#include <utility>
 
 #include "book/epubHtmlResource.h"
 
@@ -22,15 +22,31 @@ void epubSourceFiles::rememberResource(const std::u16string& path,
     const auto identity = platform::regularFileIdentity(path);
     if (!identity) return;
     std::lock_guard<std::mutex> hold(lock_);
-    resources_[*identity] = Entry{*identity, std::move(resource)};
+    const auto found = resources_.find(*identity);
+    if (found == resources_.end()) {
+        logUndo([this, key = *identity] { resources_.erase(key); });
+        resources_.emplace(*identity, Entry{*identity, std::move(resource)});
+        return;
+    }
+    logUndo([this, key = *identity, earlier = found->second] { resources_[key] = earlier; });
+    found->second = Entry{*identity, std::move(resource)};
 }
 
 void epubSourceFiles::rememberPage(const std::u16string& path,
                                    std::shared_ptr<epubHtmlResource> page) {
     const auto identity = platform::regularFileIdentity(path);
+    std::u16string source = platform::resolvedPath(path);
     std::lock_guard<std::mutex> hold(lock_);
-    pageSources_[page.get()] = platform::resolvedPath(path);
-    if (identity) pages_.emplace(*identity, std::move(page));
+    const auto known = pageSources_.find(page.get());
+    if (known == pageSources_.end()) {
+        logUndo([this, key = page.get()] { pageSources_.erase(key); });
+        pageSources_.emplace(page.get(), std::move(source));
+    } else {
+        logUndo([this, key = page.get(), earlier = known->second] { pageSources_[key] = earlier; });
+        known->second = std::move(source);
+    }
+    if (identity && pages_.emplace(*identity, std::move(page)).second)
+        logUndo([this, key = *identity] { pages_.erase(key); });
 }
 
 std::shared_ptr<epubHtmlResource> epubSourceFiles::pageFor(const std::u16string& path) const {
@@ -47,16 +63,32 @@ std::u16string epubSourceFiles::sourceOf(const epubHtmlResource& page) const {
     return found == pageSources_.end() ? std::u16string() : found->second;
 }
 
-void epubSourceFiles::forget(const epubResource& resource) {
+void epubSourceFiles::startRecording() {
     std::lock_guard<std::mutex> hold(lock_);
-    for (auto it = resources_.begin(); it != resources_.end();)
-        it = it->second.resource.get() == &resource ? resources_.erase(it) : std::next(it);
-    for (auto it = pages_.begin(); it != pages_.end();)
-        it = static_cast<const epubResource*>(it->second.get()) == &resource ? pages_.erase(it) : std::next(it);
-    const auto* page = dynamic_cast<const epubHtmlResource*>(&resource);
-    if (!page) return;
-    pageSources_.erase(page);
-    linksRewritten_.erase(page);
+    recording_ = true;
+}
+
+std::size_t epubSourceFiles::recordedChanges() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return undo_.size();
+}
+
+void epubSourceFiles::undoChanges(std::size_t mark) noexcept {
+    std::lock_guard<std::mutex> hold(lock_);
+    while (undo_.size() > mark) {
+        undo_.back()();
+        undo_.pop_back();
+    }
+}
+
+void epubSourceFiles::stopRecording() noexcept {
+    std::lock_guard<std::mutex> hold(lock_);
+    recording_ = false;
+    undo_.clear();
+}
+
+void epubSourceFiles::logUndo(std::function<void()> undo) {
+    if (recording_) undo_.push_back(std::move(undo));
 }
 
 bool epubSourceFiles::firstLinkRewrite(const epubHtmlResource& page) {

@@ -53,6 +53,8 @@ EPUB_RUNTIME_EXCEPTION(epubCantArchiveFolder);
 EPUB_RUNTIME_EXCEPTION(epubCantFindFile);
 EPUB_RUNTIME_EXCEPTION(epubCantGetResourceMutex);
 EPUB_RUNTIME_EXCEPTION(epubCantReadFile);
+// The markup libraries refused a page: it cannot be parsed, changed or written as XML.
+EPUB_RUNTIME_EXCEPTION(epubMarkupError);
 
 #undef EPUB_RUNTIME_EXCEPTION
 

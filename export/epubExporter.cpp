@@ -264,11 +264,8 @@ void epubExporter::exportBook() {
     // saving a page replaces its document.
     if (book_->version() == EpubVersion::Epub3)
         epubNavMaker(book_, root + u"/OEBPS/" + epubNavMaker::kFileName, ncx.contents()).make();
+    // A page left unwritten would go into the book as its placeholder: it fails the export.
     book_->saveResources();
-    // A page left unwritten would go into the book as its placeholder, and the book out as whole.
-    const auto pages = book_->folder().pages(false);
-    for (const auto& page : *pages)
-        if (page->saveFailed()) throw epubCantWriteFile(page->fullPath());
     // The package declares what the saved pages hold.
     epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
     packFolder(root, targetPath_, cancelled_);
@@ -284,6 +281,7 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
 
     const platform::ScopedPath archivePath(workingFolder + u"/" + kArchiveName);
     int error = 0;
+    // An archive left open is discarded on the way out: a failure or a cancel writes nothing.
     ZipArchive archive(zip_open(platform::toUtf8(archivePath.path()).c_str(), ZIP_CREATE, &error));
     if (!archive) throw epubCantWriteFile(target);
 
@@ -292,26 +290,23 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
         const zip_int64_t index = source ? addFile(archive.get(), "mimetype", source) : -1;
         if (index < 0 ||
             zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_STORE,
-                                     0) != 0) {
-            archive.close();
+                                     0) != 0)
             throw epubCantArchiveFolder(workingFolder);
-        }
     }
 
-    int result;
+    ArchiveResult result;
     try {
         result = archiveFolder(workingFolder, archive.get(), workingFolder.size() + 1, cancelled);
     } catch (const epubCancel&) {
-        archive.close();
         throw epubCancel();
     } catch (const std::exception&) {
-        archive.close();
         throw epubCantArchiveFolder(workingFolder);
     }
-    if (result < 0) throw epubCantWriteFile(u"Can't create ZIP file");
-    if (result > 0) throw epubCancel();
+    if (result.outcome == ArchiveOutcome::NotAFolder) throw epubCantWriteFile(u"Can't create ZIP file");
+    // The book would go out without it.
+    if (result.outcome == ArchiveOutcome::FileVanished)
+        throw epubCantArchiveFolder(result.file + u": gone from the working folder before it was zipped");
 
-    // Left open, the archive is discarded on the way out.
     if (stamp ? !stampEntries(archive.get(), *stamp) : !setFileAttributes(archive.get(), usualFileAttributes()))
         throw epubCantArchiveFolder(workingFolder);
 
@@ -333,14 +328,13 @@ void packFolder(const std::u16string& workingFolder, const std::u16string& targe
     }
 }
 
-int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength,
-                  const CancelCheck& cancelled) {
+ArchiveResult archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLength,
+                            const CancelCheck& cancelled) {
     boost::system::error_code ec;
     if (!boost::filesystem::is_directory(boost::filesystem::path(platform::toUtf8(folder)), ec))
-        return -1;
+        return {ArchiveOutcome::NotAFolder, {}};
 
     const bool isRoot = folder.size() + 1 == prefixLength;
-    int flag = 0;
     for (const auto& entry : platform::listDirectory(folder)) {
         throwIfCancelled(cancelled);
         const std::string name = entryName(entry.path, prefixLength);
@@ -349,27 +343,24 @@ int archiveFolder(const std::u16string& folder, zip_t* archive, size_t prefixLen
             // A folder entry has no data to compress; it is stored as zip tools store folders.
             if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
                 throw epubCantArchiveFolder(entry.path);
-            const int sub = archiveFolder(entry.path, archive, prefixLength, cancelled);
-            flag = (flag != 0 && sub != 0) ? 1 : 0;
+            ArchiveResult inner = archiveFolder(entry.path, archive, prefixLength, cancelled);
+            if (inner.outcome != ArchiveOutcome::Archived) return inner;
         } else if (entry.type == platform::DirectoryEntry::Type::File) {
             // Already the first entry of the archive.
             if (isRoot && entry.name == u"mimetype") continue;
-            flag = 1;
             ZipSource source(
                 boost::filesystem::exists(boost::filesystem::path(platform::toUtf8(entry.path)), ec)
                     ? fileSource(archive, entry.path)
                     : nullptr);
-            if (source) {
-                const zip_int64_t index = addFile(archive, name, source);
-                if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
-                                                          ZIP_CM_DEFLATE, 9) != 0)
-                    throw epubCantArchiveFolder(entry.path);
-                flag = 0;
-            }
+            if (!source) return {ArchiveOutcome::FileVanished, entry.path};
+            const zip_int64_t index = addFile(archive, name, source);
+            if (index < 0 ||
+                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0)
+                throw epubCantArchiveFolder(entry.path);
         }
         throwIfCancelled(cancelled);
     }
-    return flag;
+    return {};
 }
 
 }  // namespace epub

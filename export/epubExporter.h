@@ -29,8 +29,23 @@ private:
 // folders as directory entries.
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
                 const CancelCheck& cancelled = {});
-// Adds the entries below `folder`; -1 when it is not a folder, else the result flag.
-int archiveFolder(const std::u16string& folder, zip* archive, size_t prefixLength,
-                  const CancelCheck& cancelled = {});
+
+// How adding the entries of a folder ended.
+enum class ArchiveOutcome {
+    Archived,      // every folder and file below it is in the archive
+    NotAFolder,    // the path names no folder
+    FileVanished,  // a file listed in the folder was gone, or could not be opened, when it was added
+};
+
+struct ArchiveResult {
+    ArchiveOutcome outcome = ArchiveOutcome::Archived;
+    std::u16string file;  // the file that vanished
+};
+
+// Adds the entries below `folder`, their names without the first `prefixLength` characters of
+// their paths. Stops at the first file it cannot add. Raises epubCancel when cancelled and
+// epubCantArchiveFolder (naming the entry) when the archive refuses an entry.
+ArchiveResult archiveFolder(const std::u16string& folder, zip* archive, size_t prefixLength,
+                            const CancelCheck& cancelled = {});
 
 }  // namespace epub

@@ -83,12 +83,14 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     problems_.clear();
     std::size_t elementsCut = 0;
     epub::DocumentPtr document;
-    {
-        // Cleaned twice, each text let go once the next is made.
-        const std::string cleaned = epub::cleanMarkup(cleanedPage(elementsCut));
-        document = epub::parseCleanedPage(cleaned);
+    epub::RenamedIds renamedIds;
+    try {
+        // Cleaned once here: saving cleans the page again, and what a second run here changed
+        // (white space, text wrapped in paragraphs) that one makes alike.
+        document = epub::parseCleanedPage(cleanedPage(elementsCut), &renamedIds);
+    } catch (const epub::epubMarkupError& e) {
+        throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML: " + e.message());
     }
-    if (!document) throw epub::epubCantReadFile(sourcePath_ + u": the markup cannot be cleaned into XHTML");
     if (elementsCut != 0) {
         const std::u16string most = platform::fromUtf8(std::to_string(epub::kMaxAttributes));
         problems_.push_back(sourcePath_ + u": " + platform::fromUtf8(std::to_string(elementsCut)) +
@@ -103,9 +105,10 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
     const PageReach reach(sourcePath_, book_->resourceRoots());
     for (std::u16string& problem : PageImages(*book_, sourcePath_, reach).bringIn(*document))
         problems_.push_back(std::move(problem));
-    for (std::u16string& problem : epubStyleSheetImport(book_->folder(), sourcePath_, reach).importPageStyles(*document))
+    for (std::u16string& problem : epubStyleSheetImport(*book_, sourcePath_, reach).importPageStyles(*document))
         problems_.push_back(std::move(problem));
     page->setDocument(std::move(document));
+    page->setRenamedIds(std::move(renamedIds));
     // Links to this file from other pages lead here once the book is closed.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
@@ -118,7 +121,7 @@ std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const 
     epub::DecodedPage decoded =
         epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart), syntaxOf(sourcePath_));
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
-    epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    epub::XmlPage xml = epub::readXmlPage(decoded.text, syntaxOf(sourcePath_));
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar)
         throw epub::epubCantReadFile(sourcePath_ + u": its entities would expand to more than " +
                                      platform::fromUtf8(std::to_string(xml.expansionLimit)) +

@@ -67,8 +67,12 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     page->setDocument(epub::parseCleanedPage(cleanedTemplate));
     std::shared_ptr<epub::epubResource> image = book_->folder().addResource(sourcePath_);
     const std::u16string reference = u"../" + image->relativePath();
-    // The page and its image are both in the book now, so this page is the last one counted.
-    fillImagePage(*page, reference, title, book_->folder().pageCount());
+    try {
+        // The page and its image are both in the book now, so this page is the last one counted.
+        fillImagePage(*page, reference, title, book_->folder().pageCount());
+    } catch (const epub::epubMarkupError& e) {
+        throw epub::epubCantReadFile(sourcePath_ + u": its page cannot be made: " + e.message());
+    }
     page->setPicture(sourcePath_, epub::pictureSizeOfFile(sourcePath_));
     // A link to the picture from an imported page leads to the page that shows it.
     book_->folder().sources().rememberPage(sourcePath_, page);
@@ -79,11 +83,10 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
                                            const std::u16string& imageReference,
                                            const std::u16string& title, size_t pageNumber) {
     xercesc::DOMDocument* document = page.document();
-    if (!document) return;
+    xercesc::DOMElement* body = document ? firstElement(*document, u"body") : nullptr;
+    xercesc::DOMElement* titleElement = document ? firstElement(*document, u"title") : nullptr;
+    if (!body || !titleElement) throw epub::epubMarkupError(u"the page has no body or no title");
     try {
-        xercesc::DOMElement* body = firstElement(*document, u"body");
-        xercesc::DOMElement* titleElement = firstElement(*document, u"title");
-        if (!body || !titleElement) return;
         const std::u16string label =
             title.empty() ? platform::wideDecimal(pageNumber) : xmlText(title) + u" " + platform::wideDecimal(pageNumber);
         titleElement->setTextContent(label.c_str());
@@ -93,7 +96,7 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
         // The title says what the picture shows; without one it is shown without a text.
         img->setAttribute(u"alt", xmlText(title).c_str());
     } catch (...) {
-        epub::reportXmlException();
+        throw epub::epubMarkupError(epub::xmlErrorMessage());
     }
 }
 

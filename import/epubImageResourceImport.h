@@ -18,6 +18,8 @@ public:
     // The page every picture starts from, before it is cleaned.
     static const char* const pageTemplate;
 
+    // Titles the page and puts the picture in its body; raises epubMarkupError when the page
+    // has no document with a body and a title, or the XML library refuses the change.
     static void fillImagePage(epub::epubHtmlResource& page, const std::u16string& imageReference,
                               const std::u16string& title, size_t pageNumber);
 };

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "book/epubBook.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
@@ -14,6 +15,7 @@
 #include "markup/css/CssRuleFilter.h"
 #include "markup/xml/DocumentElements.h"
 #include "platform/FileDescriptor.h"
+#include "platform/Decimal.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
 #include "platform/ReplaceFile.h"
@@ -27,6 +29,9 @@ static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to 
 namespace {
 
 using epub::CssRewrite;
+
+// How many of a style sheet's remote references its line names; the count says how many there are.
+constexpr std::size_t kShownRemoteReferences = 5;
 
 // A url() needs its "(", however its name is spelled ("URL(", "\\75rl(").
 bool mentionsUrl(const std::u16string& text) { return text.find(u'(') != std::u16string::npos; }
@@ -61,9 +66,8 @@ const char16_t* kindName(epub::FileKind kind) {
 
 }  // namespace
 
-epubStyleSheetImport::epubStyleSheetImport(epub::epubResourcesFolder& folder, const std::u16string& pagePath,
-                                           const PageReach& reach)
-    : folder_(folder), pagePath_(pagePath), reach_(reach) {}
+epubStyleSheetImport::epubStyleSheetImport(epub::epubBook& book, const std::u16string& pagePath, const PageReach& reach)
+    : book_(book), folder_(book.folder()), pagePath_(pagePath), reach_(reach) {}
 
 std::vector<std::u16string> epubStyleSheetImport::importPageStyles(xercesc::DOMDocument& document) {
     problems_.clear();
@@ -89,30 +93,42 @@ std::vector<std::u16string> epubStyleSheetImport::importPageStyles(xercesc::DOMD
             const std::u16string text = content ? content : u"";
             if (!mentionsUrl(text) && text.find(u'@') == std::u16string::npos) continue;
             const std::string css = platform::toUtf8(text);
-            const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(css, folder));
+            const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(css, folder, StyleText::Page));
             if (rewritten != css) element->setTextContent(platform::fromUtf8(rewritten).c_str());
         }
         if (element->hasAttribute(u"style")) {
             const std::u16string text = element->getAttribute(u"style");
             if (!mentionsUrl(text)) continue;
             const std::string css = platform::toUtf8(text);
-            const std::string rewritten = rewriteStyle(css, folder);
+            const std::string rewritten = rewriteStyle(css, folder, StyleText::Page);
             if (rewritten != css) element->setAttribute(u"style", platform::fromUtf8(rewritten).c_str());
         }
     }
+    reportRemote(u"the page's style");
     finishStyleSheets();
     return std::move(problems_);
 }
 
-std::string epubStyleSheetImport::rewriteStyle(const std::string& css, const std::string& folder) {
-    return epub::rewriteCssReferences(css, [this, &folder](const std::string& url, bool isImport) {
-        return answer(url, isImport, folder);
+std::string epubStyleSheetImport::rewriteStyle(const std::string& css, const std::string& folder, StyleText where) {
+    return epub::rewriteCssReferences(css, [this, &folder, where](const std::string& url, bool isImport) {
+        return answer(url, isImport, folder, where);
     });
 }
 
-CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, const std::string& folder) {
+CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, const std::string& folder,
+                                        StyleText where) {
     const platform::ResolvedReference target = platform::resolveReference(url, folder);
-    // Remote addresses, data: URIs and places in the page itself stay as they are.
+    if (target.kind == platform::ResolvedReference::Kind::Remote) {
+        const std::string path = url.substr(0, url.find_first_of("?#"));
+        const epub::FileKind kind = isImport ? epub::FileKind::Style : epub::fileKindOf(platform::fromUtf8(path));
+        // Only a style sheet keeps what the book may load from the net: the package lists it as
+        // the sheet's. Checkers accept no declaration of it in a page's own style text (they ask
+        // the page for the remote-resources property, and warn that it finds none when it has it).
+        if (where == StyleText::Sheet && book_.mayLoadRemote(kind)) return {};
+        remote_.push_back(url);
+        return {CssRewrite::Action::Drop, {}};
+    }
+    // Data: URIs and places in the page itself stay as they are.
     if (!isLocal(target)) return {};
     std::u16string why;
     std::shared_ptr<epub::epubResource> resource;
@@ -156,7 +172,7 @@ std::shared_ptr<epub::epubResource> epubStyleSheetImport::styleSheet(const std::
         return nullptr;
     }
     std::shared_ptr<epub::epubResource> resource = plainFile(path, why);
-    if (resource) pending_.push_back({resource, std::move(text), platform::folderOf(platform::toUtf8(path))});
+    if (resource) pending_.push_back({resource, std::move(text), platform::folderOf(platform::toUtf8(path)), path});
     return resource;
 }
 
@@ -179,9 +195,22 @@ void epubStyleSheetImport::finishStyleSheets() {
     while (!pending_.empty()) {
         PendingSheet sheet = std::move(pending_.front());
         pending_.pop_front();
-        const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(sheet.text, sheet.folder));
+        const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(sheet.text, sheet.folder, StyleText::Sheet));
+        reportRemote(u"style sheet \"" + sheet.path + u"\"");
         if (rewritten != sheet.text) writeBytes(sheet.resource->fullPath(), rewritten);
     }
+}
+
+void epubStyleSheetImport::reportRemote(const std::u16string& where) {
+    if (remote_.empty()) return;
+    std::u16string line = pagePath_ + u": " + where + u": " + platform::wideDecimal(remote_.size()) +
+                          (remote_.size() == 1 ? u" remote reference" : u" remote references") +
+                          u" left out, which the book may not load from the net:";
+    for (std::size_t i = 0; i < remote_.size() && i < kShownRemoteReferences; ++i)
+        line += (i ? u", \"" : u" \"") + platform::fromUtf8(remote_[i]) + u"\"";
+    if (remote_.size() > kShownRemoteReferences) line += u", \u2026";
+    problems_.push_back(std::move(line));
+    remote_.clear();
 }
 
 }  // namespace epubImport

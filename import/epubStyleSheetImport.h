@@ -9,6 +9,7 @@
 #include "markup/css/CssReferences.h"
 
 namespace epub {
+class epubBook;
 class epubResource;
 class epubResourcesFolder;
 }  // namespace epub
@@ -22,15 +23,18 @@ class PageReach;
 // sheets into the styles folder, fonts into the fonts folder, images into the images folder. The
 // references are rewritten to the copies; a reference to a file the page may not reach, that
 // cannot be read or that the book cannot hold is taken out, and so is a link to a remote style
-// sheet (with its element); remote url() values stay.
+// sheet (with its element) and every remote reference the book may not load (epubBook::mayLoadRemote),
+// which only style sheets keep: the page's own style text loads nothing from the net.
 class epubStyleSheetImport {
 public:
     // `pagePath` is the path of the page's source file, to which its references are relative;
     // `reach` tells which files it may bring in.
-    epubStyleSheetImport(epub::epubResourcesFolder& folder, const std::u16string& pagePath, const PageReach& reach);
+    epubStyleSheetImport(epub::epubBook& book, const std::u16string& pagePath, const PageReach& reach);
 
-    // Returns one line per reference left out, naming the page, the reference and why.
-    // Raises epubCantWriteFile when a rewritten style sheet cannot be written into the book.
+    // Returns one line per reference left out, naming the page, the reference and why; the
+    // remote references of a style sheet, or of the page's style elements and attributes
+    // together, in one line per sheet. Raises epubCantWriteFile when a rewritten style sheet
+    // cannot be written into the book.
     std::vector<std::u16string> importPageStyles(xercesc::DOMDocument& document);
 
 private:
@@ -39,10 +43,14 @@ private:
         std::shared_ptr<epub::epubResource> resource;
         std::string text;
         std::string folder;
+        std::u16string path;  // of its source file
     };
 
-    std::string rewriteStyle(const std::string& css, const std::string& folder);
-    epub::CssRewrite answer(const std::string& url, bool isImport, const std::string& folder);
+    // Where style text stands: a page's style elements and attributes, or a style sheet of its own.
+    enum class StyleText { Page, Sheet };
+
+    std::string rewriteStyle(const std::string& css, const std::string& folder, StyleText where);
+    epub::CssRewrite answer(const std::string& url, bool isImport, const std::string& folder, StyleText where);
     // The book's copy of the style sheet `reference` names, copied in now if it is not yet;
     // null with `why` set when the page may not bring it in or it cannot be read.
     std::shared_ptr<epub::epubResource> styleSheet(const std::string& reference, const std::string& folder,
@@ -50,15 +58,20 @@ private:
     // The book's copy of a file the page may reach; null with `why` set when it cannot be copied.
     std::shared_ptr<epub::epubResource> plainFile(const std::u16string& path, std::u16string& why);
     void leftOut(const char16_t* what, const std::string& reference, const std::u16string& why);
+    // One line for the remote references the style text of `where` lost, if any.
+    void reportRemote(const std::u16string& where);
     // Rewrites and writes the style sheets copied in, those they import included, one at a time:
     // an @import loop ends at a sheet already in the book.
     void finishStyleSheets();
 
+    const epub::epubBook& book_;
     epub::epubResourcesFolder& folder_;
     std::u16string pagePath_;
     const PageReach& reach_;
     std::deque<PendingSheet> pending_;
     std::vector<std::u16string> problems_;
+    // The remote references left out of the style text being rewritten.
+    std::vector<std::string> remote_;
 };
 
 }  // namespace epubImport

@@ -51,9 +51,7 @@ void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page
         const std::u16string fragment = platform::fromUtf8(target.fragment);
         if (target.kind == Kind::SameDocument) {
             // A fragment the page itself does not hold leads nowhere, in a book as on the web.
-            const auto& ids = idsOf(page);
-            if (!fragment.empty() && !ids.count(fragment) && !ids.count(decoded(fragment)))
-                element->removeAttribute(u"href");
+            if (!fragment.empty() && fragmentIn(page, fragment).empty()) element->removeAttribute(u"href");
             continue;
         }
         if (target.kind != Kind::File && target.kind != Kind::Unusable) continue;
@@ -65,8 +63,8 @@ void PageLinkRewriter::rewritePage(const std::shared_ptr<epubHtmlResource>& page
         }
         std::u16string href = platform::relativeUrl(targetPage->fileName());
         if (target.hasFragment) {
-            const auto& ids = idsOf(targetPage);
-            if (ids.count(fragment) || ids.count(decoded(fragment))) href += u"#" + fragment;
+            const std::u16string id = fragmentIn(targetPage, fragment);
+            if (!id.empty()) href += u"#" + id;
         }
         element->setAttribute(u"href", href.c_str());
     }
@@ -79,6 +77,22 @@ std::shared_ptr<epubHtmlResource> PageLinkRewriter::pageAt(const std::u16string&
     auto page = folder_.sources().pageFor(path);
     pagesByPath_.emplace(path, page);
     return page;
+}
+
+std::u16string PageLinkRewriter::fragmentIn(const std::shared_ptr<epubHtmlResource>& page,
+                                            const std::u16string& fragment) {
+    const auto& ids = idsOf(page);
+    if (ids.count(fragment)) return fragment;
+    const std::u16string name = decoded(fragment);
+    if (ids.count(name)) return fragment;
+    // An id that was no name, or that an element before it had, was renamed when the page was
+    // read; the link follows it as the page's own links did.
+    const RenamedIds& renamed = page->renamedIds();
+    for (const std::u16string* old : {&fragment, &name}) {
+        const auto found = renamed.find(*old);
+        if (found != renamed.end() && ids.count(found->second)) return found->second;
+    }
+    return {};
 }
 
 const std::set<std::u16string>& PageLinkRewriter::idsOf(const std::shared_ptr<epubHtmlResource>& page) {

@@ -16,10 +16,10 @@ namespace {
 const std::u16string ncxNamespace = u"http://www.daisy.org/z3986/2005/ncx/";
 
 std::u16string titleText(const epubBook& book) {
-    auto title = book.metadata().find(u"Title");
-    if (title == book.metadata().end()) return epubOPFmaker::untitled;
+    const auto* titles = book.metadataValues(u"Title");
+    if (!titles) return epubOPFmaker::untitled;
     std::u16string text;
-    for (const auto& value : title->second) {
+    for (const auto& value : *titles) {
         text += value;
         text += u';';
     }

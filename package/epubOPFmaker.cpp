@@ -98,17 +98,17 @@ std::u16string urnOf(const std::u16string& scheme, const std::u16string& value) 
 // The identifier type of a DOI in the code list the package refers to (ONIX list 5).
 const char16_t kDoiIdentifierType[] = u"06";
 
-// Whether the style sheet at `path`, the book's own copy, loads anything from outside the book.
-bool styleSheetLoadsRemote(const std::u16string& path) {
+// What the style sheet at `path`, the book's own copy, loads from outside the book, in order.
+std::vector<std::string> remoteReferencesOf(const std::u16string& path) {
+    std::vector<std::string> remote;
     const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
-    if (!file.valid()) return false;
+    if (!file.valid()) return remote;
     struct stat status;
-    if (::fstat(file.get(), &status) != 0) return false;
+    if (::fstat(file.get(), &status) != 0) return remote;
     std::string css(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), kStyleSheetSizeLimit)), '\0');
     css.resize(platform::readAt(file.get(), 0, &css[0], css.size()));
-    bool remote = false;
     rewriteCssReferences(css, [&remote](const std::string& url, bool) {
-        remote = remote || platform::resolveReference(url, "/").kind == platform::ResolvedReference::Kind::Remote;
+        if (platform::resolveReference(url, "/").kind == platform::ResolvedReference::Kind::Remote) remote.push_back(url);
         return CssRewrite{};
     });
     return remote;
@@ -183,7 +183,7 @@ void epubOPFmaker::make() {
     writeIdentifiers();
     // A package must have a title; a book without one is called what its table of contents
     // calls it.
-    if (!book->metadata().count(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
+    if (!book->metadataValues(u"Title")) writeTextElement(u"dc", u"title", u"", u"", untitled);
     for (const auto& entry : book->metadata())
         for (const auto& value : entry.second)
             epub3_ ? writeMetadataValue3(entry.first, value) : writeMetadataValue(entry.first, value);
@@ -359,21 +359,45 @@ void epubOPFmaker::writeManifest() {
     for (const auto& resource : *resources) items.emplace_back(resource->relativePath(), resource.get());
     std::sort(items.begin(), items.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    // What the style sheets load from the net (an EPUB 3 book's fonts), listed once each after
+    // the book's own files, as a reading system must know every resource of the book.
+    std::vector<std::string> remote;
     for (const auto& [relativePath, resource] : items) {
+        bool loadsRemote = false;
+        if (epub3_ && resource->kind() == ResourceKind::Style) {
+            for (std::string& url : remoteReferencesOf(resource->fullPath())) {
+                loadsRemote = true;
+                if (std::find(remote.begin(), remote.end(), url) == remote.end()) remote.push_back(std::move(url));
+            }
+        }
         startEmptyElement(u"item");
         addAttribute(u"id", idOf(platform::fileNameOf(relativePath)));
         addAttribute(u"href", platform::relativeUrl(relativePath));
         addAttribute(u"media-type", mediaTypeOf(relativePath));
         if (epub3_) {
-            const std::u16string properties = propertiesOf(*resource);
+            const std::u16string properties = propertiesOf(*resource, loadsRemote);
             if (!properties.empty()) addAttribute(u"properties", properties);
         }
+        endElement();
+    }
+    unsigned number = 0;
+    for (const std::string& url : remote) {
+        const std::u16string type = mediaTypeOf(platform::fromUtf8(url.substr(0, url.find_first_of("?#"))));
+        if (type.empty()) continue;  // the import keeps no remote reference of a type it does not know
+        std::u16string id;
+        do id = u"remote-" + platform::wideDecimal(++number);
+        while (usedIds_.count(id));
+        usedIds_.insert(id);
+        startEmptyElement(u"item");
+        addAttribute(u"id", id);
+        addAttribute(u"href", platform::fromUtf8(url));
+        addAttribute(u"media-type", type);
         endElement();
     }
     endElement();
 }
 
-std::u16string epubOPFmaker::propertiesOf(const epubResource& resource) const {
+std::u16string epubOPFmaker::propertiesOf(const epubResource& resource, bool loadsRemote) const {
     std::vector<std::u16string> properties;
     const epubCover* cover = book->cover();
     if (cover && cover->image().get() == &resource) properties.push_back(u"cover-image");
@@ -382,7 +406,7 @@ std::u16string epubOPFmaker::propertiesOf(const epubResource& resource) const {
         if (features.mathml) properties.push_back(u"mathml");
         if (features.remoteResources) properties.push_back(u"remote-resources");
         if (features.svg) properties.push_back(u"svg");
-    } else if (resource.kind() == ResourceKind::Style && styleSheetLoadsRemote(resource.fullPath())) {
+    } else if (loadsRemote) {
         properties.push_back(u"remote-resources");
     }
     std::u16string text;

@@ -50,8 +50,9 @@ private:
     // EPUB 3: an element with an id of its own, numbered after `base`, for refines to name.
     std::u16string writeRefinable(const std::u16string& name, const std::u16string& base, const std::u16string& text);
     void writeManifest();
-    // The manifest properties of an EPUB 3 item: the cover picture, what a page or style sheet holds.
-    std::u16string propertiesOf(const epubResource& resource) const;
+    // The manifest properties of an EPUB 3 item: the cover picture, what a page holds, whether a
+    // style sheet loads anything from the net.
+    std::u16string propertiesOf(const epubResource& resource, bool loadsRemote) const;
     void writeSpine();
     // EPUB 3: the rendition properties of a fixed layout: for the whole book when each page of
     // its reading order is a fixed picture page (the reading systems that lay out pages of both

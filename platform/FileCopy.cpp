@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <memory>
 
 #include "platform/FileDescriptor.h"
 #include "platform/Interruption.h"
@@ -16,24 +16,28 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
+// A buffer of kChunk bytes, left unfilled: zeroing a megabyte for every small picture or page
+// cost more than copying it.
+using Buffer = std::unique_ptr<char[]>;
+
 // Copies from the current offset of `in` to its end, or to `end` when it is not negative.
-int copyRange(int in, int out, std::vector<char>& buffer, off_t end) {
+int copyRange(int in, int out, const Buffer& buffer, off_t end) {
     off_t offset = ::lseek(in, 0, SEEK_CUR);
     for (;;) {
         // Copies of whole books take seconds; an interrupted process stops within one chunk.
         if (interrupted()) return EINTR;
-        std::size_t want = buffer.size();
+        std::size_t want = kChunk;
         if (end >= 0) {
             if (offset >= end) return 0;
             want = static_cast<std::size_t>(std::min<off_t>(end - offset, static_cast<off_t>(want)));
         }
-        const ssize_t n = ::read(in, buffer.data(), want);
+        const ssize_t n = ::read(in, buffer.get(), want);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (n == 0) return 0;
-        if (!writeAll(out, buffer.data(), static_cast<std::size_t>(n))) return errno;
+        if (!writeAll(out, buffer.get(), static_cast<std::size_t>(n))) return errno;
         offset += n;
     }
 }
@@ -41,7 +45,7 @@ int copyRange(int in, int out, std::vector<char>& buffer, off_t end) {
 }  // namespace
 
 int copyContents(int in, int out) {
-    std::vector<char> buffer(kChunk);
+    const Buffer buffer(new char[kChunk]);
     struct stat status;
     off_t offset = ::lseek(in, 0, SEEK_CUR);
     if (::fstat(in, &status) != 0 || !S_ISREG(status.st_mode) || offset < 0) return copyRange(in, out, buffer, -1);

@@ -1,5 +1,7 @@
 #pragma once
 // Which file a path names, whatever its spelling: the device and inode behind the path.
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -24,6 +26,18 @@ struct FileIdentity {
     bool operator<(const FileIdentity& other) const {
         return device != other.device ? device < other.device : inode < other.inode;
     }
+};
+
+// Hashes an identity by its file (device and inode), and tells identities of the same file
+// alike: for unordered containers of files.
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const noexcept {
+        return std::hash<unsigned long long>()(static_cast<unsigned long long>(identity.inode) * 31u +
+                                               static_cast<unsigned long long>(identity.device));
+    }
+};
+struct SameFile {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const noexcept { return a.sameFile(b); }
 };
 
 // The identity of the regular file at `path` (symbolic links followed); none for a path that

@@ -104,4 +104,19 @@ std::u16string asciiLower(std::u16string text) { return lowerAscii(std::move(tex
 std::string asciiUpper(std::string text) { return upperAscii(std::move(text)); }
 std::u16string asciiUpper(std::u16string text) { return upperAscii(std::move(text)); }
 
+std::u16string collapsedWhiteSpace(std::u16string_view text) {
+    std::u16string out;
+    bool space = false;
+    for (const char16_t c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += u' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace platform

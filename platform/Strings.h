@@ -17,4 +17,8 @@ std::u16string asciiLower(std::u16string text);
 std::string asciiUpper(std::string text);
 std::u16string asciiUpper(std::u16string text);
 
+// The text with each run of HTML's white space (space, tab, line feed, form feed, carriage
+// return) as one space, and none at either end: what a browser shows of it outside a pre.
+std::u16string collapsedWhiteSpace(std::u16string_view text);
+
 }  // namespace platform

@@ -4,6 +4,6 @@
 
 class CBinaryComparator : public CComparator {
 public:
-    void Compare(const std::vector<unsigned char>& first,
-                 const std::vector<unsigned char>& second) const override;
+    epub::ComparisonResult Compare(const std::vector<unsigned char>& first,
+                                   const std::vector<unsigned char>& second) const override;
 };

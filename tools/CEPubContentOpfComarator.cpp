@@ -8,8 +8,8 @@
 
 namespace epub {
 
-void CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
-                                                tinyxml2::XMLDocument& second) const {
+ComparisonResult CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
+                                                            tinyxml2::XMLDocument& second) const {
     // A "urn:uuid" identifier is generated afresh by every export; other schemes stay compared.
     // So is the time an EPUB 3 package says it was last changed.
     const auto mask = [](tinyxml2::XMLElement& element) {
@@ -25,7 +25,7 @@ void CEPubContentOpfComarator::CompareDocuments(tinyxml2::XMLDocument& first,
     };
     VisitElements(first, mask);
     VisitElements(second, mask);
-    ComparePrinted(first, second);
+    return ComparePrinted(first, second);
 }
 
 }  // namespace epub

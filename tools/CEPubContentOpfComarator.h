@@ -7,8 +7,8 @@ namespace epub {
 
 class CEPubContentOpfComarator : public CXMLComparator {
 public:
-    void CompareDocuments(tinyxml2::XMLDocument& first,
-                          tinyxml2::XMLDocument& second) const override;
+    ComparisonResult CompareDocuments(tinyxml2::XMLDocument& first,
+                                      tinyxml2::XMLDocument& second) const override;
 };
 
 }  // namespace epub

@@ -7,8 +7,8 @@
 
 namespace epub {
 
-void CEPubTocNcxComarator::CompareDocuments(tinyxml2::XMLDocument& first,
-                                            tinyxml2::XMLDocument& second) const {
+ComparisonResult CEPubTocNcxComarator::CompareDocuments(tinyxml2::XMLDocument& first,
+                                                        tinyxml2::XMLDocument& second) const {
     const auto mask = [](tinyxml2::XMLElement& element) {
         if (std::strcmp(element.Name(), "meta") != 0) return;
         const char* name = element.Attribute("name");
@@ -17,7 +17,7 @@ void CEPubTocNcxComarator::CompareDocuments(tinyxml2::XMLDocument& first,
     };
     VisitElements(first, mask);
     VisitElements(second, mask);
-    ComparePrinted(first, second);
+    return ComparePrinted(first, second);
 }
 
 }  // namespace epub

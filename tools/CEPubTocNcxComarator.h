@@ -6,8 +6,8 @@ namespace epub {
 
 class CEPubTocNcxComarator : public CXMLComparator {
 public:
-    void CompareDocuments(tinyxml2::XMLDocument& first,
-                          tinyxml2::XMLDocument& second) const override;
+    ComparisonResult CompareDocuments(tinyxml2::XMLDocument& first,
+                                      tinyxml2::XMLDocument& second) const override;
 };
 
 }  // namespace epub

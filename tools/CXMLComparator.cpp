@@ -5,38 +5,34 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tools/CBinaryComparator.h"
-#include "tools/CCompareException.h"
 #include "tools/PackageDocument.h"
 
 namespace {
 
 // A document the parser cannot read is still compared: byte for byte, saying so if it differs.
-[[noreturn]] void raiseUnparsed(const char* which, const std::vector<unsigned char>& first,
+epub::ComparisonResult unparsed(const char* which, const std::vector<unsigned char>& first,
                                 const std::vector<unsigned char>& second) {
-    try {
-        CBinaryComparator().Compare(first, second);
-    } catch (const CCompareException& e) {
-        const std::string message =
-            std::string("Can't parse XML in ") + which + ", compared byte for byte: " + e.what();
-        throw CCompareException(message.c_str());
-    }
-    throw CCompareException("Can't parse XML");  // not reached: equal bytes return earlier
+    epub::ComparisonResult bytes = CBinaryComparator().Compare(first, second);
+    if (bytes.isEqual()) return bytes;
+    return epub::ComparisonResult::different(std::string("Can't parse XML in ") + which +
+                                             ", compared byte for byte: " + bytes.message);
 }
 
 }  // namespace
 
-void CXMLComparator::Compare(const std::vector<unsigned char>& first,
-                             const std::vector<unsigned char>& second) const {
+epub::ComparisonResult CXMLComparator::Compare(const std::vector<unsigned char>& first,
+                                               const std::vector<unsigned char>& second) const {
     // Equal bytes are equal documents, also those the parser cannot read (too deep, too large).
-    if (first == second) return;
+    if (first == second) return epub::ComparisonResult::equal();
     tinyxml2::XMLDocument firstDocument;
     tinyxml2::XMLDocument secondDocument;
-    if (!epub::ParsePackageDocument(first, firstDocument)) raiseUnparsed("file1", first, second);
-    if (!epub::ParsePackageDocument(second, secondDocument)) raiseUnparsed("file2", first, second);
-    CompareDocuments(firstDocument, secondDocument);
+    if (!epub::ParsePackageDocument(first, firstDocument)) return unparsed("file1", first, second);
+    if (!epub::ParsePackageDocument(second, secondDocument)) return unparsed("file2", first, second);
+    return CompareDocuments(firstDocument, secondDocument);
 }
 
 void CXMLComparator::VisitElements(tinyxml2::XMLDocument& document,
@@ -56,7 +52,7 @@ void CXMLComparator::VisitElements(tinyxml2::XMLDocument& document,
     }
 }
 
-void CXMLComparator::ComparePrinted(tinyxml2::XMLDocument& first, tinyxml2::XMLDocument& second) {
+epub::ComparisonResult CXMLComparator::ComparePrinted(tinyxml2::XMLDocument& first, tinyxml2::XMLDocument& second) {
     tinyxml2::XMLPrinter firstPrinter;
     tinyxml2::XMLPrinter secondPrinter;
     first.Print(&firstPrinter);
@@ -64,5 +60,6 @@ void CXMLComparator::ComparePrinted(tinyxml2::XMLDocument& first, tinyxml2::XMLD
     if (firstPrinter.CStrSize() != secondPrinter.CStrSize() ||
         std::memcmp(firstPrinter.CStr(), secondPrinter.CStr(),
                     static_cast<std::size_t>(firstPrinter.CStrSize())) != 0)
-        throw CCompareException("Different XML");
+        return epub::ComparisonResult::different("Different XML");
+    return epub::ComparisonResult::equal();
 }

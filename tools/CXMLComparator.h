@@ -12,17 +12,17 @@ class XMLElement;
 
 class CXMLComparator : public CComparator {
 public:
-    void Compare(const std::vector<unsigned char>& first,
-                 const std::vector<unsigned char>& second) const override;
-    virtual void CompareDocuments(tinyxml2::XMLDocument& first,
-                                  tinyxml2::XMLDocument& second) const = 0;
+    epub::ComparisonResult Compare(const std::vector<unsigned char>& first,
+                                   const std::vector<unsigned char>& second) const override;
+    virtual epub::ComparisonResult CompareDocuments(tinyxml2::XMLDocument& first,
+                                                    tinyxml2::XMLDocument& second) const = 0;
 
 protected:
     // Visits the root element and all elements below it, in document order.
     static void VisitElements(tinyxml2::XMLDocument& document,
                               const std::function<void(tinyxml2::XMLElement&)>& visit);
-    // Raises "Different XML" unless both documents print the same.
-    static void ComparePrinted(tinyxml2::XMLDocument& first, tinyxml2::XMLDocument& second);
+    // Equal when both documents print the same, else Different with "Different XML".
+    static epub::ComparisonResult ComparePrinted(tinyxml2::XMLDocument& first, tinyxml2::XMLDocument& second);
 };
 
 // The text that replaces a generated identifier in both documents.

@@ -10,9 +10,6 @@
 #include "platform/Interruption.h"
 #include "platform/PathParts.h"
 #include "platform/Strings.h"
-#include "tools/CCompareException.h"
-#include "tools/CEPubCompareException.h"
-#include "tools/CEPubCompareFailure.h"
 #include "tools/CZipException.h"
 #include "tools/CZipReader.h"
 #include "tools/PackageDocument.h"
@@ -45,104 +42,118 @@ struct Books {
     const CZipReader& second;
 };
 
-[[noreturn]] void raiseUnreadable(const std::string& name, const CZipReader& book) {
-    const std::string message =
-        "Can't read entries from zip: " + name + " in " + platform::toUtf8(book.SourcePath());
-    throw CEPubCompareException(message.c_str());
+// An entry that cannot be read is a difference.
+ComparisonResult unreadable(const std::string& name, const CZipReader& book) {
+    return ComparisonResult::different("Can't read entries from zip: " + name + " in " +
+                                       platform::toUtf8(book.SourcePath()));
 }
 
-[[noreturn]] void raiseDifferent(const std::string& name, const std::string& reason) {
-    const std::string message = "Files " + name + " not equal: " + reason;
-    throw CEPubCompareException(message.c_str());
+ComparisonResult different(const std::string& name, const std::string& reason) {
+    return ComparisonResult::different("Files " + name + " not equal: " + reason);
 }
 
-// Fills `buffer` from the entry up to `capacity` bytes or its end; raises when it is unreadable.
-std::size_t fill(CZipEntryStream& entry, unsigned char* buffer, std::size_t capacity,
-                 const std::string& name, const CZipReader& book) {
-    std::size_t filled = 0;
+// Fills `buffer` from the entry up to `capacity` bytes or its end; false when it is unreadable.
+bool fill(CZipEntryStream& entry, unsigned char* buffer, std::size_t capacity, std::size_t& filled) {
+    filled = 0;
     while (filled < capacity) {
         std::size_t got = 0;
-        if (!entry.Read(buffer + filled, capacity - filled, got)) raiseUnreadable(name, book);
+        if (!entry.Read(buffer + filled, capacity - filled, got)) return false;
         if (got == 0) break;
         filled += got;
     }
-    return filled;
+    return true;
 }
 
-// Byte-for-byte comparison in pieces; the reasons are those of CBinaryComparator. True when equal.
-bool streamsEqual(const std::string& name, int i, int j, const Books& books, std::string& reason) {
+// How the bytes of two entries compared; `reason` says why they differ, in the words of
+// CBinaryComparator, or which book could not be read.
+struct BytesCompared {
+    enum class Outcome { Equal, Different, Unreadable } outcome;
+    std::string reason;
+};
+
+BytesCompared unreadableIn(const std::string& name, const CZipReader& book) {
+    return {BytesCompared::Outcome::Unreadable, unreadable(name, book).message};
+}
+
+// Byte-for-byte comparison in pieces.
+BytesCompared compareStreams(const std::string& name, int i, int j, const Books& books) {
     const auto first = books.first.OpenEntry(i);
     const auto second = books.second.OpenEntry(j);
-    if (!first->valid()) raiseUnreadable(name, books.first);
-    if (!second->valid()) raiseUnreadable(name, books.second);
-    if (first->size() != second->size()) {
-        reason = "Files have different lengths";
-        return false;
-    }
+    if (!first->valid()) return unreadableIn(name, books.first);
+    if (!second->valid()) return unreadableIn(name, books.second);
+    if (first->size() != second->size()) return {BytesCompared::Outcome::Different, "Files have different lengths"};
     std::vector<unsigned char> one(kComparePiece);
     std::vector<unsigned char> two(kComparePiece);
     std::uint64_t offset = 0;
     for (;;) {
-        const std::size_t a = fill(*first, one.data(), one.size(), name, books.first);
-        const std::size_t b = fill(*second, two.data(), two.size(), name, books.second);
+        std::size_t a = 0;
+        std::size_t b = 0;
+        if (!fill(*first, one.data(), one.size(), a)) return unreadableIn(name, books.first);
+        if (!fill(*second, two.data(), two.size(), b)) return unreadableIn(name, books.second);
         const std::size_t common = std::min(a, b);
         if (std::memcmp(one.data(), two.data(), common) != 0) {
             const auto at = std::mismatch(one.begin(), one.begin() + common, two.begin());
-            reason = "Difference in byte " + platform::decimal(offset + static_cast<std::uint64_t>(at.first - one.begin()));
-            return false;
+            return {BytesCompared::Outcome::Different,
+                    "Difference in byte " + platform::decimal(offset + static_cast<std::uint64_t>(at.first - one.begin()))};
         }
-        if (a != b) {
-            // The declared sizes are equal, so the shorter one is damaged.
-            raiseUnreadable(name, a < b ? books.first : books.second);
-        }
-        if (a == 0) return true;
+        // The declared sizes are equal, so the shorter one is damaged.
+        if (a != b) return unreadableIn(name, a < b ? books.first : books.second);
+        if (a == 0) return {BytesCompared::Outcome::Equal, {}};
         offset += a;
     }
 }
 
+ComparisonResult resultOf(const std::string& name, const BytesCompared& bytes) {
+    switch (bytes.outcome) {
+    case BytesCompared::Outcome::Equal:
+        return ComparisonResult::equal();
+    case BytesCompared::Outcome::Different:
+        return different(name, bytes.reason);
+    case BytesCompared::Outcome::Unreadable:
+        break;
+    }
+    return ComparisonResult::different(bytes.reason);
+}
+
+ComparisonResult compareOrdinary(const std::string& name, int i, int j, const Books& books) {
+    return resultOf(name, compareStreams(name, i, j, books));
+}
+
 // A package document: whole and as XML when both fit the limit, else by its bytes alone.
-void comparePackageDocuments(const std::string& name, int i, int j, const Books& books,
-                             const CComparatorSet& comparators) {
+ComparisonResult comparePackageDocuments(const std::string& name, int i, int j, const Books& books,
+                                         const CComparatorSet& comparators) {
     std::vector<unsigned char> first;
     std::vector<unsigned char> second;
     const DocumentRead one = ReadPackageDocument(books.first, i, first);
     const DocumentRead two = ReadPackageDocument(books.second, j, second);
-    if (one == DocumentRead::Unreadable) raiseUnreadable(name, books.first);
-    if (two == DocumentRead::Unreadable) raiseUnreadable(name, books.second);
+    if (one == DocumentRead::Unreadable) return unreadable(name, books.first);
+    if (two == DocumentRead::Unreadable) return unreadable(name, books.second);
     if (one == DocumentRead::Read && two == DocumentRead::Read) {
-        try {
-            CompareEntry(name, first, second, comparators);
-        } catch (const CEPubCompareException& e) {
-            raiseDifferent(name, e.what());
-        }
-        return;
+        const ComparisonResult result = CompareEntry(name, first, second, comparators);
+        return result.isEqual() ? result : different(name, result.message);
     }
     first.clear();
     first.shrink_to_fit();
     second.clear();
     second.shrink_to_fit();
-    std::string reason;
-    if (streamsEqual(name, i, j, books, reason)) return;
+    const BytesCompared bytes = compareStreams(name, i, j, books);
+    if (bytes.outcome != BytesCompared::Outcome::Different) return resultOf(name, bytes);
     const CZipReader& large = one == DocumentRead::TooLarge ? books.first : books.second;
-    throw CEPubCompareFailure("Can't compare " + name + " as XML: larger than " +
-                              platform::decimal(kPackageDocumentLimit >> 20) + " MB in " +
-                              platform::toUtf8(large.SourcePath()) + ", and the bytes differ");
+    return ComparisonResult::failed("Can't compare " + name + " as XML: larger than " +
+                                    platform::decimal(kPackageDocumentLimit >> 20) + " MB in " +
+                                    platform::toUtf8(large.SourcePath()) + ", and the bytes differ");
 }
 
 }  // namespace
 
-void CompareEntry(const std::string& name, const std::vector<unsigned char>& first,
-                  const std::vector<unsigned char>& second, const CComparatorSet& comparators) {
-    if (first.empty() && second.empty()) return;
-    try {
-        comparatorFor(name, comparators).Compare(first, second);
-    } catch (const CCompareException& e) {
-        throw CEPubCompareException(e.what());
-    }
+ComparisonResult CompareEntry(const std::string& name, const std::vector<unsigned char>& first,
+                              const std::vector<unsigned char>& second, const CComparatorSet& comparators) {
+    if (first.empty() && second.empty()) return ComparisonResult::equal();
+    return comparatorFor(name, comparators).Compare(first, second);
 }
 
-void CompareEPubFiles(const std::string& file1, const std::string& file2,
-                      const CComparatorSet& comparators) {
+ComparisonResult CompareEPubFiles(const std::string& file1, const std::string& file2,
+                                  const CComparatorSet& comparators) {
     const std::u16string path1 = platform::fromUtf8(file1);
     const std::u16string path2 = platform::fromUtf8(file2);
     // Both copies are made before either is opened; the readers clean up on every way out.
@@ -153,7 +164,7 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
     const Books books{book1, book2};
 
     if (book1.EntryCount() != book2.EntryCount())
-        throw CEPubCompareException("Files has different numbers of entries in zip");
+        return ComparisonResult::different("Files has different numbers of entries in zip");
     // An archive may hold one name several times. Each entry of book 1 takes the next unused entry
     // of that name in book 2, so that the pairs are one to one: looking the name up would pair
     // every copy with the first one and let a book with a doubled entry equal a book without it.
@@ -164,31 +175,25 @@ void CompareEPubFiles(const std::string& file1, const std::string& file2,
         const std::string name = book1.EntryName(i);
         const auto candidates = unmatched.find(name);
         if (candidates == unmatched.end() || candidates->second.empty())
-            throw CEPubCompareException("Files has different set of filenames in zip");
+            return ComparisonResult::different("Files has different set of filenames in zip");
         const int j = candidates->second.front();
         candidates->second.pop_front();
-        if (&comparatorFor(name, comparators) != &comparators.binary) {
-            comparePackageDocuments(name, i, j, books, comparators);
-            continue;
-        }
-        std::string reason;
-        if (!streamsEqual(name, i, j, books, reason)) raiseDifferent(name, reason);
+        const ComparisonResult result = &comparatorFor(name, comparators) != &comparators.binary
+                                            ? comparePackageDocuments(name, i, j, books, comparators)
+                                            : compareOrdinary(name, i, j, books);
+        if (!result.isEqual()) return result;
     }
     book2.CloseArchive();
     book1.CloseArchive();
+    return ComparisonResult::equal();
 }
 
 ComparisonResult CompareEPubBooks(const std::string& file1, const std::string& file2) {
     try {
         const CComparatorSet comparators;
-        CompareEPubFiles(file1, file2, comparators);
-        return {ComparisonOutcome::Equal, {}};
-    } catch (const CEPubCompareException& e) {
-        return {ComparisonOutcome::Different, e.what()};
-    } catch (const CEPubCompareFailure& e) {
-        return {ComparisonOutcome::Failed, e.what()};
+        return CompareEPubFiles(file1, file2, comparators);
     } catch (const CZipException& e) {
-        return {ComparisonOutcome::Failed, e.what()};
+        return ComparisonResult::failed(e.what());
     }
 }
 

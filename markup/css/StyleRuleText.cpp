@@ -11,6 +11,7 @@
 
 #include "markup/css/CssTokenizer.h"
 #include "markup/html/MarkupCleaning.h"
+#include "markup/html/NamedReferences.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
@@ -38,9 +39,17 @@ void appendCodePoint(std::u16string& out, char32_t c) {
     }
 }
 
-// The character the reference at `text` (just after its "&") stands for, and its length up to
-// and with the ";"; length 0 when it is no reference.
-std::pair<char32_t, std::size_t> reference(std::u16string_view text) {
+// The characters a reference stands for (the second 0 when it stands for one), and its length
+// up to and with the ";"; length 0 when it is no reference.
+struct Reference {
+    char32_t first = 0;
+    char32_t second = 0;
+    std::size_t length = 0;
+};
+
+// The reference at `text` (just after its "&"): a character reference, an entity of XHTML, or
+// one of HTML's names.
+Reference reference(std::u16string_view text) {
     static const std::unordered_map<std::u16string, char16_t> named = [] {
         std::unordered_map<std::u16string, char16_t> table{{u"apos", u'\''}};
         for (std::size_t i = 0; i < xhtmlEntityCount; ++i) {
@@ -52,39 +61,42 @@ std::pair<char32_t, std::size_t> reference(std::u16string_view text) {
     }();
     std::size_t end = 0;
     while (end < text.size() && (isNameChar(text[end]) || (end == 0 && text[end] == u'#'))) ++end;
-    if (end == 0 || end == text.size() || text[end] != u';') return {0, 0};
+    if (end == 0 || end == text.size() || text[end] != u';') return {};
     const std::u16string_view body = text.substr(0, end);
     if (body.front() != u'#') {
         const auto found = named.find(std::u16string(body));
-        return found == named.end() ? std::pair<char32_t, std::size_t>{0, 0} : std::pair<char32_t, std::size_t>{found->second, end + 1};
+        if (found != named.end()) return {found->second, 0, end + 1};
+        const NamedReference* html = namedReference(platform::toUtf8(std::u16string(body)));
+        return html ? Reference{html->first, html->second, end + 1} : Reference{};
     }
     const bool hex = body.size() > 1 && (body[1] == u'x' || body[1] == u'X');
     const std::u16string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty()) return {0, 0};
+    if (digits.empty()) return {};
     char32_t value = 0;
     for (char16_t c : digits) {
         unsigned digit;
         if (isDigit(c)) digit = c - u'0';
         else if (hex && c >= u'a' && c <= u'f') digit = c - u'a' + 10;
         else if (hex && c >= u'A' && c <= u'F') digit = c - u'A' + 10;
-        else return {0, 0};
+        else return {};
         value = value * (hex ? 16 : 10) + digit;
-        if (value > kLastCodePoint) return {0, 0};
+        if (value > kLastCodePoint) return {};
     }
     const bool xmlChar = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value < 0xD800) ||
                          (value > 0xDFFF && value != 0xFFFE && value != 0xFFFF);
-    if (!xmlChar) return {0, 0};
-    return {value, end + 1};
+    if (!xmlChar) return {};
+    return {value, 0, end + 1};
 }
 
 std::u16string unescaped(std::u16string_view text) {
     std::u16string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&') {
-            const auto [c, length] = reference(text.substr(i + 1));
-            if (length) {
-                appendCodePoint(out, c);
-                i += length;
+            const Reference found = reference(text.substr(i + 1));
+            if (found.length) {
+                appendCodePoint(out, found.first);
+                if (found.second) appendCodePoint(out, found.second);
+                i += found.length;
                 continue;
             }
         }

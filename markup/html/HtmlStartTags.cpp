@@ -4,8 +4,23 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/ForeignContent.h"
 #include "markup/html/HtmlTags.h"
+#include "platform/Strings.h"
 
 namespace epub {
+
+namespace {
+
+constexpr std::string_view kDoctype = "<!doctype";
+
+// For a declaration from pos to end: where the internal subset of a document type begins, npos
+// when it is no document type or has none.
+std::size_t doctypeSubset(std::string_view page, std::size_t pos, std::size_t end) {
+    if (platform::asciiLower(std::string(page.substr(pos, kDoctype.size()))) != kDoctype) return std::string_view::npos;
+    const std::size_t subset = page.find('[', pos);
+    return subset < end ? subset : std::string_view::npos;
+}
+
+}  // namespace
 
 std::optional<std::string> htmlAsBrowsersRead(std::string_view page) {
     std::optional<std::string> out;
@@ -37,7 +52,17 @@ std::optional<std::string> htmlAsBrowsersRead(std::string_view page) {
                 }
             }
         } else {
-            pos = endOfHtmlMarkupDeclaration(page, pos);
+            const std::size_t end = endOfHtmlMarkupDeclaration(page, pos);
+            // A document type ends at its first ">", and what follows is text. Tidy reads an
+            // internal subset up to its "]>" and writes its own document type ahead of the rest,
+            // which no XML parser reads: the page keeps the document type without it.
+            const std::size_t subset = doctypeSubset(page, pos, end);
+            if (subset != std::string_view::npos) {
+                if (!out) out.emplace().reserve(page.size());
+                out->append(page, copied, subset - copied);
+                copied = page[end - 1] == '>' ? end - 1 : end;
+            }
+            pos = end;
         }
     }
     if (out) out->append(page, copied, std::string_view::npos);

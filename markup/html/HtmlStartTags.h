@@ -11,7 +11,9 @@ namespace epub {
 // start tag left out; SVG and MathML, whose "/>" closes an element, keep theirs, as do comments
 // and raw text, and so do script and style, which would take the rest of the page for their text. For pages as their authors wrote them, not for the XHTML the cleaning writes,
 // where "<a id="x"/>" is empty. A "<" in the text of a title or textarea, which Tidy would read
-// as a tag, is escaped: browsers show it. Nothing (no copy) when nothing changes.
+// as a tag, is escaped: browsers show it. A document type loses its internal subset, which
+// browsers do not read: its first ">" ends it, and the rest is text. Nothing (no copy) when
+// nothing changes.
 std::optional<std::string> htmlAsBrowsersRead(std::string_view page);
 
 }  // namespace epub

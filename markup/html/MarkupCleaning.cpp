@@ -16,6 +16,7 @@
 #include "markup/html/HtmlTags.h"
 #include "markup/html/MarkupRepairs.h"
 #include "markup/html/MarkupLimits.h"
+#include "markup/html/RawTextSections.h"
 #include "markup/html/TidyMemory.h"
 #include "platform/OwnStack.h"
 #include "platform/Strings.h"
@@ -189,6 +190,12 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyAnchorAsName, no);
     tidyOptSetValue(doc, TidyAltText, "");
     tidyOptSetBool(doc, TidyMakeClean, yes);
+    // Merging nested spans and divs joins their style attributes by splitting them at every ";",
+    // also the one of a reference ("font-family: &quot;Times New Roman&quot;"), which garbled
+    // the rule and lost its other declarations; and it takes away the elements that class
+    // selectors and descendant rules of the page's style sheets may name. Browsers show each.
+    tidyOptSetInt(doc, TidyMergeSpans, TidyNoState);
+    tidyOptSetInt(doc, TidyMergeDivs, TidyNoState);
     tidyOptSetValue(doc, TidyCSSPrefix, platform::toUtf8(std::u16string(tidyClassPrefix)).c_str());
     tidyOptSetValue(doc, TidyDoctype, "strict");
     tidyOptSetBool(doc, TidyEncloseBodyText, yes);
@@ -198,6 +205,9 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetBool(doc, TidyMark, no);
     tidySetCharEncoding(doc, "utf8");
     tidyOptSetBool(doc, TidyForceOutput, yes);
+    // Nobody reads Tidy's warnings, and making them cost more than the rest of the cleaning on
+    // pages that earn many: 40 000 repeats of one id took seconds, 640 000 half a minute.
+    tidyOptSetBool(doc, TidyShowWarnings, no);
     // Tidy reads an inline start tag inside an element of the same name ("<code>f(<code>x</code>)
     // + 1</code>") as the end tag of the outer one; HTML nests them.
     tidyOptSetBool(doc, TidyCoerceEndTags, no);
@@ -213,6 +223,7 @@ std::string cleanMarkup(const std::string& text) {
     LimitedMarkup limited = limitMarkup(text);
     std::string page = limited.text ? std::move(*limited.text) : text;
     const ForeignContent foreign(page);
+    if (std::optional<std::string> safe = protectRawText(page)) page = std::move(*safe);
     hideButtons(page);
     // Tidy's parser and clean-up recurse once per level of nesting, and a few bytes of input
     // make a level: deeply nested markup would run out of the caller's stack and end the

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "markup/html/HtmlTags.h"
+#include "markup/html/NamedReferences.h"
 #include "markup/xml/XhtmlEntities.h"
 
 namespace epub {
@@ -48,11 +49,20 @@ std::size_t endOfVerbatim(std::string_view markup, std::size_t pos) {
     return pos + 1;
 }
 
-// Length of the reference that starts at the ampersand at pos, when it is a character reference
-// or names a declared entity; 0 otherwise.
-std::size_t referenceLength(std::string_view markup, std::size_t pos) {
-    static const std::unordered_set<std::string_view> declared(xhtmlEntityNames,
-                                                               xhtmlEntityNames + xhtmlEntityCount);
+// The reference that starts at the ampersand at pos: its length, when it is a character
+// reference or names a declared entity or a reference of HTML (`html` then set); 0 otherwise.
+std::size_t referenceLength(std::string_view markup, std::size_t pos, const NamedReference*& html) {
+    // The names XHTML declares for what HTML means by them too; "lang" and "rang" it declares
+    // for other angle brackets than those browsers show.
+    static const std::unordered_set<std::string_view> declared = [] {
+        std::unordered_set<std::string_view> names;
+        for (std::size_t i = 0; i < xhtmlEntityCount; ++i) {
+            const NamedReference* same = namedReference(xhtmlEntityNames[i]);
+            if (!same || (same->first == xhtmlEntityCharacters[i] && !same->second)) names.insert(xhtmlEntityNames[i]);
+        }
+        return names;
+    }();
+    html = nullptr;
     std::size_t end = pos + 1;
     if (end < markup.size() && markup[end] == '#') {
         ++end;
@@ -63,7 +73,8 @@ std::size_t referenceLength(std::string_view markup, std::size_t pos) {
         if (end == digits) return 0;
     } else {
         while (end < markup.size() && isAsciiAlnum(markup[end])) ++end;
-        if (!declared.count(markup.substr(pos + 1, end - pos - 1))) return 0;
+        const std::string_view name = markup.substr(pos + 1, end - pos - 1);
+        if (!declared.count(name) && !(html = namedReference(name))) return 0;
     }
     return end < markup.size() && markup[end] == ';' ? end + 1 - pos : 0;
 }
@@ -72,8 +83,10 @@ std::size_t referenceLength(std::string_view markup, std::size_t pos) {
 
 // With preserve-entities Tidy passes on every ampersand as the author wrote it: bare ones
 // ("AT&T") make the page malformed, references to undeclared entities would be dropped by the
-// parser without a word. Escaping them keeps them as the text the author wrote. Comments,
-// CDATA sections and processing instructions hold no references and stay as they are.
+// parser without a word. Escaping them keeps them as the text the author wrote. References of
+// HTML that the XHTML entity sets lack ("&check;", "&NotEqual;") become character references,
+// the characters browsers show for them. Comments, CDATA sections and processing instructions
+// hold no references and stay as they are.
 void escapeStrayAmpersands(std::string& markup) {
     std::string out;
     std::size_t copied = 0;
@@ -83,7 +96,13 @@ void escapeStrayAmpersands(std::string& markup) {
             pos = endOfVerbatim(markup, pos);
             continue;
         }
-        if (const std::size_t length = referenceLength(markup, pos)) {
+        const NamedReference* html = nullptr;
+        if (const std::size_t length = referenceLength(markup, pos, html)) {
+            if (html) {
+                out.append(markup, copied, pos - copied);
+                out.append(numericReferences(*html));
+                copied = pos + length;
+            }
             pos += length;
             continue;
         }

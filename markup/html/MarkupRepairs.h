@@ -10,7 +10,8 @@ extern const std::string_view xhtml11Doctype;
 
 // Tidy writes the XHTML 1.0 Strict document type; the page gets the XHTML 1.1 one instead.
 void useXhtml11Doctype(std::string& markup);
-// Ampersands that start no known reference are escaped.
+// Ampersands that start no known reference are escaped; the references of HTML that XHTML does
+// not declare become character references.
 void escapeStrayAmpersands(std::string& markup);
 // Server-side sections ("<%= x %>", "<# x #>"), which Tidy passes on as they stand and no XML
 // parser reads, become the text that browsers show for them.

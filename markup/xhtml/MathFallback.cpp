@@ -11,6 +11,7 @@
 
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xml/XmlLibrary.h"
+#include "platform/Strings.h"
 
 using namespace xercesc;
 
@@ -25,24 +26,6 @@ const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 bool inNamespace(const DOMNode& node, const char16_t* uri) {
     const XMLCh* own = node.getNamespaceURI();
     return own && std::u16string_view(own) == uri;
-}
-
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
-
-// The text with its runs of white space as single spaces, and none at either end.
-std::u16string collapsed(std::u16string_view text) {
-    std::u16string out;
-    bool space = false;
-    for (char16_t c : text) {
-        if (isSpace(c)) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += u' ';
-        space = false;
-        out += c;
-    }
-    return out;
 }
 
 // The text of the formula's tokens, without its annotations.
@@ -61,16 +44,16 @@ void appendTokenText(const DOMNode& node, std::u16string& out) {
 
 // What a reader without MathML shows for the formula.
 std::u16string fallbackText(const DOMElement& math) {
-    const std::u16string alternative = collapsed(fromXml(math.getAttribute(u"alttext")));
+    const std::u16string alternative = platform::collapsedWhiteSpace(fromXml(math.getAttribute(u"alttext")));
     if (!alternative.empty()) return alternative;
     DOMNodeList* annotations = math.getElementsByTagNameNS(kMathMlNamespace, u"annotation");
     for (XMLSize_t i = 0; i < annotations->getLength(); ++i) {
-        const std::u16string annotation = collapsed(fromXml(annotations->item(i)->getTextContent()));
+        const std::u16string annotation = platform::collapsedWhiteSpace(fromXml(annotations->item(i)->getTextContent()));
         if (!annotation.empty()) return annotation;
     }
     std::u16string text;
     appendTokenText(math, text);
-    return collapsed(text);
+    return platform::collapsedWhiteSpace(text);
 }
 
 // The element the fallback text stands in: a span where the formula stands among text, else a

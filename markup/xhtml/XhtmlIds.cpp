@@ -70,7 +70,13 @@ public:
             const std::u16string old = fromXml(element->getAttribute(kId));
             const std::u16string base = validIdFrom(old);
             std::u16string id = base;
-            for (unsigned long long n = 2; kept_.count(id); ++n) id = base + u"_" + platform::wideDecimal(n);
+            if (kept_.count(id)) {
+                // Each name counts on from where it stopped: thousands of repeats of one id
+                // would otherwise try every number taken before them, each time.
+                unsigned long long& next = nextNumber_.try_emplace(base, 2).first->second;
+                do id = base + u"_" + platform::wideDecimal(next++);
+                while (kept_.count(id));
+            }
             kept_.insert(id);
             if (!original_.count(old)) newNames_.emplace(old, id);
             element->setAttribute(kId, id.c_str());
@@ -85,12 +91,15 @@ public:
     }
 
     bool changed() const { return !newNames_.empty(); }
+    RenamedIds release() { return std::move(newNames_); }
 
 private:
     std::unordered_set<std::u16string> kept_;      // every id the page now has
     std::unordered_set<std::u16string> original_;  // the ids that stayed as they were
     // Old id -> the new id of the first element that had it (emplace keeps the first).
-    std::unordered_map<std::u16string, std::u16string> newNames_;
+    RenamedIds newNames_;
+    // Base name -> the number its next repeat is tried with.
+    std::unordered_map<std::u16string, unsigned long long> nextNumber_;
 };
 
 void followLink(DOMElement& element, const IdRenaming& ids) {
@@ -151,13 +160,14 @@ bool isValidXhtmlId(const std::u16string& id) {
     return true;
 }
 
-void makeIdsUnique(DOMDocument& document) {
+RenamedIds makeIdsUnique(DOMDocument& document) {
     const std::vector<DOMElement*> elements = elementsInOrder(document);
-    const IdRenaming ids(elements);
+    IdRenaming ids(elements);
     for (DOMElement* element : elements) {
         if (ids.changed() && element->hasAttribute(kHref)) followLink(*element, ids);
         followReferences(*element, ids);
     }
+    return ids.release();
 }
 
 }  // namespace epub

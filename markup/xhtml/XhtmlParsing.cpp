@@ -1,6 +1,7 @@
 // Parsing cleaned pages into Xerces DOM documents, with the XHTML entities declared from memory.
 #include "markup/xhtml/XhtmlParsing.h"
 
+#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLGrammarPoolImpl.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -10,8 +11,8 @@
 
 #include <memory>
 
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
-#include "markup/xhtml/XhtmlIds.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 // The key of the cached entity grammar; cleanMarkup gives every page this document type.
 const char16_t xhtml11SystemId[] = u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd";
+const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 
 void setParserOptions(XercesDOMParser& parser) {
     parser.useScanner(XMLUni::fgDGXMLScanner);
@@ -59,26 +61,47 @@ XMLGrammarPool* entityGrammarPool() {
     return grammar.pool();
 }
 
+// HTML drops the line break right after a pre's start tag; Tidy passes it on, and XML reads it
+// as a first, empty line of the listing.
+void dropLineBreaksAfterPre(DOMDocument& document) {
+    DOMNodeList* listings = document.getElementsByTagNameNS(kXhtmlNamespace, u"pre");
+    for (XMLSize_t i = 0; listings && i < listings->getLength(); ++i) {
+        DOMNode* first = listings->item(i)->getFirstChild();
+        if (!first || first->getNodeType() != DOMNode::TEXT_NODE) continue;
+        const XMLCh* text = first->getNodeValue();
+        if (!text || text[0] != u'\n') continue;
+        if (text[1]) {
+            const std::u16string rest(text + 1);
+            first->setNodeValue(rest.c_str());
+        } else {
+            first->getParentNode()->removeChild(first)->release();
+        }
+    }
+}
+
 }  // namespace
 
-DocumentPtr parseXhtml(const std::string& text) { return parseCleanedPage(cleanMarkup(text)); }
+DocumentPtr parseXhtml(const std::string& text, RenamedIds* renamed) {
+    return parseCleanedPage(cleanMarkup(text), renamed);
+}
 
-DocumentPtr parseCleanedPage(const std::string& cleaned) {
+DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed) {
     DocumentPtr document = parseCleanedXhtml(cleaned);
     try {
         // Links into the page, the table of contents' among them, are made to its ids as they
         // stand now; the ids are made valid before anything links to them.
-        if (document) makeIdsUnique(*document);
+        dropLineBreaksAfterPre(*document);
+        RenamedIds ids = makeIdsUnique(*document);
+        if (renamed) *renamed = std::move(ids);
     } catch (...) {
-        reportXmlException();
-        return nullptr;
+        throw epubMarkupError(u"the ids of the page cannot be made unique: " + xmlErrorMessage());
     }
     return document;
 }
 
 DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
+    requireXmlLibrary();
     try {
-        requireXmlLibrary();
         const auto owned = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager,
                                                              entityGrammarPool());
         XercesDOMParser& parser = *owned;
@@ -91,10 +114,11 @@ DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
         HandlerBase handler;
         parser.setErrorHandler(&handler);
         parser.parse(page);
-        return DocumentPtr(parser.adoptDocument());
+        DocumentPtr document(parser.adoptDocument());
+        if (!document || !document->getDocumentElement()) throw epubMarkupError(u"no root element");
+        return document;
     } catch (...) {
-        reportXmlException();
-        return nullptr;
+        throw epubMarkupError(u"the cleaned page is no XML document: " + xmlErrorMessage());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <xercesc/dom/DOMDocument.hpp>
 
+#include "markup/xhtml/XhtmlIds.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
 
@@ -11,12 +12,16 @@ namespace epub {
 
 using DocumentPtr = XmlReleased<xercesc::DOMDocument>;
 
-// cleanMarkup, then parseCleanedXhtml; the page's ids are made unique and valid (makeIdsUnique).
-DocumentPtr parseXhtml(const std::string& text);
-// parseCleanedXhtml, then makeIdsUnique: parseXhtml for text that cleanMarkup has written.
-DocumentPtr parseCleanedPage(const std::string& cleaned);
-// Parses what cleanMarkup wrote, with the XHTML entities declared from memory. No document
-// (null) when parsing fails; failures are reported on standard output.
+// Each gives a document with a root element, or raises: epubMarkupError, with the reason, for
+// text that is no XML document; epubCantCreateEpub when the XML library did not start.
+
+// cleanMarkup, then parseCleanedXhtml, reading the page as HTML reads it: the line break right
+// after a pre's start tag is dropped; the page's ids are made unique and valid (makeIdsUnique),
+// and the ids renamed go into `renamed` when it is given.
+DocumentPtr parseXhtml(const std::string& text, RenamedIds* renamed = nullptr);
+// parseCleanedXhtml, then the rest of parseXhtml: parseXhtml for text that cleanMarkup has written.
+DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed = nullptr);
+// Parses what cleanMarkup wrote, with the XHTML entities declared from memory.
 DocumentPtr parseCleanedXhtml(const std::string& cleaned);
 
 }  // namespace epub

@@ -16,7 +16,9 @@
 #include "markup/css/PresentationalStyles.h"
 #include "markup/css/StyleHints.h"
 #include "markup/css/StyleRuleText.h"
+#include "markup/html/ElementKinds.h"
 #include "markup/xhtml/AttributeValues.h"
+#include "markup/xhtml/FormControls.h"
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xhtml/XhtmlIds.h"
 #include "markup/xml/XmlLibrary.h"
@@ -29,6 +31,7 @@ namespace {
 
 const std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
 const std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+const std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
 const char16_t kStyle[] = u"style";
 
 // The elements that wrap what their parent may not hold, in order of preference: the first of
@@ -473,14 +476,20 @@ private:
                 if (html5_) child = standIn(*static_cast<DOMElement*>(child));
                 const std::u16string_view name = localName(*child);
                 const XhtmlElementRule* childRule = ruleOf(rule, name, *static_cast<DOMElement*>(child));
+                auto& childElement = *static_cast<DOMElement*>(child);
+                const std::optional<std::u16string> shown = childRule ? std::nullopt : formControlText(childElement);
                 if (isScript(name)) {
                     removeNode(child);
                 } else if (isNoScript(name)) {
                     next = unwrap(child);
-                } else if (!childRule && static_cast<DOMElement*>(child)->hasAttribute(u"id")) {
+                } else if (shown) {
+                    next = showControl(childElement, *shown);
+                } else if (!childRule && (childElement.hasAttribute(u"id") || isFormElement(name))) {
                     // An element a page may not hold (section, article, ...) that links may point
-                    // to becomes the container that may stand there, with its id.
-                    next = retag(*static_cast<DOMElement*>(child), rule);
+                    // to becomes the container that may stand there, with its id; so does a
+                    // part of a form, whose content shows, with the class that may hide it.
+                    if (isFormControl(name)) setApart(childElement);
+                    next = retag(childElement, rule);
                 } else if (!childRule || !fixAttributes(*static_cast<DOMElement*>(child), *childRule)) {
                     next = unwrap(child);
                 } else if (const auto [wrapper, placed] = placement(rule, *child); placed) {
@@ -521,11 +530,69 @@ private:
         return grammar_.anywhere(name, &element);
     }
 
-    // Replaces `element` with a div, or a span where its parent may not hold a div, that carries
-    // its attributes and its children; the new element, to be put right like any other. Where
-    // neither may stand, the element gives way to its content.
+    // A form control gives way to the text it shows, in a span with the control's class, id and
+    // style (what styles it or hides it, and what links lead to) when it has any; the span or
+    // text, to be put right like any other. A control that shows no text and carries none goes.
+    DOMNode* showControl(DOMElement& control, const std::u16string& text) {
+        static const char16_t* const kept[] = {u"class", u"id", u"style", u"title", u"lang", u"dir"};
+        DOMNode* next = control.getNextSibling();
+        DOMElement* span = document_.createElementNS(kXhtmlNamespace.data(), u"span");
+        bool marked = false;
+        for (const char16_t* name : kept) {
+            if (!control.hasAttribute(name)) continue;
+            span->setAttribute(name, control.getAttribute(name));
+            marked = marked || name != std::u16string_view(u"title");
+        }
+        if (const XMLCh* lang = control.getAttributeNS(kXmlNamespace.data(), u"lang"); lang && *lang)
+            span->setAttributeNS(kXmlNamespace.data(), u"xml:lang", lang);
+        const bool keepsSpace = keepsWhiteSpace(localName(control));
+        if (!marked && !keepsSpace) {
+            span->release();
+            if (text.empty()) {
+                removeNode(&control);
+                return next;
+            }
+            DOMText* shown = document_.createTextNode(text.c_str());
+            control.getParentNode()->replaceChild(shown, &control)->release();
+            setApart(*shown);
+            return shown;
+        }
+        if (keepsSpace) {
+            const std::u16string own = fromXml(span->getAttribute(kStyle));
+            span->setAttribute(kStyle, (u"white-space: pre-wrap" + (isBlank(own.c_str()) ? u"" : u"; " + own)).c_str());
+        }
+        if (!text.empty()) span->appendChild(document_.createTextNode(text.c_str()));
+        control.getParentNode()->replaceChild(span, &control)->release();
+        setApart(*span);
+        return span;
+    }
+
+    // A control is a box of its own in a browser, with room around it: its text is set apart by
+    // a space from text or an element that would otherwise run into it ("All MethodsStatic
+    // Methods" of two buttons side by side).
+    void setApart(DOMNode& control) {
+        DOMNode* parent = control.getParentNode();
+        const auto touches = [](const DOMNode* other, bool before) {
+            if (!other) return false;
+            if (isText(*other)) {
+                const std::u16string_view text(other->getNodeValue());
+                return !text.empty() && !isSpace(before ? text.back() : text.front());
+            }
+            return other->getNodeType() == DOMNode::ELEMENT_NODE;
+        };
+        if (touches(control.getPreviousSibling(), true)) parent->insertBefore(document_.createTextNode(u" "), &control);
+        if (touches(control.getNextSibling(), false))
+            parent->insertBefore(document_.createTextNode(u" "), control.getNextSibling());
+    }
+
+    // Replaces `element` with a div, or a span where its parent may not hold a div or it is an
+    // inline element, that carries its attributes and its children; the new element, to be put
+    // right like any other. Where neither may stand, the element gives way to its content.
     DOMNode* retag(DOMElement& element, const XhtmlElementRule& parentRule) {
-        const char16_t* name = parentRule.allows(u"div") ? u"div" : parentRule.allows(u"span") ? u"span" : nullptr;
+        const bool inline_ = isElementOfKind(utf8FromXml(element.getLocalName()), ElementKind::Inline);
+        const char16_t* name = parentRule.allows(u"div") && !(inline_ && parentRule.allows(u"span")) ? u"div"
+                               : parentRule.allows(u"span")                                         ? u"span"
+                                                                                                    : nullptr;
         if (!name) return unwrap(&element);
         DOMElement* box = document_.createElementNS(kXhtmlNamespace.data(), name);
         DOMNamedNodeMap* attributes = element.getAttributes();

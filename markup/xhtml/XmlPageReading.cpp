@@ -27,6 +27,7 @@
 
 #include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupLimits.h"
+#include "markup/html/NamedReferences.h"
 #include "markup/xml/ExpansionCount.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
@@ -58,15 +59,23 @@ bool isOfKind(const XMLCh* localName, ElementKind kind) {
     return localName && isElementOfKind(utf8FromXml(localName), kind);
 }
 
-// Any external entity is the XHTML entity set, so that a document type's named entities are
-// known; nothing is fetched. As a general entity it makes the page not well-formed, and the
-// page goes to the HTML cleaning.
+// The XHTML entity sets and the rest of HTML's named references ("&OverBar;" of MathML's sets):
+// browsers know all of them in the XHTML pages they read.
+const std::string& entityDeclarations() {
+    static const std::string declarations =
+        std::string(xhtmlEntityDeclarations, xhtmlEntityDeclarationsSize) + namedReferenceDeclarations();
+    return declarations;
+}
+
+// Any external entity is the entity set, so that a document type's named entities are known;
+// nothing is fetched. As a general entity it makes the page not well-formed, and the page goes
+// to the HTML cleaning.
 class InMemoryEntities : public XMLEntityResolver {
 public:
     InputSource* resolveEntity(XMLResourceIdentifier* identifier) override {
         if (identifier->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity)
-            return new MemBufInputSource(reinterpret_cast<const XMLByte*>(xhtmlEntityDeclarations),
-                                         xhtmlEntityDeclarationsSize, u"entities", false);
+            return new MemBufInputSource(reinterpret_cast<const XMLByte*>(entityDeclarations().data()),
+                                         entityDeclarations().size(), u"entities", false);
         return new MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, u"nothing", false);
     }
 };
@@ -167,8 +176,16 @@ void writeStartTag(XmlWriter& writer, const DOMElement* element) {
     }
 }
 
+// Whether the node is the text that starts an XHTML pre with a line break.
+bool startsListingWithLineBreak(const DOMNode* node) {
+    const DOMNode* parent = node->getParentNode();
+    const XMLCh* text = node->getNodeValue();
+    return parent && parent->getFirstChild() == node && inXhtml(parent) && equals(parent->getLocalName(), u"pre") &&
+           text && text[0] == u'\n';
+}
+
 // Iterative, so that deep nesting needs no deep stack.
-std::string written(const DOMElement* root) {
+std::string written(const DOMElement* root, PageSyntax syntax) {
     XmlWriter writer(XmlWriter::Style::Page);
     const DOMNode* node = root;
     while (node) {
@@ -190,10 +207,12 @@ std::string written(const DOMElement* root) {
                 // drops: their text is the style sheet all the same.
                 const bool xhtmlOrNone = parent && (inXhtml(parent) || !parent->getNamespaceURI() ||
                                                     !*parent->getNamespaceURI());
-                if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText))
+                if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText)) {
                     writer.rawText(utf8FromXml(node->getNodeValue()));
-                else
+                } else {
+                    if (syntax == PageSyntax::Xml && startsListingWithLineBreak(node)) writer.text("\n");
                     writer.text(utf8FromXml(node->getNodeValue()));
+                }
                 break;
             }
             case DOMNode::COMMENT_NODE:
@@ -219,7 +238,7 @@ std::string written(const DOMElement* root) {
 
 }  // namespace
 
-XmlPage readXmlPage(const std::string& text) {
+XmlPage readXmlPage(const std::string& text, PageSyntax syntax) {
     XmlPage result;
     // Only what starts like markup can be XML; plain text goes to the cleaning at once.
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -267,7 +286,7 @@ XmlPage readXmlPage(const std::string& text) {
         const DOMDocument* document = parser.getDocument();
         const DOMElement* root = document ? document->getDocumentElement() : nullptr;
         if (parser.stopped || handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return result;
-        result.text = written(root);
+        result.text = written(root, syntax);
         result.outcome = XmlPageOutcome::Rewritten;
         result.elementsCut = parser.elementsCut;
         return result;

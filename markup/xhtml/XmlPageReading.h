@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "markup/text/PageDecoding.h"
+
 namespace epub {
 
 enum class XmlPageOutcome {
@@ -25,7 +27,9 @@ struct XmlPage {
 // prefix, other namespaces declared where they are used, entity references as characters, no
 // document type or processing instructions, every element closed as HTML reads it. A page whose
 // elements nest deeper than kMaxNestingDepth is left to the cleaning, which cuts its nesting.
-// What its declarations would expand to is counted before anything is expanded.
-XmlPage readXmlPage(const std::string& text);
+// What its declarations would expand to is counted before anything is expanded. A page read as
+// XML, as browsers read an .xhtml file, keeps the line break that starts a pre (HTML's reading,
+// which follows, drops one).
+XmlPage readXmlPage(const std::string& text, PageSyntax syntax = PageSyntax::Html);
 
 }  // namespace epub

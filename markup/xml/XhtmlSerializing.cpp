@@ -101,19 +101,11 @@ void writeDocumentType(XmlWriter& writer, const DOMDocumentType& type) {
     writer.markup(text);
 }
 
-// "]]>" cannot stand in a CDATA section: it ends one section and starts the next.
-std::string cdataSection(const std::string& text) {
-    std::string out = "<![CDATA[";
-    std::size_t from = 0;
-    for (std::size_t end = text.find("]]>"); end != std::string::npos; end = text.find("]]>", from)) {
-        out.append(text, from, end + 2 - from).append("]]><![CDATA[");
-        from = end + 2;
-    }
-    return out.append(text, from, std::string::npos) + "]]>";
-}
+// Whether text holds a character that the writer would escape.
+bool holdsEscapable(const std::string& text) { return text.find_first_of("<>&") != std::string::npos; }
 
 // Iterative, so that deep nesting needs no deep stack.
-void writeContent(XmlWriter& writer, const DOMNode& root) {
+void writeContent(XmlWriter& writer, const DOMNode& root, RawTextTest isRawText) {
     const DOMNode* node = root.getFirstChild();
     while (node) {
         bool descend = false;
@@ -123,8 +115,17 @@ void writeContent(XmlWriter& writer, const DOMNode& root) {
                 descend = node->getFirstChild() != nullptr;
                 if (!descend) writer.endElement();
                 break;
-            case DOMNode::TEXT_NODE: writer.text(utf8Of(node->getNodeValue())); break;
-            case DOMNode::CDATA_SECTION_NODE: writer.markup(cdataSection(utf8Of(node->getNodeValue()))); break;
+            case DOMNode::TEXT_NODE: {
+                const std::string text = utf8Of(node->getNodeValue());
+                const DOMNode* parent = node->getParentNode();
+                if (isRawText && holdsEscapable(text) && parent->getNodeType() == DOMNode::ELEMENT_NODE &&
+                    isRawText(parent->getLocalName() ? parent->getLocalName() : parent->getNodeName()))
+                    writer.cdata(text);
+                else
+                    writer.text(text);
+                break;
+            }
+            case DOMNode::CDATA_SECTION_NODE: writer.cdata(utf8Of(node->getNodeValue())); break;
             case DOMNode::COMMENT_NODE: writer.markup("<!--" + utf8Of(node->getNodeValue()) + "-->"); break;
             case DOMNode::PROCESSING_INSTRUCTION_NODE: {
                 const std::string data = utf8Of(node->getNodeValue());
@@ -150,7 +151,7 @@ void writeContent(XmlWriter& writer, const DOMNode& root) {
 
 }  // namespace
 
-std::string serializeDocument(const DOMDocument& document) {
+std::string serializeDocument(const DOMDocument& document, RawTextTest isRawText) {
     XmlWriter writer(XmlWriter::Style::Page);
     // The declaration, the document type and the root each on a line of their own, and the
     // text ends with a line end, as in the pages the cleaning writes.
@@ -158,7 +159,7 @@ std::string serializeDocument(const DOMDocument& document) {
     const std::string version = utf8Of(document.getXmlVersion());
     writer.markup("<?xml version=\"" + (version.empty() ? std::string("1.0") : version) + "\" encoding=\"UTF-8\" standalone=\"" +
                   (document.getXmlStandalone() ? "yes" : "no") + "\" ?>\n");
-    writeContent(writer, document);
+    writeContent(writer, document, isRawText);
     std::string text = writer.release();
     if (text.back() != '\n') text += '\n';
     return text;

@@ -1,13 +1,13 @@
-// The XML library's start-up and shutdown, its strings, and its error reports.
+// The XML library's start-up and shutdown, its strings, and the messages of its errors.
 #include "markup/xml/XmlLibrary.h"
 
 #include <xercesc/dom/DOMException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
-#include <iostream>
-
 #include "core/epubExceptions.h"
+#include "platform/Decimal.h"
 #include "platform/Strings.h"
 
 using namespace xercesc;
@@ -33,8 +33,8 @@ public:
         if (!started_) return;
         try {
             XMLPlatformUtils::Terminate();
-        } catch (const XMLException& error) {
-            std::cout << "Error during termination! :\n" << utf8FromXml(error.getMessage()) << "\n";
+        } catch (const XMLException&) {
+            // The module is being unloaded: nobody is left to be told, and nothing to undo.
         }
     }
     XmlLibrary(const XmlLibrary&) = delete;
@@ -49,9 +49,8 @@ private:
         try {
             XMLPlatformUtils::Initialize("en_US");
         } catch (const XMLException& error) {
-            const std::string message = utf8FromXml(error.getMessage());
-            std::cout << "Error during initialization! :\n" << message << "\n";
-            throw epubCantCreateEpub(message);
+            // Reported by every operation that needs the library (requireXmlLibrary).
+            throw epubCantCreateEpub(utf8FromXml(error.getMessage()));
         }
     }
 
@@ -69,15 +68,24 @@ std::u16string fromXml(const XMLCh* text) { return text ? std::u16string(text) :
 
 std::string utf8FromXml(const XMLCh* text) { return text ? platform::toUtf8(std::u16string_view(text)) : std::string(); }
 
-void reportXmlException() {
+std::u16string xmlErrorMessage() {
     try {
         throw;
+    } catch (const SAXParseException& error) {
+        return fromXml(error.getMessage()) + u" (line " + platform::wideDecimal(error.getLineNumber()) +
+               u", column " + platform::wideDecimal(error.getColumnNumber()) + u")";
     } catch (const XMLException& error) {
-        std::cout << "Exception message is: \n" << utf8FromXml(error.getMessage()) << "\n";
+        return fromXml(error.getMessage());
     } catch (const DOMException& error) {
-        std::cout << "Exception message is: \n" << utf8FromXml(error.getMessage()) << "\n";
+        return fromXml(error.getMessage());
+    } catch (const SAXException& error) {
+        return fromXml(error.getMessage());
+    } catch (const epubRuntimeException& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return platform::fromUtf8(error.what());
     } catch (...) {
-        std::cout << "Unexpected Exception \n";
+        return u"unknown error";
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The XML library's start-up and shutdown, its strings, and its error reports.
+// The XML library's start-up and shutdown, its strings, and the messages of its errors.
 #include <string>
 #include <xercesc/util/XercesDefs.hpp>
 
@@ -13,8 +13,9 @@ void requireXmlLibrary();
 std::u16string fromXml(const XMLCh* text);
 std::string utf8FromXml(const XMLCh* text);
 
-// Writes the "Exception message is: " / "Unexpected Exception " lines for the exception in
-// flight; call it from a catch (...) block.
-void reportXmlException();
+// What the exception in flight says, for an error that tells why: the XML library's message
+// (with the line and column of a parse error), or what() of any other; call it from a catch
+// block.
+std::u16string xmlErrorMessage();
 
 }  // namespace epub

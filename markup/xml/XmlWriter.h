@@ -58,6 +58,8 @@ public:
     void text(std::string_view text, References references = References::Escaped);
     // The content of a raw-text element (a style sheet, a script), written as it stands.
     void rawText(std::string_view text);
+    // Text in a CDATA section, each "]]>" in it split across two sections.
+    void cdata(std::string_view text);
     void endElement(EmptyForm empty = EmptyForm::SelfClosed);
     // Package style: ends every element still open and the last tag.
     void finish();

@@ -44,7 +44,7 @@ TEST_F(BookAddition, AnAdditionNotCommittedLeavesTheBookAsItWas) {
     const std::vector<std::string> before = listing(book);
     {
         epub::epubBookAddition addition(book);
-        for (int i = 0; i < 100; ++i) book.addPage();  // enough to make the table grow
+        for (int i = 0; i < 100; ++i) book.addPage();  // many more than the book had
         book.folder().addResource(source("b.png"));
         book.folder().addResource(source("page.html"));
     }

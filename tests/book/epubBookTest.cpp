@@ -9,6 +9,7 @@
 
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
+#include "Throws.h"
 #include "core/IdentifierGenerator.h"
 #include "book/epubBook.h"
 #include "book/LanguageTag.h"
@@ -39,8 +40,7 @@ protected:
 TEST_F(Book, NewBookHasItsIdentifierDefaultsAndFolder) {
     epub::epubBook book;
     booktest::expectIdentifierForm(book.identifier());
-    EXPECT_EQ(book.identifier(), book.identifier());
-    const epub::epubBook::MetadataMap expected = {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}};
+    const epub::epubBook::Metadata expected = {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}};
     EXPECT_EQ(book.metadata(), expected);
     EXPECT_EQ(book.workingFolderPath(), book.folder().rootPath());
     EXPECT_TRUE(fs::is_directory(u8(book.folder().textPath())));
@@ -48,6 +48,11 @@ TEST_F(Book, NewBookHasItsIdentifierDefaultsAndFolder) {
     epub::epubBook other;
     EXPECT_NE(other.identifier(), book.identifier());
     EXPECT_NE(other.workingFolderPath(), book.workingFolderPath());
+    // Made once: pages and metadata other than a CustomID leave it as it was.
+    const std::u16string made = book.identifier();
+    book.addPage();
+    book.addMetadata(u"Title", u"T");
+    EXPECT_EQ(book.identifier(), made);
 }
 
 TEST_F(Book, KeysAreNormalised) {
@@ -77,22 +82,22 @@ TEST_F(Book, MetadataAppendsExceptForPublisher) {
     };
     struct Case {
         std::vector<Entry> added;
-        epub::epubBook::MetadataMap expected;
+        epub::epubBook::Metadata expected;
     };
     const Case cases[] = {
         {{{u"publisher", u"A"}, {u"PUBLISHER", u"B"}},
          {{u"Publisher", {u"B"}}, {u"Language", {u"en"}}}},
         {{{u"author", u"X"}, {u"Author", u"Y"}, {u"AUTHOR", u"X"}},
-         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}, {u"Author", {u"X", u"Y", u"X"}}}},
+         {{u"Author", {u"X", u"Y", u"X"}}, {u"Publisher", {u"Quillworks"}}, {u"Language", {u"en"}}}},
         // The first language replaces the default, later ones add to it, a repeated one (in any
         // letter case) is kept once.
         {{{u"language", u"fr"}},
-         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"fr"}}}},
+         {{u"Language", {u"fr"}}, {u"Publisher", {u"Quillworks"}}}},
         {{{u"Language", u"de"}, {u"Language", u"pt-BR"}, {u"Language", u"en"}, {u"Language", u"en"},
           {u"LANGUAGE", u"PT-br"}},
-         {{u"Publisher", {u"Quillworks"}}, {u"Language", {u"de", u"pt-BR", u"en"}}}},
+         {{u"Language", {u"de", u"pt-BR", u"en"}}, {u"Publisher", {u"Quillworks"}}}},
         {{{u"Publisher", u""}, {u"", u""}, {u"\u00C9DITION", u"2"}},
-         {{u"Publisher", {u""}}, {u"Language", {u"en"}}, {u"", {u""}}, {u"\u00C9dition", {u"2"}}}},
+         {{u"Publisher", {u""}}, {u"", {u""}}, {u"\u00C9dition", {u"2"}}, {u"Language", {u"en"}}}},
     };
     for (const auto& c : cases) {
         epub::epubBook book;
@@ -111,14 +116,52 @@ TEST_F(Book, LanguageTakesWellFormedTagsOnly) {
     } catch (const epub::epubRuntimeException& e) {
         EXPECT_EQ(std::u16string(u"Not a language tag: \"not a tag\""), e.message());
     }
-    EXPECT_EQ((std::vector<std::u16string>{u"de"}), book.metadata().at(u"Language"));
+    EXPECT_EQ((std::vector<std::u16string>{u"de"}), *book.metadataValues(u"Language"));
+    // A refused first language takes no place in the order either.
+    epub::epubBook fresh;
+    EXPECT_THROW(fresh.addMetadata(u"language", u"x!"), epub::epubRuntimeException);
+    fresh.addMetadata(u"Title", u"T");
+    EXPECT_EQ(fresh.metadata(), (epub::epubBook::Metadata{{u"Title", {u"T"}}, {u"Publisher", {u"Quillworks"}},
+                                                          {u"Language", {u"en"}}}));
+}
+
+// The keys come in the order the calls first set each, whatever their names; a default takes
+// the place of the call that first set it, and the defaults left come last.
+TEST_F(Book, MetadataFollowsTheOrderOfTheCalls) {
+    struct Case {
+        std::vector<std::pair<std::u16string, std::u16string>> added;
+        std::vector<std::u16string> keys;
+    };
+    const Case cases[] = {
+        {{}, {u"Publisher", u"Language"}},
+        {{{u"Title", u"T"}, {u"Author", u"A"}, {u"Subject", u"S"}},
+         {u"Title", u"Author", u"Subject", u"Publisher", u"Language"}},
+        {{{u"Subject", u"S"}, {u"Author", u"A"}, {u"Title", u"T"}},
+         {u"Subject", u"Author", u"Title", u"Publisher", u"Language"}},
+        {{{u"Language", u"de"}, {u"Title", u"T"}, {u"Publisher", u"P"}, {u"Author", u"A"}},
+         {u"Language", u"Title", u"Publisher", u"Author"}},
+        {{{u"Title", u"T"}, {u"Publisher", u"P"}, {u"Author", u"A"}, {u"Publisher", u"Q"}, {u"title", u"U"}},
+         {u"Title", u"Publisher", u"Author", u"Language"}},
+        {{{u"Author", u"A"}, {u"Language", u"fr"}, {u"Language", u"de"}, {u"CustomID", u"X"}},
+         {u"Author", u"Language", u"Customid", u"Publisher"}},
+    };
+    for (const auto& c : cases) {
+        epub::epubBook book;
+        for (const auto& entry : c.added) book.addMetadata(entry.first, entry.second);
+        std::vector<std::u16string> keys;
+        for (const auto& entry : book.metadata()) {
+            keys.push_back(entry.first);
+            EXPECT_EQ(book.metadataValues(entry.first), &entry.second) << u8(entry.first);
+        }
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 // A resource root is no metadata: the book keeps the folder with its links resolved, and a
 // value that names no folder is refused with an error naming it.
 TEST_F(Book, ResourceRootsAreFoldersNotMetadata) {
     epub::epubBook book;
-    const epub::epubBook::MetadataMap before = book.metadata();
+    const epub::epubBook::Metadata before = book.metadata();
     fs::create_directories(workDir() + "/real/sub");
     fs::create_symlink(workDir() + "/real", workDir() + "/alias");
     testsupport::writeFile(workDir() + "/file", "");
@@ -139,7 +182,7 @@ TEST_F(Book, ResourceRootsAreFoldersNotMetadata) {
 // what a page brings in is decided when it is imported; any other value is refused by name.
 TEST_F(Book, VersionIsChosenBeforeTheFirstPage) {
     epub::epubBook book;
-    const epub::epubBook::MetadataMap before = book.metadata();
+    const epub::epubBook::Metadata before = book.metadata();
     EXPECT_EQ(book.version(), epub::EpubVersion::Epub2);
     book.addMetadata(u"EPUBVERSION", u"3");
     EXPECT_EQ(book.version(), epub::EpubVersion::Epub3);
@@ -193,7 +236,7 @@ TEST_F(Book, FixedLayoutNeedsAndKeepsEpub3) {
         {u"EPUBVersion", u"2", nullptr},
     };
     epub::epubBook book;
-    const epub::epubBook::MetadataMap before = book.metadata();
+    const epub::epubBook::Metadata before = book.metadata();
     for (const Step& step : steps) {
         SCOPED_TRACE(u8(step.key) + " " + u8(step.value));
         const epub::epubBook::Layout layout = book.layout();
@@ -234,7 +277,7 @@ TEST_F(Book, CoverMustBeAPictureTheBookCanCarry) {
         {dir + "/bitmap.png", "BMP pictures go into no book without a fallback"},
     };
     epub::epubBook book;
-    const epub::epubBook::MetadataMap before = book.metadata();
+    const epub::epubBook::Metadata before = book.metadata();
     for (const auto& [path, why] : refused) {
         try {
             book.addMetadata(u"Cover", u16(path));
@@ -329,7 +372,9 @@ TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
     page->unlock();
 }
 
-TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
+// A page whose lock another holder keeps past its time limit fails the saving, naming the page:
+// it would otherwise go out as its placeholder.
+TEST_F(Book, SavingWritesDocumentsAndFailsOnALockedPage) {
     epub::epubBook book;
     const auto page = book.addPage();
     page->setDocument(epub::parseXhtml("<html><head><title>T</title></head><body><p>Hello</p></body></html>"));
@@ -339,8 +384,9 @@ TEST_F(Book, SavingWritesDocumentsAndSkipsLockedPages) {
     {
         boost::interprocess::named_mutex other(boost::interprocess::open_only, u8(page->identifier()).c_str());
         booktest::HeldElsewhere holder([&other] { other.lock(); return true; }, [&other] { other.unlock(); });
-        book.saveResources();
-        EXPECT_EQ(testsupport::readFile(file), "PLACEHOLDER") << "a locked page is skipped";
+        EXPECT_TRUE(testsupport::throwsWith<epub::epubCantGetResourceMutex>(
+            [&book] { book.saveResources(); }, "Can't get the lock of " + file + ": another process holds it"));
+        EXPECT_EQ(testsupport::readFile(file), "PLACEHOLDER");
     }
     book.saveResources();
     const std::string saved = testsupport::readFile(file);

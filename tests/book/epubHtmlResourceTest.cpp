@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "core/epubExceptions.h"
 #include "platform/Strings.h"
 #include "support/TestSupport.h"
 
@@ -53,11 +54,17 @@ protected:
         return epub::epubHtmlResource(platform::fromUtf8(base), platform::fromUtf8(pagePath));
     }
 
-    // Runs save, giving what it wrote on standard output.
+    // Runs save, giving the message of what it raised, "" when it did not; it prints nothing.
     static std::string save(epub::epubHtmlResource& resource) {
         testing::internal::CaptureStdout();
-        resource.save();
-        return testing::internal::GetCapturedStdout();
+        std::string error;
+        try {
+            resource.save();
+        } catch (const epub::epubCantWriteFile& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        return error;
     }
 
     std::string base;
@@ -150,7 +157,7 @@ TEST_F(epubHtmlResourceTest, PageWithoutDocumentKeepsItsFile) {
     EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
 }
 
-TEST_F(epubHtmlResourceTest, UnwritablePageIsReportedAndSaveReturns) {
+TEST_F(epubHtmlResourceTest, UnwritablePageRaisesNamingIt) {
     const struct {
         const char* name;
         std::string path;
@@ -162,8 +169,7 @@ TEST_F(epubHtmlResourceTest, UnwritablePageIsReportedAndSaveReturns) {
     for (const auto& c : cases) {
         epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(c.path));
         resource.setDocument(epub::parseXhtml("<p>x</p>"));
-        EXPECT_EQ(save(resource), "Unexpected Exception \n") << c.name;
-        EXPECT_TRUE(resource.saveFailed()) << c.name;
+        EXPECT_EQ(save(resource), c.path) << c.name;
         EXPECT_NE(resource.document(), nullptr) << c.name << ": the page keeps its content for another save";
     }
     EXPECT_TRUE(boost::filesystem::is_directory(cases[0].path));
@@ -171,15 +177,16 @@ TEST_F(epubHtmlResourceTest, UnwritablePageIsReportedAndSaveReturns) {
     EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
 }
 
-TEST_F(epubHtmlResourceTest, SerializerFailureIsReportedAndFileKept) {
+TEST_F(epubHtmlResourceTest, SerializerFailureRaisesNamingThePageAndKeepsTheFile) {
     epub::epubHtmlResource resource = page();
     epub::DocumentPtr document = epub::parseXhtml("<p>x</p>");
     ASSERT_TRUE(document);
     // A lone surrogate cannot be written as UTF-8.
     document->getElementsByTagName(u"p")->item(0)->appendChild(document->createTextNode(u"\xD800"));
     resource.setDocument(std::move(document));
-    const std::string output = save(resource);
-    EXPECT_TRUE(std::regex_match(output, std::regex("Exception message is: \n.+\n"))) << output;
+    const std::string error = save(resource);
+    EXPECT_EQ(error.rfind(pagePath + ": ", 0), 0u) << error;
+    EXPECT_GT(error.size(), pagePath.size() + 2) << "no reason given";
     EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
     EXPECT_NE(resource.document(), nullptr);
 }

@@ -34,8 +34,6 @@ TEST_F(UnwrittenPageTest, ExportFailsNamingThePage) {
             } catch (const epub::epubCantWriteFile& e) {
                 EXPECT_EQ(platform::toUtf8(e.message()), pagePath);
             }
-            EXPECT_TRUE((*pages)[blocked]->saveFailed());
-            EXPECT_FALSE((*pages)[1 - blocked]->saveFailed());
             EXPECT_FALSE(testsupport::exists(target));
         }
         book.reset();

@@ -10,6 +10,7 @@
 #include "core/epubExceptions.h"
 #include "export/epubExporter.h"
 #include "platform/Strings.h"
+#include "support/Throws.h"
 
 namespace fs = boost::filesystem;
 using exporttest::ArchiveEntry;
@@ -229,10 +230,42 @@ TEST_F(ExporterTest, PackFolderErrors) {
     int error = 0;
     zip_t* archive = zip_open((workDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(epub::archiveFolder(wide(missing), archive, missing.size() + 1), -1);
+    EXPECT_EQ(epub::archiveFolder(wide(missing), archive, missing.size() + 1).outcome,
+              epub::ArchiveOutcome::NotAFolder);
     writeFile(workDir() + "/file", "x");
-    EXPECT_EQ(epub::archiveFolder(wide(workDir() + "/file"), archive, workDir().size() + 1), -1);
+    EXPECT_EQ(epub::archiveFolder(wide(workDir() + "/file"), archive, workDir().size() + 1).outcome,
+              epub::ArchiveOutcome::NotAFolder);
     zip_discard(archive);
+}
+
+// A file that goes from the working folder while it is being zipped fails the packing, naming
+// it; it is no cancel, and the book does not go out without it.
+TEST_F(ExporterTest, AFileGoneWhileZippingFailsNamingIt) {
+    const std::string folder = workDir() + "/W";
+    writeFile(folder + "/a.xhtml", "a");
+    writeFile(folder + "/b.xhtml", "b");
+    const std::string target = workDir() + "/book.epub";
+    // Asked before and after each entry: the second time, a.xhtml is in and b.xhtml listed.
+    int asked = 0;
+    const epub::CancelCheck removeB = [&asked, &folder] {
+        if (++asked == 2) fs::remove(folder + "/b.xhtml");
+        return false;
+    };
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubCantArchiveFolder>(
+        [&] { epub::packFolder(wide(folder), wide(target), removeB); },
+        folder + "/b.xhtml: gone from the working folder before it was zipped"));
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+
+    int error = 0;
+    zip_t* archive = zip_open((tempDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(archive, nullptr);
+    writeFile(folder + "/b.xhtml", "b");
+    asked = 0;
+    const epub::ArchiveResult result = epub::archiveFolder(wide(folder), archive, folder.size() + 1, removeB);
+    zip_discard(archive);
+    EXPECT_EQ(result.outcome, epub::ArchiveOutcome::FileVanished);
+    EXPECT_EQ(platform::toUtf8(result.file), folder + "/b.xhtml");
 }
 
 // Entries the archive refuses while the folder is walked: the folder "a\b" and the folder b
@@ -279,7 +312,7 @@ TEST_F(ExporterTest, ArchiveFolderEntries) {
     int error = 0;
     zip_t* archive = zip_open((tempDir() + "/scratch.zip").c_str(), ZIP_CREATE, &error);
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(epub::archiveFolder(wide(folder), archive, folder.size() + 1), 0);
+    EXPECT_EQ(epub::archiveFolder(wide(folder), archive, folder.size() + 1).outcome, epub::ArchiveOutcome::Archived);
     std::vector<std::string> names;
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
         names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0));

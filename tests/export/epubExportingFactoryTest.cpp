@@ -18,19 +18,20 @@ TEST_F(ExportingFactoryTest, ChoosesByFileNameExtension) {
         {u"/out/book", false},         {u"/out/book.", false},
         {u"/out/shelf.epub/book", false}, {u"", false},
     };
-    auto book = std::make_shared<epub::epubBook>();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.target.begin(), c.target.end()));
-        epub::epubExportingFactory factory;
-        const long before = book.use_count();
-        auto exporter = factory.createExporter(c.target, book);
-        EXPECT_EQ(exporter != nullptr, c.exporter);
-        if (c.exporter) {
-            EXPECT_NE(dynamic_cast<epub::epubExporter*>(exporter.get()), nullptr);
-            EXPECT_EQ(book.use_count(), before + 1);  // the exporter shares the book
-        } else {
-            EXPECT_EQ(book.use_count(), before);
+        auto book = std::make_shared<epub::epubBook>();
+        const std::weak_ptr<epub::epubBook> watch = book;
+        {
+            epub::epubExportingFactory factory;
+            const auto exporter = factory.createExporter(c.target, book);
+            EXPECT_EQ(exporter != nullptr, c.exporter);
+            EXPECT_EQ(dynamic_cast<epub::epubExporter*>(exporter.get()) != nullptr, c.exporter);
+            // The exporter keeps the book it is to write; a refused target keeps nothing of it.
+            book.reset();
+            EXPECT_EQ(watch.expired(), !c.exporter);
         }
+        EXPECT_TRUE(watch.expired());
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "FuzzSupport.h"
 #include "book/epubHtmlResource.h"
+#include "core/epubExceptions.h"
 #include "markup/html/HtmlStartTags.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/PageDecoding.h"
@@ -69,21 +70,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string filtered = decoded.text;
     epub::dropNonXmlCharacters(filtered);
     if (filtered != decoded.text) fuzzsupport::fail("decoded text holds characters XML cannot:\n" + decoded.text);
-    const epub::XmlPage xml = epub::readXmlPage(decoded.text);
+    const epub::XmlPage xml = epub::readXmlPage(decoded.text, syntax);
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar) return 0;
     std::string text = xml.text;
     if (xml.outcome != epub::XmlPageOutcome::Rewritten) {
         std::optional<std::string> read = epub::htmlAsBrowsersRead(decoded.text);
         text = read ? std::move(*read) : decoded.text;
     }
-    epub::DocumentPtr document = epub::parseXhtml(epub::cleanMarkup(text));
-    if (!document) return 0;
+    epub::DocumentPtr document;
+    try {
+        document = epub::parseCleanedPage(epub::cleanMarkup(text));
+    } catch (const epub::epubMarkupError&) {
+        return 0;  // the import refuses the page, naming it
+    }
     const std::string folder = fuzzsupport::scratchFolder();
     const std::string path = folder + "/page.xhtml";
-    {
+    try {
         epub::epubHtmlResource page(platform::fromUtf8(folder), platform::fromUtf8(path));
         page.setDocument(std::move(document));
         page.save();
+    } catch (const epub::epubCantWriteFile& e) {
+        fuzzsupport::fail(std::string("a parsed page was not saved: ") + e.what());
     }
     const std::string saved = fuzzsupport::readBytes(path);
     if (saved.empty()) fuzzsupport::fail("a parsed page was not saved");

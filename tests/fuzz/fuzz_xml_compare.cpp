@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "tools/CCompareException.h"
 #include "tools/CEPubContentOpfComarator.h"
 #include "tools/CEPubTocNcxComarator.h"
 
@@ -17,12 +16,9 @@ enum class Outcome { Equal, Different, Unparsed };
 Outcome compare(const CComparator& comparator, const std::string& first, const std::string& second) {
     const std::vector<unsigned char> a(first.begin(), first.end());
     const std::vector<unsigned char> b(second.begin(), second.end());
-    try {
-        comparator.Compare(a, b);
-        return Outcome::Equal;
-    } catch (const CCompareException& e) {
-        return std::string(e.what()).find("Can't parse XML") == 0 ? Outcome::Unparsed : Outcome::Different;
-    }
+    const epub::ComparisonResult result = comparator.Compare(a, b);
+    if (result.isEqual()) return Outcome::Equal;
+    return result.message.find("Can't parse XML") == 0 ? Outcome::Unparsed : Outcome::Different;
 }
 
 void check(const CComparator& comparator, const char* name, const fuzzsupport::Split& input) {

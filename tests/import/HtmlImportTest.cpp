@@ -31,6 +31,10 @@ std::string pageWithBody(const std::string& body) {
     return "<html><head><title>Page</title></head><body>" + body + "</body></html>";
 }
 
+std::string headAndBody(const std::string& head, const std::string& body) {
+    return "<html><head><title>Page</title>" + head + "</head><body>" + body + "</body></html>";
+}
+
 class HtmlImportTest : public testsupport::PrivateTempTest {
 protected:
     std::shared_ptr<epub::epubBook> book = std::make_shared<epub::epubBook>();
@@ -42,6 +46,24 @@ protected:
     }
     std::string html(const std::string& relative, const std::string& bytes) {
         return write({{relative, bytes}});
+    }
+    struct SavedPageCase {
+        const char* name;
+        std::string file;  // the page's file name, which says how browsers read it
+        std::string page;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    void expectSavedPages(const std::vector<SavedPageCase>& cases) {
+        for (const SavedPageCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto pageBook = std::make_shared<epub::epubBook>();
+            importFile(pageBook, html(c.file, c.page));
+            pageBook->saveResources();
+            const std::string file = readFile(platform::toUtf8(pageBook->folder().pages(true)->front()->fullPath()));
+            for (const std::string& expected : c.present) EXPECT_NE(file.find(expected), std::string::npos) << expected << "\n" << file;
+            for (const std::string& unexpected : c.absent) EXPECT_EQ(file.find(unexpected), std::string::npos) << unexpected << "\n" << file;
+        }
     }
     std::vector<std::string> imageReferences(const char16_t* name = u"src") {
         std::vector<std::string> out;
@@ -553,22 +575,28 @@ TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
     EXPECT_EQ(text(elements(*reread, u"p").front()), "&foo; AT&T");
 }
 
-// What a browser shows of a page is in its saved page: the markup HTML nests, SVG and MathML as
-// their authors spelled them (the formula behind the ops:switch of EPUB 2, with its text for
-// readers without MathML), the row groups and the one title XHTML 1.1 wants, and what a page
-// without scripts shows.
+// What a browser shows of a page is in its saved page: each case is a page imported into a book
+// of its own and saved, with what its saved file holds (its lines end in CR LF) and does not hold.
 TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
+    write({{"small.png", readFile(fixture("small.png"))}});
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"";
     const std::string formula = "<ops:switch xmlns:ops=\"http://www.idpf.org/2007/ops\"><ops:case "
                                 "required-namespace=\"http://www.w3.org/1998/Math/MathML\"><math "
                                 "xmlns=\"http://www.w3.org/1998/Math/MathML\"";
-    const struct {
-        const char* name;
-        std::string file;
-        std::string page;
-        std::vector<std::string> present;
-        std::vector<std::string> absent;
-    } cases[] = {
+    const std::string math =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN\" "
+        "\"http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>"
+        "<p>0.<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mover><mn>3</mn><mo>&OverBar;</mo></mover></math>"
+        " &check; &eacute;</p></body></html>";
+    const std::string listings = "<pre>\nSELECT 1;</pre><pre>\n\nafter a blank line</pre><pre>at once</pre>";
+    const std::string xhtml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">"
+                              "<head><title>t</title></head><body>" + listings + "</body></html>";
+    expectSavedPages({
+        // The markup HTML nests, SVG and MathML as their authors spelled them (the formula behind the
+        // ops:switch of EPUB 2, with its text for readers without MathML), the row groups and the one
+        // title XHTML 1.1 wants, and what a page without scripts shows.
         {"code in code, and a link that closes itself", "nest.html",
          pageWithBody("<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\" />to x</a> then.</p><p id=\"x\">x</p>"),
          {"<p>Run <code>f(<code>x</code>) + 1</code> now <a href=\"#x\">to x</a> then.</p>"},
@@ -579,6 +607,13 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
          {"<p>Icon " + svg + " viewBox=\"0 0 32 32\"><circle id=\"c\" r=\"15\"/><use "
           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"#c\"/></svg> done</p>"},
          {"script", "alert"}},
+        {"SVG names in any case in an HTML page, as SVG spells them", "case.html",
+         pageWithBody("<p><SVG VIEWBOX=\"0 0 2 2\" PreserveAspectRatio=\"none\"><LinearGradient id=\"g\" "
+                      "GRADIENTUNITS=\"userSpaceOnUse\"/><foreignObject><p class=\"x\">in</p></foreignObject>"
+                      "<rect FILL=\"url(#g)\" width=\"2\" height=\"2\"/></SVG></p>"),
+         {svg + " preserveAspectRatio=\"none\" viewBox=\"0 0 2 2\"><linearGradient gradientUnits=\"userSpaceOnUse\"",
+          "<foreignObject><p xmlns=\"http://www.w3.org/1999/xhtml\" class=\"x\">in</p></foreignObject><rect fill=\"url(#g)\""},
+         {"viewbox", "VIEWBOX", "lineargradient"}},
         {"MathML in an HTML page", "formula.html",
          pageWithBody("<p>Let <math alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup></math> be.</p>"
                       "<math display=\"block\"><mi>y</mi><mo>=</mo><mn>1</mn></math>"),
@@ -601,16 +636,101 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
          "</table><noscript><p>No scripts here.</p></noscript></body></html><title>Second</title>",
          {"</thead>", "<tbody>", "<p>No scripts here.</p>"},
          {"Second", "noscript"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto pageBook = std::make_shared<epub::epubBook>();
-        importFile(pageBook, html(c.file, c.page));
-        pageBook->saveResources();
-        const std::string file = readFile(platform::toUtf8(pageBook->folder().pages(true)->front()->fullPath()));
-        for (const std::string& expected : c.present) EXPECT_NE(file.find(expected), std::string::npos) << expected << "\n" << file;
-        for (const std::string& unexpected : c.absent) EXPECT_EQ(file.find(unexpected), std::string::npos) << unexpected << "\n" << file;
-    }
+        // Style sheets keep their text, and the rules the cleaning makes keep theirs.
+        {"nested styled spans keep both rules, quoted font names and all",
+         "spans.html",
+         headAndBody("", "<p><span style=\"font-family: &quot;Times New Roman&quot;; font-weight: bold\">"
+                      "<span style=\"font-size: 20pt\">big bold</span></span></p>"),
+         {"{font-family: \"Times New Roman\"; font-weight: bold}", "{font-size: 20pt}", "big bold</span></span>"},
+         {"{Times New Roman"}},
+        {"nested divs keep their classes apart, for the rules that name one inside the other",
+         "divs.html",
+         headAndBody("<style type=\"text/css\">.a .b { color: red }</style>",
+                  "<div class=\"a\"><div class=\"b\">x</div></div>"),
+         {"<div class=\"a\">", "<div class=\"b\">"},
+         {"class=\"a b\""}},
+        {"a style sheet holding the end of a CDATA section",
+         "content.html",
+         headAndBody("<style>p::before { content: \"]]>\" } div > p { color: blue }</style>", "<p>x</p>"),
+         {"<![CDATA[p::before { content: \"]]]]><![CDATA[>\" } div > p { color: blue }]]>", "<p>x</p>"},
+         {}},
+        {"a style sheet closing a section it never opened",
+         "close.html",
+         headAndBody("<style>/*![CDATA[*/ p { color: red } /*]]>*/</style>", "<p>x</p>"),
+         {"p { color: red }", "<p>x</p>"},
+         {}},
+        {"a script holding the end of a CDATA section costs no more than the script",
+         "script.html",
+         headAndBody("", "<p>before</p><script>if (a[b[0]]>1) x();</script><p>after</p>"),
+         {"<p>before</p>", "<p>after</p>"},
+         {"<script"}},
+        {"an empty script before a style sheet, as the head of a Sphinx page has them",
+         "sphinx.html",
+         headAndBody("<script src=\"a.js\"></script><style>@media screen { table { width: 100% } }</style>", "<p>text</p>"),
+         {"<p>text</p>", "@media screen { table { width: 100% } }"},
+         {"<script"}},
+        {"a style sheet whose references were rewritten keeps its text unescaped",
+         "rewritten.html",
+         headAndBody("<style>div > p { background: url(small.png) } /* a < b */\n<!-- p { color: green } --></style>",
+                  "<div><p>x</p></div>"),
+         {"div > p { background: url(\"../Images/secimage.png\") } /* a < b */", "<!-- p { color: green } -->"},
+         {"&gt;", "&lt;"}},
+        // Every name HTML knows, in an HTML page and in an XHTML page whose document type declares them.
+        {"in an HTML page's text and attributes",
+         "page.html",
+         headAndBody("", "<p title=\"&NotEqual;\">&check; &Longleftrightarrow; &NotEqualTilde; &LT;b&GT; &lang; "
+                      "&bogus; &amp;check;</p>"),
+         {"title=\"\u2260\"", "\u2713 \u27FA \u2242\u0338 &lt;b&gt; \u27E8 &amp;bogus; &amp;check;</p>"},
+         {}},
+        {"in an XHTML page with MathML, whose document type declares them",
+         "math.xhtml", math,
+         {"\u203E", "\u2713 \u00E9</p>"},
+         {"<mo/>"}},
+        // A page may hold no forms; what their controls show stays, with the class that styles or hides it.
+        {"an input's value is its text, set apart from what touches its box",
+         "input.html",
+         headAndBody("", "<p>Type<input value=\"r := binary(22/7)\">then</p><input type=\"text\" value=\"in the body\">"),
+         {"<p>Type r := binary(22/7) then</p>", "in the body"},
+         {"<input", "value="}},
+        {"a button keeps the class that styles or hides it",
+         "button.html",
+         headAndBody("<style type=\"text/css\">.lang-toggle { display: none }</style>",
+                  "<p><button class=\"lang-toggle\" onclick=\"go()\">Toggle</button> text</p>"
+                  "<div><button class=\"tab\">All</button><button class=\"tab\">Static</button></div>"),
+         {"<span class=\"lang-toggle\">Toggle</span> text", "<span class=\"tab\">All</span> <span class=\"tab\">Static</span>"},
+         {"<button", "onclick"}},
+        {"choices, text areas and controls without text",
+         "controls.html",
+         headAndBody("", "<p><select id=\"s\"><option>one</option><option selected>two</option></select>"
+                      "<textarea class=\"t\">\nline 1\n  line 2</textarea><input type=\"hidden\" value=\"h\">"
+                      "<input type=\"password\" value=\"p\"><input type=\"checkbox\" class=\"c\"></p>"),
+         {"<span id=\"s\">two</span>", "<span class=\"t\" style=\"white-space: pre-wrap\">line 1\r\n  line 2</span>",
+          "<span class=\"c\"/>"},
+         {">one<", ">h<", ">p<", "<select", "<textarea"}},
+        {"the parts of a form keep their content, classes and ids",
+         "form.html",
+         headAndBody("", "<form class=\"search\" action=\"s.html\"><fieldset id=\"f\"><legend>Find</legend>"
+                      "<p><label class=\"l\" for=\"q\">Words</label></p></fieldset></form>"),
+         {"<div class=\"search\">", "<div id=\"f\">", "<div>Find</div>", "<p><span class=\"l\">Words</span></p>"},
+         {"<form", "<fieldset", "<label", "action="}},
+        // HTML drops the line break after a pre's start tag; XML keeps it.
+        {"an HTML page drops the line break after the start tag",
+         "listing.html", headAndBody("", listings),
+         {"<pre>SELECT 1;</pre>", "<pre>\r\nafter a blank line</pre>", "<pre>at once</pre>"},
+         {}},
+        {"so does an XHTML page in an .html file",
+         "xhtml.html", xhtml,
+         {"<pre>SELECT 1;</pre>", "<pre>\r\nafter a blank line</pre>", "<pre>at once</pre>"},
+         {}},
+        {"a page read as XML keeps it",
+         "listing.xhtml", xhtml,
+         {"<pre>\r\nSELECT 1;</pre>", "<pre>\r\n\r\nafter a blank line</pre>", "<pre>at once</pre>"},
+         {}},
+        {"a document type with an internal subset, which browsers do not read", "subset.html",
+         "<!DOCTYPE html [<!ENTITY e \"the harbour\">]><html><head><title>D</title></head><body><p>&e;</p></body></html>",
+         {"]&gt;", "&amp;e;"},
+         {"ENTITY", "the harbour"}},
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ImportTestHelpers.h"
+#include "support/Throws.h"
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
@@ -153,10 +154,16 @@ TEST_F(ImageImportTest, TitlesKeepOnlyWhatXmlCanHold) {
     for (const char* file : files) EXPECT_NE(readFile(contentFile(*book, std::string("Text/") + file)), "PLACEHOLDER");
 }
 
-TEST_F(ImageImportTest, FillingAPageWithoutDocumentDoesNothing) {
+// A page with nothing to fill is refused, not left without its picture.
+TEST_F(ImageImportTest, FillingAPageWithoutBodyOrTitleRaises) {
     auto p = book->addPage();
-    epubImport::epubImageResourceImport::fillImagePage(*p, u"../Images/x.jpg", u"T", 1);
-    EXPECT_EQ(p->document(), nullptr);
+    EXPECT_TRUE(testsupport::throwsWith<epub::epubMarkupError>(
+        [&p] { epubImport::epubImageResourceImport::fillImagePage(*p, u"../Images/x.jpg", u"T", 1); },
+        "the page has no body or no title"));
+    p->setDocument(epub::parseXhtml("<html><head></head><body></body></html>"));
+    p->document()->getDocumentElement()->removeChild(p->document()->getElementsByTagName(u"head")->item(0))->release();
+    EXPECT_THROW(epubImport::epubImageResourceImport::fillImagePage(*p, u"../Images/x.jpg", u"T", 1),
+                 epub::epubMarkupError);
 }
 
 TEST_F(ImageImportTest, TheBookLeavesNothingBehind) {

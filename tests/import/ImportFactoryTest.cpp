@@ -50,9 +50,9 @@ TEST_F(ImportFactoryTest, AFailedImportReleasesTheImporterAndItsBook) {
         epubImport::epubResourceImportFactory factory;
         auto* importer = factory.createImporter(u"/no/such/page.html");
         EXPECT_THROW(importer->importInto(book, u"t"), epub::epubCantReadFile);
-        EXPECT_GT(book.use_count(), 1);  // the importer holds the book until it goes
+        EXPECT_EQ(book->folder().allResources()->size(), 0u);
     }
-    EXPECT_EQ(book.use_count(), 1);
+    // The factory took its importer with it, and the importer its hold on the book.
     book.reset();
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(tempEntries().empty());

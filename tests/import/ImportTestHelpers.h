@@ -19,10 +19,15 @@ namespace importtest {
 
 using testsupport::fixture;
 
-inline void importFile(const std::shared_ptr<epub::epubBook>& book, const std::string& path,
-                       const std::string& title = "") {
+// Imports the file; what the page left out, one line each.
+inline std::vector<std::string> importFile(const std::shared_ptr<epub::epubBook>& book, const std::string& path,
+                                           const std::string& title = "") {
     epubImport::epubResourceImportFactory factory;
-    factory.createImporter(platform::fromUtf8(path))->importInto(book, platform::fromUtf8(title));
+    epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(path));
+    importer->importInto(book, platform::fromUtf8(title));
+    std::vector<std::string> problems;
+    for (const auto& problem : importer->problems()) problems.push_back(platform::toUtf8(problem));
+    return problems;
 }
 
 // The page stored under `fileName` in the text folder, or null.

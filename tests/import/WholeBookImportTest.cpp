@@ -11,6 +11,7 @@
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
 #include "core/epubExceptions.h"
+#include "import/epubResourceImportFactory.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -58,7 +59,15 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
         {"css/x.cur", "cursor"},
         {"pics/p.png", testsupport::namedContent("p.png")},
     });
-    importFile(book, page);
+    // Each file left out is reported, once, naming the page, the reference and why.
+    const std::string noSuch = "\" left out: no such file", unknown = "\" left out: not a picture, font or style sheet the book knows by its extension";
+    EXPECT_EQ(importFile(book, page), (std::vector<std::string>{page + ": style sheet \"missing.css" + noSuch,
+                                                               page + ": image \"nowhere.png" + noSuch,
+                                                               page + ": file \"../css" + unknown,
+                                                               page + ": file \"x.cur" + unknown,
+                                                               page + ": image \"../../../../../../../../etc/nothing-here.png" + noSuch,
+                                                               page + ": style sheet \"" + workDir() + "/css/b.css\": 1 remote reference left out, "
+                                                                      "which the book may not load from the net: \"http://example.org/remote.png\""}));
     EXPECT_EQ(contents(*book), (std::vector<std::string>{"Images/secimage.png", "Styles/a.css", "Styles/b.css",
                                                         "Text/Part.xhtml"}));
     EXPECT_EQ(sheetLinks(), (std::vector<std::string>{"../Styles/a.css"}));
@@ -67,7 +76,7 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
     EXPECT_EQ(styleOf("b.css"), "@import url(\"../Styles/a.css\");\n\n"
                                 "q{background:none} r{background:none} s{cursor:none}\n"
                                 "t{background:none}\n"
-                                "u{background:url(\"http://example.org/remote.png\")}");
+                                "u{background:none}");
 
     // A second page linking the same sheet by another path finds it in the book.
     importFile(book, write({{"set/sub/other.html", pageLinking("../../css/../css/b.css")}}, "set/sub/other.html"));
@@ -76,22 +85,95 @@ TEST_F(WholeBookImportTest, LoopsAndUnreadableFilesEndWithEverySheetOnce) {
 }
 
 // A link to a style sheet that cannot be read, or that is not in a local file, goes with its
-// element; the page stays.
+// element, the first reported; the page stays.
 TEST_F(WholeBookImportTest, UnreadableStyleSheetLinksAreRemoved) {
     const std::string locked = workDir() + "/set/locked.css";
     write({{"set/locked.css", "p{}"}});
     ::chmod(locked.c_str(), 0);
     const bool readable = readFile(locked).size() > 0;  // root reads any file
-    const std::vector<std::string> sheets = {"absent.css", "./", "page.html", "locked.css",
-                                             "https://example.org/remote.css", ""};
-    for (const std::string& sheet : sheets) {
+    struct Case {
+        std::string sheet;
+        std::string why;  // what the report says after the reference; "" for no report
+    };
+    const Case cases[] = {
+        {"absent.css", "no such file"},
+        {"./", "outside the page's folder"},
+        {"page.html", "not a style sheet the book knows by its extension"},
+        {"locked.css", ""},  // the reason is the system's, and root reads it anyway
+        {"https://example.org/remote.css", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string& sheet = c.sheet;
         SCOPED_TRACE(sheet);
         book = std::make_shared<epub::epubBook>();
-        importFile(book, write({{"set/page.html", pageLinking(sheet)}}));
+        const std::string source = write({{"set/page.html", pageLinking(sheet)}});
+        const auto problems = importFile(book, source);
         if (sheet == "locked.css" && readable) continue;
+        if (sheet == "locked.css") {
+            ASSERT_EQ(problems.size(), 1u);
+            EXPECT_EQ(problems.front().rfind(source + ": style sheet \"locked.css\" left out: ", 0), 0u) << problems.front();
+        } else if (c.why.empty()) {
+            EXPECT_EQ(problems, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{source + ": style sheet \"" + sheet + "\" left out: " + c.why});
+        }
         EXPECT_TRUE(sheetLinks().empty());
         EXPECT_EQ(contents(*book), (std::vector<std::string>{"Text/Part.xhtml"}));
     }
+}
+
+// A book may not load from the net what it does not carry: remote references of style sheets,
+// style elements and style attributes go like those to files the book cannot hold, in one line
+// per sheet; data: URIs and places in the page stay.
+TEST_F(WholeBookImportTest, RemoteReferencesOfStylesGoWithOneLinePerSheet) {
+    std::string many;
+    for (int i = 0; i < 7; ++i) many += "p" + std::to_string(i) + "{background:url(http://example.org/" + std::to_string(i) + ".png)} ";
+    const std::string source = write({
+        {"set/page.html", "<html><head><title>P</title><link rel=\"stylesheet\" href=\"a.css\" />"
+                          "<style type=\"text/css\">@import url(\"https://example.org/r.css\");\n"
+                          "q{background:url(//example.org/q.png)} r{filter:url(#f)}</style></head>"
+                          "<body><p style=\"background: url('HTTP://example.org/s.png')\">x</p></body></html>"},
+        {"set/a.css", "@font-face{font-family:F;src:url(https://fonts.example.org/f.woff2?v=1) format('woff2')}\n"
+                      "@import 'b.css';\nt{background:url(data:image/png;base64,AAAA)}"},
+        {"set/b.css", many},
+    });
+    epubImport::epubResourceImportFactory factory;
+    epubImport::epubResourceImporter* importer = factory.createImporter(platform::fromUtf8(source));
+    importer->importInto(book, u"");
+    std::vector<std::string> problems;
+    for (const auto& problem : importer->problems()) problems.push_back(platform::toUtf8(problem));
+    const std::string set = workDir() + "/set/";
+    const std::string lost = " left out, which the book may not load from the net: ";
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            source + ": the page's style: 3 remote references" + lost +
+                                "\"https://example.org/r.css\", \"//example.org/q.png\", \"HTTP://example.org/s.png\"",
+                            source + ": style sheet \"" + set + "a.css\": 1 remote reference" + lost +
+                                "\"https://fonts.example.org/f.woff2?v=1\"",
+                            source + ": style sheet \"" + set + "b.css\": 7 remote references" + lost +
+                                "\"http://example.org/0.png\", \"http://example.org/1.png\", \"http://example.org/2.png\", "
+                                "\"http://example.org/3.png\", \"http://example.org/4.png\", \u2026"}));
+    auto* document = page(*book, "Part.xhtml")->document();
+    const std::string style = text(elements(*document, u"style").front());
+    EXPECT_EQ(style.find("example.org"), std::string::npos) << style;
+    EXPECT_NE(style.find("r{filter:url(#f)}"), std::string::npos) << style;
+    EXPECT_EQ(styleOf("a.css"), "@font-face{font-family:F;src:none format('woff2')}\n"
+                                "@import url(\"../Styles/b.css\");\nt{background:url(data:image/png;base64,AAAA)}");
+    EXPECT_EQ(styleOf("b.css").find("example.org"), std::string::npos);
+}
+
+// An EPUB 3 book may load the fonts of its style sheets from the net, and nothing else they name;
+// a page's own style text loads nothing from the net.
+TEST_F(WholeBookImportTest, AnEpub3BookKeepsTheRemoteFontsOfStyleSheetsOnly) {
+    book->setVersion(u"3");
+    importFile(book, write({{"set/page.html", "<html><head><title>P</title><link rel=\"stylesheet\" href=\"a.css\"/>"
+                                              "<style>@font-face{src:url(https://example.org/g.woff)}</style></head>"
+                                              "<body><p>x</p></body></html>"},
+                            {"set/a.css", "@font-face{src:url(https://example.org/f.woff)}\n"
+                                          "p{background:url(https://example.org/p.png)}"}}));
+    EXPECT_EQ(styleOf("a.css"), "@font-face{src:url(https://example.org/f.woff)}\np{background:none}");
+    const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
+    EXPECT_NE(style.find("@font-face{src:none}"), std::string::npos) << style;
 }
 
 // Style elements and style attributes reach files like style sheets do.

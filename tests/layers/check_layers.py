@@ -44,7 +44,7 @@ PUBLIC = {
     "markup/text": {"PageDecoding.h", "XmlTextFilter.h"},
     "markup/xml": {"DocumentElements.h", "ExpansionCount.h", "XhtmlEntities.h", "XhtmlSerializing.h", "XmlLibrary.h",
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
-    "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "MarkupLimits.h"},
+    "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "MarkupLimits.h", "NamedReferences.h"},
     "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleHints.h", "StyleRuleText.h"},
     "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "PageFeatures.h", "PageVersion.h", "PartTypes.h", "PictureLayout.h", "XhtmlParsing.h",
                      "XhtmlValidity.h", "XmlPageReading.h"},

@@ -14,6 +14,8 @@ std::string golden(const std::string& name, const std::string& bookId) {
 
 class GoldenTest : public packagetest::PackageTest {};
 
+// The metadata of content.opf follows the calls: each key where it was first set, the defaults
+// the calls left (Publisher, Language) after them.
 TEST_F(GoldenTest, SmallBookGivesTheGoldenPackageDocuments) {
     meta(u"Title", u"A Small Book");
     meta(u"Author", u"Ann Smith");

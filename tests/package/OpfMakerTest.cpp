@@ -29,8 +29,8 @@ TEST_F(OpfMakerTest, NewBookHasDefaultsOnlyTheNcxItemAndAnEmptySpine) {
               "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
               "<dc:identifier id=\"BookID\" opf:scheme=\"UUID\">urn:uuid:" + id() + "</dc:identifier>\n"
               "<dc:title>UNKNOWN</dc:title>\n"
-              "<dc:language>en</dc:language>\n"
               "<dc:publisher>Quillworks</dc:publisher>\n"
+              "<dc:language>en</dc:language>\n"
               "<meta name=\"schema:accessMode\" content=\"textual\"/>\n"
               "<meta name=\"schema:accessModeSufficient\" content=\"textual\"/>\n"
               "<meta name=\"schema:accessibilityFeature\" content=\"none\"/>\n"
@@ -205,6 +205,28 @@ TEST_F(OpfMakerTest, Epub3ManifestDeclaresTheNavigationDocumentAndWhatPagesHold)
     EXPECT_EQ(count(doc, "<itemref idref=\"Part00007.xhtml\"/>\n<itemref idref=\"nav\" linear=\"no\"/>\n</spine>"), 1u)
         << doc;
     EXPECT_EQ(count(doc, "<guide"), 0u);
+}
+
+// What the style sheets of an EPUB 3 book load from the net (its fonts) is in the manifest, once
+// each, and the sheets that load it say so; a sheet that loads nothing from the net does not.
+TEST_F(OpfMakerTest, Epub3ManifestListsTheRemoteFontsOfStyleSheets) {
+    meta(u"EPUBVersion", u"3");
+    book->folder().addResource(sourceFile("a.css", "@font-face{src:url(https://example.org/f.woff?v=1) format('woff'),"
+                                                   " url(\"https://example.org/f.ttf\")} p{background:url(#x)}"));
+    book->folder().addResource(sourceFile("b.css", "@font-face{src:url(https://example.org/f.ttf)}"));
+    book->folder().addResource(sourceFile("c.css", "p{background:url(../Images/x.png)}"));
+    const std::string manifest = manifestOf(opf());
+    for (const char* line : {
+             "<item id=\"a.css\" href=\"Styles/a.css\" media-type=\"text/css\" properties=\"remote-resources\"/>\n",
+             "<item id=\"b.css\" href=\"Styles/b.css\" media-type=\"text/css\" properties=\"remote-resources\"/>\n",
+             "<item id=\"c.css\" href=\"Styles/c.css\" media-type=\"text/css\"/>\n",
+             "<item id=\"remote-1\" href=\"https://example.org/f.woff?v=1\" media-type=\"application/font-woff\"/>\n"
+             "<item id=\"remote-2\" href=\"https://example.org/f.ttf\" media-type=\"application/x-font-ttf\"/>\n"})
+        EXPECT_EQ(count(manifest, line), 1u) << line << manifest;
+    EXPECT_EQ(count(manifest, "example.org"), 2u) << manifest;
+
+    meta(u"EPUBVersion", u"2");
+    EXPECT_EQ(count(manifestOf(opf()), "example.org"), 0u);
 }
 
 TEST_F(OpfMakerTest, DateEventIsTheThirdOfExactlyThreeWords) {

@@ -58,4 +58,17 @@ TEST(Strings, AsciiLowerTouchesOnlyAsciiLetters) {
     EXPECT_EQ(platform::asciiLower(std::u16string(u"\u00C9DITION \u0130Z")), u"\u00C9dition \u0130z");
 }
 
+TEST(Strings, CollapsedWhiteSpaceIsOneSpaceBetweenWordsAndNoneAround) {
+    const struct {
+        std::u16string_view text;
+        std::u16string_view collapsed;
+    } cases[] = {
+        {u"", u""},
+        {u" \t\r\n\f", u""},
+        {u"\n  two\t\fwords \r\n", u"two words"},
+        {u"a\u00A0 b", u"a\u00A0 b"},  // a no-break space is no white space of HTML's
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::collapsedWhiteSpace(c.text), c.collapsed);
+}
+
 }  // namespace

@@ -81,4 +81,43 @@ TEST_F(PageLinksTest, ASecondCloseKeepsTheLinks) {
     EXPECT_EQ(attributeValues(entry(target, "OEBPS/Text/Part.xhtml"), "a", "href"), made);
 }
 
+// Ids that are no XML names, or that an element before them had, are renamed when their page is
+// read; links from every page of the book, not only from the page itself, follow them.
+TEST_F(PageLinksTest, LinksFollowRenamedIdsFromEveryPage) {
+    const std::string targets = "<p id=\"8\">a</p><p id=\".cal\">b</p><p id=\"add(E)\">c</p>"
+                                "<p id=\"f(x,y)\">d</p><p id=\"f_x_y_\">e</p><p id=\"x\">f</p><p id=\"x\">g</p>";
+    const struct {
+        const char* href;      // in a link of one.html
+        const char* one;       // what it becomes in the first page
+        const char* two;       // the same link, written as a link of two.html
+    } cases[] = {
+        {"#8", "#id_8", "Part.xhtml#id_8"},
+        {"#.cal", "#id_.cal", "Part.xhtml#id_.cal"},
+        {"#add(E)", "#add_E_", "Part.xhtml#add_E_"},
+        {"#add%28E%29", "#add_E_", "Part.xhtml#add_E_"},
+        {"#f(x,y)", "#f_x_y__2", "Part.xhtml#f_x_y__2"},  // the page has an f_x_y_ of its own
+        {"#f_x_y_", "#f_x_y_", "Part.xhtml#f_x_y_"},
+        {"#x", "#x", "Part.xhtml#x"},  // the first x, as readers resolve it
+        {"#nowhere", "-", "Part.xhtml"},
+    };
+    std::string one, two;
+    for (const auto& c : cases) {
+        one += std::string("<a href=\"") + c.href + "\">l</a>";
+        two += std::string("<a href=\"one.html") + c.href + "\">l</a>";
+    }
+    importPage("one.html", "<html><head><title>1</title></head><body>" + targets + "<p>" + one + "</p></body></html>");
+    importPage("two.html", "<html><head><title>2</title></head><body><p>" + two + "</p></body></html>");
+    const std::string target = workDir() + "/book.epub";
+    exportBook(book, target);
+    std::vector<std::string> expectedOne, expectedTwo;
+    for (const auto& c : cases) {
+        expectedOne.push_back(c.one);
+        expectedTwo.push_back(c.two);
+    }
+    EXPECT_EQ(attributeValues(entry(target, "OEBPS/Text/Part.xhtml"), "a", "href"), expectedOne);
+    EXPECT_EQ(attributeValues(entry(target, "OEBPS/Text/Part00002.xhtml"), "a", "href"), expectedTwo);
+    EXPECT_EQ(attributeValues(entry(target, "OEBPS/Text/Part.xhtml"), "p", "id"),
+              (std::vector<std::string>{"id_8", "id_.cal", "add_E_", "f_x_y__2", "f_x_y_", "x", "x_2", "-"}));
+}
+
 }  // namespace

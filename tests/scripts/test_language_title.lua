@@ -1,4 +1,5 @@
--- Language tags and a non-ASCII title as a script sets them, and as other readers find them.
+-- Language tags and a non-ASCII title as a script sets them, in the order it set them, and as
+-- other readers find them.
 local source, work = arg[1], arg[3]
 local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local check = lib.recordCallbacks()
@@ -21,6 +22,13 @@ local languages = {}
 for tag in opf:gmatch("<dc:language>(.-)</dc:language>") do languages[#languages + 1] = tag end
 assert(table.concat(languages, ",") == "de,pt-BR,en", "languages: " .. table.concat(languages, ","))
 assert(opf:find("<dc:title>" .. title .. "</dc:title>", 1, true), opf)
+-- The metadata follows the calls: the identifier, the title, the languages where the first was
+-- set, then the default publisher the script left.
+local elements = {}
+for name in opf:match("<metadata.-</metadata>"):gmatch("<dc:(%a+)") do
+  if elements[#elements] ~= name then elements[#elements + 1] = name end
+end
+assert(table.concat(elements, ",") == "identifier,title,language,publisher", table.concat(elements, ","))
 
 local jar = "/usr/share/java/epubcheck.jar"
 local haveEpubcheck = os.execute("test -f " .. jar .. " && command -v java >/dev/null") == 0

@@ -32,13 +32,16 @@ assert(same(fixed, again), "two exports with CustomID and SOURCE_DATE_EPOCH diff
 -- The UUID is the version-5 one of "ABC-123" in the book namespace (see docs/script-api.md).
 local opf = output("unzip -p " .. quoted(fixed) .. " OEBPS/content.opf")
 assert(opf:find("urn:uuid:417369e0-6dfc-54c6-b834-a6f47cf5982f", 1, true), opf)
--- Every entry, folders too, carries the time stamp's UTC fields and fixed permissions.
+-- Every entry, folders too, carries the time stamp's UTC fields and fixed permissions: a folder
+-- (its name ends in "/") those of a folder, a file those of a file.
 local entries = 0
 for line in output("TZ=UTC unzip -Z -T " .. quoted(fixed)):gmatch("[^\n]+") do
   if line:match("^[-d]") then
     entries = entries + 1
     assert(line:find(" 20231114.221320 ", 1, true), line)
-    assert(line:match("^%-rw%-r%-%-r%-%- ") or line:match("^drwxr%-xr%-x "), line)
+    local mode = line:sub(1, 10)
+    local expected = line:sub(-1) == "/" and "drwxr-xr-x" or "-rw-r--r--"
+    assert(mode == expected, line)
   end
 end
 assert(entries == 13, entries .. " entries")

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "tools/CBinaryComparator.h"
-#include "tools/CCompareException.h"
 #include "tools/CEPubContentOpfComarator.h"
 #include "tools/CEPubTocNcxComarator.h"
 #include "tools/PackageDocument.h"
@@ -16,15 +15,13 @@ Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-// "" when equal, else the comparator's message.
+// "" when equal, else the comparator's reason; a comparator finds a difference or none.
 std::string outcome(const CComparator& comparator, const std::string& first,
                     const std::string& second) {
-    try {
-        comparator.Compare(bytesOf(first), bytesOf(second));
-        return "";
-    } catch (const CCompareException& e) {
-        return e.what();
-    }
+    const epub::ComparisonResult result = comparator.Compare(bytesOf(first), bytesOf(second));
+    EXPECT_NE(result.outcome, epub::ComparisonOutcome::Failed);
+    EXPECT_EQ(result.isEqual(), result.message.empty()) << result.message;
+    return result.message;
 }
 
 struct Case {

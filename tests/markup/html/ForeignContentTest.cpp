@@ -118,7 +118,7 @@ TEST(ForeignContent, MarksPutBackTheirOwnElementOnce) {
     EXPECT_EQ(none, "<p>x</p>");
 }
 
-TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElementsAndTitlesHoldText) {
+TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElementsTitlesHoldTextAndADoctypeKeepsNoSubset) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"<p><a href=\"#x\" />text</a></p>", "<p><a href=\"#x\" >text</a></p>"},
         {"<div/>x<span class=\"c\"/>y<b class=c/>z", "<div>x<span class=\"c\">y<b class=c/>z"},
@@ -131,6 +131,9 @@ TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElementsAndTitlesHoldText) {
         {"<title>The <svg> element</title><textarea>a<b</textarea><TITLE/>", "<title>The &lt;svg> element</title>"
          "<textarea>a&lt;b</textarea><TITLE/>"},
         {"<title>Unclosed <b>page</b>", std::nullopt},
+        {"<!DOCTYPE html [<!ENTITY e \"x\">]><p>&e;</p>", "<!DOCTYPE html >]><p>&e;</p>"},
+        {"<!doctype html><!-- [ --><p>[x]</p>", std::nullopt},
+        {"<!DOCTYPE html [ unended", "<!DOCTYPE html "},
     };
     for (const auto& [page, expected] : cases) EXPECT_EQ(epub::htmlAsBrowsersRead(page), expected) << page;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "markup/xml/XhtmlEntities.h"
@@ -53,9 +54,13 @@ std::string parsedAlone(const std::string& cleaned) {
     return document ? epub::serializeDocument(*document) : "";
 }
 
+// Empty when the page does not parse.
 std::string parsedShared(const std::string& cleaned) {
-    const epub::DocumentPtr document = epub::parseCleanedXhtml(cleaned);
-    return document ? epub::serializeDocument(*document) : "";
+    try {
+        return epub::serializeDocument(*epub::parseCleanedXhtml(cleaned));
+    } catch (const epub::epubMarkupError&) {
+        return "";
+    }
 }
 
 // A page that uses every entity the declarations name, and some they do not.

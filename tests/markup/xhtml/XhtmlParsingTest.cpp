@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XhtmlSerializing.h"
@@ -40,13 +41,25 @@ std::u16string textOf(DOMDocument& document, const char16_t* tag) {
     return element ? epub::fromXml(element->getTextContent()) : u"<missing>";
 }
 
-// Parses, capturing standard output, which the parser only writes to when it fails.
-epub::DocumentPtr parseQuietly(const std::string& text, std::string& output) {
+// Parses; null when the parser refused the text, with its reason in `error`. Nothing is
+// printed either way: a failure is the caller's to report.
+epub::DocumentPtr parseQuietly(const std::string& text, std::string& error) {
     testing::internal::CaptureStdout();
-    epub::DocumentPtr document = epub::parseXhtml(text);
-    output = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
+    epub::DocumentPtr document;
+    try {
+        document = epub::parseXhtml(text);
+        EXPECT_TRUE(document && document->getDocumentElement());
+    } catch (const epub::epubMarkupError& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     return document;
 }
+
+// What a page that stays malformed is refused with.
+const std::regex notXml("the cleaned page is no XML document: .+ \\(line [0-9]+, column [0-9]+\\)");
 
 class XhtmlParsingTest : public testsupport::PrivateTempTest {
 protected:
@@ -330,9 +343,9 @@ TEST_F(XhtmlParsingTest, EmptyNamespaceDeclarationsLeaveElementsInXhtml) {
 
 TEST_F(XhtmlParsingTest, TextThatStaysMalformedGivesNoDocument) {
     for (const char* markup : {"<p>&#0;</p>", "<p>&#xD800;</p>", "<p title=\"&#1;\">x</p>"}) {
-        std::string output;
-        EXPECT_FALSE(parseQuietly(markup, output)) << markup;
-        EXPECT_EQ(output, "Unexpected Exception \n") << markup;
+        std::string error;
+        EXPECT_FALSE(parseQuietly(markup, error)) << markup;
+        EXPECT_TRUE(std::regex_match(error, notXml)) << markup << ": " << error;
     }
 }
 
@@ -359,10 +372,10 @@ TEST_F(XhtmlParsingTest, BadInputNeverCrashes) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(epub::cleanMarkup(c.text).find("Strict"), std::string::npos) << c.name;
-        std::string output;
-        epub::DocumentPtr document = parseQuietly(c.text, output);
+        std::string error;
+        epub::DocumentPtr document = parseQuietly(c.text, error);
         if (!document) {
-            EXPECT_EQ(output, "Unexpected Exception \n") << c.name;
+            EXPECT_TRUE(std::regex_match(error, notXml)) << c.name << ": " << error;
         }
     }
 }
@@ -406,26 +419,27 @@ TEST_F(XhtmlParsingTest, TenMegabytePageParsesWhole) {
     EXPECT_EQ(epub::fromXml(list->item(paragraphs - 1)->getTextContent()), u"Caf\u00E9 bold & text");
 }
 
-TEST_F(XhtmlParsingTest, ReportsEachKindOfException) {
-    const auto report = [](auto raise) {
-        testing::internal::CaptureStdout();
+// Each kind of failure says why in the message it gives, which the caller puts into its error.
+TEST_F(XhtmlParsingTest, ErrorMessagesSayWhy) {
+    const auto message = [](auto raise) {
         try {
             raise();
         } catch (...) {
-            epub::reportXmlException();
+            return platform::toUtf8(epub::xmlErrorMessage());
         }
-        return testing::internal::GetCapturedStdout();
+        return std::string("nothing raised");
     };
     const std::string transcoding =
-        report([] { throw TranscodingException(__FILE__, __LINE__, XMLExcepts::Trans_BadSrcSeq); });
-    EXPECT_TRUE(std::regex_match(transcoding, std::regex("Exception message is: \n.+\n"))) << transcoding;
-    EXPECT_EQ(report([] { throw std::runtime_error("other"); }), "Unexpected Exception \n");
-    EXPECT_EQ(report([] { throw 42; }), "Unexpected Exception \n");
-    const std::string dom = report([] {
+        message([] { throw TranscodingException(__FILE__, __LINE__, XMLExcepts::Trans_BadSrcSeq); });
+    EXPECT_NE(transcoding.find("multi-byte sequence"), std::string::npos) << transcoding;
+    EXPECT_EQ(message([] { throw std::runtime_error("other"); }), "other");
+    EXPECT_EQ(message([] { throw epub::epubMarkupError(u"caf\u00E9"); }), "caf\xC3\xA9");
+    EXPECT_EQ(message([] { throw 42; }), "unknown error");
+    const std::string dom = message([] {
         epub::DocumentPtr document(DOMImplementation::getImplementation()->createDocument());
         document->createElement(u"not a name");
     });
-    EXPECT_TRUE(std::regex_match(dom, std::regex("Exception message is: \n.+\n"))) << dom;
+    EXPECT_NE(dom.find("invalid"), std::string::npos) << dom;
 }
 
 // The host's locale is its own: cleaning must not set it from the environment, as Tidy does

@@ -59,10 +59,15 @@ TEST(XmlWriter, PagesFlowWithEmptyElementsInTheFormAsked) {
     writer.startElement("style");
     writer.rawText("a > b {}");
     writer.endElement();
+    writer.startElement("style");
+    writer.cdata("p::before { content: \"]]>\" } ]]]>");
+    writer.endElement();
     writer.markup("<!--c-->");
     writer.endElement();
     EXPECT_EQ(writer.output(), "<?xml version=\"1.0\"?>\n<html lang=\"en\"><br/><hr /><div></div><p></p>"
-                               "<style>a > b {}</style><!--c--></html>");
+                               "<style>a > b {}</style>"
+                               "<style><![CDATA[p::before { content: \"]]]]><![CDATA[>\" } ]]]]]><![CDATA[>]]></style>"
+                               "<!--c--></html>");
 }
 
 TEST(XmlWriter, DeclaresANamespaceOnlyWhereItIsNotInScope) {
