@@ -17,12 +17,7 @@ assert(os.execute(quoted(ace) .. " installed") == 0, "Ace is not installed: run 
 assert(os.execute(python .. " -c 'import PIL, ebooklib' 2>/dev/null") == 0,
   "python3-pil or python3-ebooklib is not installed: run scripts/setup.sh")
 
--- Runs a command; its exit status and everything it wrote.
-local function run(command)
-  local log = work .. "/command.log"
-  local status = os.execute(command .. " >" .. quoted(log) .. " 2>&1")
-  return status, readAll(log)
-end
+local run = lib.run
 
 local function contains(text, part, context)
   assert(text:find(part, 1, true), context .. ": no " .. part .. " in\n" .. text)
