@@ -475,7 +475,11 @@ private:
             if (type == DOMNode::ELEMENT_NODE && isXhtml(*child)) {
                 if (html5_) child = standIn(*static_cast<DOMElement*>(child));
                 const std::u16string_view name = localName(*child);
-                const XhtmlElementRule* childRule = ruleOf(rule, name, *static_cast<DOMElement*>(child));
+                // A book runs no scripts and sends no forms: an EPUB 3 page, which HTML5 would let
+                // keep a form, shows its controls as their text as an EPUB 2 page does.
+                const bool form = isFormControl(name) || isFormElement(name);
+                const XhtmlElementRule* childRule =
+                    html5_ && form ? nullptr : ruleOf(rule, name, *static_cast<DOMElement*>(child));
                 auto& childElement = *static_cast<DOMElement*>(child);
                 const std::optional<std::u16string> shown = childRule ? std::nullopt : formControlText(childElement);
                 if (isScript(name)) {
