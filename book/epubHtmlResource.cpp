@@ -4,11 +4,13 @@
 #include <exception>
 
 #include "core/TextFileWriter.h"
-#include "markup/html/ElementKinds.h"
 #include "core/epubExceptions.h"
+#include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/PageVersion.h"
+#include "markup/xhtml/PartTypes.h"
+#include "markup/xhtml/PictureLayout.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "markup/xml/XmlLibrary.h"
@@ -58,9 +60,24 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookTitle(const std::u16string& title) { bookTitle_ = title; }
+
 void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
 
 const PageFeatures& epubHtmlResource::features() const { return features_; }
+
+void epubHtmlResource::setPicture(const std::u16string& picturePath, std::optional<PictureSize> size) {
+    picturePath_ = picturePath;
+    pictureSize_ = size;
+}
+
+void epubHtmlResource::setFixedLayout(bool fixed) {
+    if (fixed && !picturePath_.empty() && !pictureSize_)
+        throw epubRuntimeException(picturePath_ + u": the picture says no size, which its page of a fixed layout needs");
+    fixedLayout_ = fixed;
+}
+
+bool epubHtmlResource::prePaginated() const { return fixedLayout_ && pictureSize_.has_value(); }
 
 void epubHtmlResource::save() {
     if (!document_) return;
@@ -79,9 +96,11 @@ void epubHtmlResource::save() {
         // The page is made valid after the last cleaning, which would undo some of it ("&nbsp;"
         // for a no-break space) and turn the style attributes it makes into classes of its own.
         DocumentPtr page = parseCleanedXhtml(cleanMarkup(text));
-        makeValidXhtml(*page);
+        if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
+        markPartTypes(*page, bookVersion_);
+        makeValidXhtml(*page, bookVersion_);
         makeAccessible(*page, bookLanguage_);
-        formPageFor(*page, bookVersion_);
+        formPageFor(*page, bookVersion_, bookTitle_);
         features_ = pageFeatures(*page);
         saved = serializeDocument(*page, isRawText);
         document_ = std::move(page);

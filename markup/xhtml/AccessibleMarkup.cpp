@@ -1,11 +1,12 @@
 // What a valid page still lacks for assistive technology, mended: its language, access keys
-// used once, definition lists whose terms have descriptions.
+// used once, headings of a level, definition lists whose terms have descriptions.
 #include "markup/xhtml/AccessibleMarkup.h"
 
 #include <set>
 #include <string_view>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include "markup/xhtml/AttributeValues.h"
 #include "markup/xml/DocumentElements.h"
 #include "platform/Strings.h"
 
@@ -49,6 +50,20 @@ void dropRepeatedAccessKeys(const std::vector<DOMElement*>& elements) {
     }
 }
 
+// ARIA gives an element with the role heading and no level the level 2; checkers that read
+// ARIA 1.1, where the level is required, find it missing (a heading for no level), so it is
+// written out. The first of the element's roles is the one a reader takes.
+const char16_t kHeadingRole[] = u"heading";
+const char16_t kImplicitHeadingLevel[] = u"2";
+
+void giveHeadingRolesLevels(const std::vector<DOMElement*>& elements) {
+    for (DOMElement* element : elements) {
+        if (element->hasAttribute(u"aria-level")) continue;
+        const std::vector<std::u16string> roles = attributeTokens(attributeText(*element, u"role"));
+        if (!roles.empty() && roles.front() == kHeadingRole) element->setAttribute(u"aria-level", kImplicitHeadingLevel);
+    }
+}
+
 void giveTermsDescriptions(DOMDocument& page, DOMElement& list) {
     DOMElement* first = nullptr;
     DOMElement* last = nullptr;
@@ -70,6 +85,7 @@ void makeAccessible(DOMDocument& page, const std::u16string& fallbackLanguage) {
     if (isXhtml(*root, u"html")) declareLanguage(*root, fallbackLanguage);
     const std::vector<DOMElement*> elements = elementsBelow(root);
     dropRepeatedAccessKeys(elements);
+    giveHeadingRolesLevels(elements);
     for (DOMElement* element : elements)
         if (isXhtml(*element, u"dl")) giveTermsDescriptions(page, *element);
 }

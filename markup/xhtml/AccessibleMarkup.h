@@ -1,6 +1,6 @@
 #pragma once
 // What a valid page still lacks for assistive technology, mended: its language, access keys
-// used once, definition lists whose terms have descriptions.
+// used once, headings of a level, definition lists whose terms have descriptions.
 #include <string>
 #include <xercesc/dom/DOMDocument.hpp>
 
@@ -11,6 +11,8 @@ namespace epub {
 //   else lang), else `fallbackLanguage`; none when both are empty;
 // - an accesskey that an earlier element of the page carries (in any letter case) is dropped,
 //   so that each key leads to one place;
+// - an element whose role is heading (a page of an EPUB 3 book keeps roles) and that says no
+//   aria-level gets the level ARIA gives it, 2;
 // - a definition list that ends with terms gets an empty description after them, and one that
 //   starts with descriptions an empty term before them: every term has a description.
 // Raises only the XML library's exceptions.

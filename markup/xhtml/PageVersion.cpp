@@ -36,19 +36,6 @@ std::u16string attributeText(const DOMElement& element, const char16_t* name) {
     return value ? std::u16string(value) : std::u16string();
 }
 
-// XHTML 1.1 elements HTML5 has not kept: the element that stands for each, and the style that
-// gives what it showed.
-struct Renamed {
-    std::u16string_view from;
-    const char16_t* to;
-    std::u16string_view style;
-};
-const Renamed kRenamed[] = {
-    {u"acronym", u"abbr", u""},
-    {u"tt", u"span", u"font-family: monospace"},
-    {u"big", u"span", u"font-size: larger"},
-};
-
 // The presentational attributes of XHTML 1.1 that HTML5 has not kept, on `element` (empty for
 // every element): a declaration of style takes their place where CSS has one.
 struct Obsolete {
@@ -126,23 +113,10 @@ void fixAttributes(DOMElement& element, std::u16string_view name, const StyleHin
     if (!hints.empty()) styles.add(element, name, hints);
 }
 
-// Gives the element the HTML5 element that stands for it; the element to go on with.
-DOMElement* renamed(DOMDocument& page, DOMElement* element, const StyleHints& styles) {
-    const std::u16string name = localNameOf(*element);
-    for (const Renamed& entry : kRenamed) {
-        if (entry.from != name) continue;
-        auto* now = static_cast<DOMElement*>(page.renameNode(element, kXhtmlNamespace, entry.to));
-        if (!entry.style.empty()) styles.add(*now, entry.to, {std::u16string(entry.style)});
-        return now;
-    }
-    return element;
-}
-
 void intoHtml5Elements(DOMDocument& page) {
     const StyleHints styles(page);
     for (DOMElement* element : elementsBelow(page.getDocumentElement())) {
         if (!isXhtml(*element)) continue;
-        element = renamed(page, element, styles);
         const std::u16string name = localNameOf(*element);
         if (name == u"meta" && !isKnownMeta(*element)) {
             removeElement(*element);
@@ -165,6 +139,40 @@ void intoHtml5Elements(DOMDocument& page) {
     }
 }
 
+// The text of an element, its runs of white space made one space, without white space around it.
+std::u16string collapsedText(const DOMElement& element) {
+    std::u16string out;
+    bool space = false;
+    for (const XMLCh* c = element.getTextContent(); c && *c; ++c) {
+        if (*c == u' ' || *c == u'\t' || *c == u'\n' || *c == u'\r') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += u' ';
+        space = false;
+        out += *c;
+    }
+    return out;
+}
+
+bool isHeading(std::u16string_view name) {
+    return name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6';
+}
+
+void nameUntitledPage(DOMDocument& page, const std::u16string& bookTitle) {
+    DOMElement* title = nullptr;
+    std::u16string heading;
+    for (DOMElement* element : elementsBelow(page.getDocumentElement())) {
+        if (!isXhtml(*element)) continue;
+        const std::u16string name = localNameOf(*element);
+        if (name == u"title" && !title) title = element;
+        if (isHeading(name) && heading.empty()) heading = collapsedText(*element);
+    }
+    if (!title || !collapsedText(*title).empty()) return;
+    const std::u16string& name = heading.empty() ? bookTitle : heading;
+    if (!name.empty()) title->setTextContent(name.c_str());
+}
+
 // The document type of an HTML5 page in place of XHTML 1.1's, before the root.
 void html5DocumentType(DOMDocument& page) {
     if (DOMDocumentType* old = page.getDoctype()) page.removeChild(old)->release();
@@ -173,11 +181,12 @@ void html5DocumentType(DOMDocument& page) {
 
 }  // namespace
 
-void formPageFor(DOMDocument& page, EpubVersion version) {
+void formPageFor(DOMDocument& page, EpubVersion version, const std::u16string& bookTitle) {
     carryMath(page, version);
     if (version == EpubVersion::Epub2) return;
     if (!page.getDocumentElement()) return;
     intoHtml5Elements(page);
+    nameUntitledPage(page, bookTitle);
     html5DocumentType(page);
 }
 

@@ -31,6 +31,7 @@ TEST_F(AccessibleMarkupTest, MendsWhatAssistiveTechnologyNeeds) {
         std::u16string fallback;
         std::vector<std::string> present;
         std::vector<std::string> absent;
+        epub::EpubVersion version = epub::EpubVersion::Epub2;
     } cases[] = {
         {"a page without a language takes the book's", page("<p>x</p>"), u"de-CH",
          {"<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"de-CH\" xml:lang=\"de-CH\">"}, {}},
@@ -53,6 +54,13 @@ TEST_F(AccessibleMarkupTest, MendsWhatAssistiveTechnologyNeeds) {
          {"<dt>a</dt><dd>A</dd><dt>b</dt><dt>c</dt><dd/></dl>", "<dl><dt>only</dt><dd/></dl>"}, {}},
         {"descriptions at the start of a list get a term",
          page("<dl><dd>A</dd><dt>b</dt><dd>B</dd></dl>"), u"en", {"<dl><dt/><dd>A</dd><dt>b</dt><dd>B</dd></dl>"}, {}},
+        {"a heading by role says its level, as ARIA gives it",
+         page("<div><p role=\"heading\">a</p><p role=\"heading\" aria-level=\"4\">c</p><p role=\"note\">d</p></div>"),
+         u"en",
+         {"<p aria-level=\"2\" role=\"heading\">a</p>", "<p aria-level=\"4\" role=\"heading\">c</p>",
+          "<p role=\"note\">d</p>"},
+         {},
+         epub::EpubVersion::Epub3},
         {"terms that share a description keep it",
          page("<dl><dt>a</dt><dt>b</dt><dd>AB</dd></dl>"), u"en", {"<dl><dt>a</dt><dt>b</dt><dd>AB</dd></dl>"}, {"<dd/>"}},
     };
@@ -60,9 +68,9 @@ TEST_F(AccessibleMarkupTest, MendsWhatAssistiveTechnologyNeeds) {
         SCOPED_TRACE(c.name);
         const epub::DocumentPtr document = epub::parseCleanedXhtml(c.page);
         ASSERT_TRUE(document);
-        epub::makeValidXhtml(*document);
+        epub::makeValidXhtml(*document, c.version);
         epub::makeAccessible(*document, c.fallback);
-        EXPECT_EQ(epub::xhtmlValidityFault(*document), "");
+        EXPECT_EQ(epub::xhtmlValidityFault(*document, c.version), "");
         std::string text = epub::serializeDocument(*document);
         // The serializer indents nothing here, but may break lines between elements.
         for (std::size_t at; (at = text.find(">\n<")) != std::string::npos;) text.erase(at + 1, 1);
