@@ -99,8 +99,8 @@ void epubHtmlResource::save() {
         if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
         markPartTypes(*page, bookVersion_);
         makeValidXhtml(*page, bookVersion_);
-        makeAccessible(*page, bookLanguage_);
-        formPageFor(*page, bookVersion_, bookTitle_);
+        makeAccessible(*page, bookLanguage_, bookTitle_);
+        formPageFor(*page, bookVersion_);
         features_ = pageFeatures(*page);
         saved = serializeDocument(*page, isRawText);
         document_ = std::move(page);

@@ -41,6 +41,32 @@ void declareLanguage(DOMElement& root, const std::u16string& fallback) {
     root.setAttribute(u"lang", language.c_str());
 }
 
+bool isHeading(std::u16string_view name) {
+    return name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6';
+}
+
+std::u16string shownText(const DOMElement& element) {
+    const XMLCh* text = element.getTextContent();
+    return platform::collapsedWhiteSpace(text ? std::u16string_view(text) : std::u16string_view());
+}
+
+// A screen reader announces a page by its title: one that says nothing takes the text of the
+// page's first heading, else the book's title.
+void nameUntitledPage(const std::vector<DOMElement*>& elements, const std::u16string& fallbackTitle) {
+    DOMElement* title = nullptr;
+    std::u16string heading;
+    for (DOMElement* element : elements) {
+        const XMLCh* uri = element->getNamespaceURI();
+        if (!uri || std::u16string_view(uri) != kXhtmlNamespace) continue;
+        const std::u16string name = localNameOf(*element);
+        if (name == u"title" && !title) title = element;
+        if (isHeading(name) && heading.empty()) heading = shownText(*element);
+    }
+    if (!title || !shownText(*title).empty()) return;
+    const std::u16string& name = heading.empty() ? fallbackTitle : heading;
+    if (!name.empty()) title->setTextContent(name.c_str());
+}
+
 void dropRepeatedAccessKeys(const std::vector<DOMElement*>& elements) {
     std::set<std::u16string> used;
     for (DOMElement* element : elements) {
@@ -79,11 +105,12 @@ void giveTermsDescriptions(DOMDocument& page, DOMElement& list) {
 
 }  // namespace
 
-void makeAccessible(DOMDocument& page, const std::u16string& fallbackLanguage) {
+void makeAccessible(DOMDocument& page, const std::u16string& fallbackLanguage, const std::u16string& fallbackTitle) {
     DOMElement* root = page.getDocumentElement();
     if (!root) return;
     if (isXhtml(*root, u"html")) declareLanguage(*root, fallbackLanguage);
     const std::vector<DOMElement*> elements = elementsBelow(root);
+    nameUntitledPage(elements, fallbackTitle);
     dropRepeatedAccessKeys(elements);
     giveHeadingRolesLevels(elements);
     for (DOMElement* element : elements)

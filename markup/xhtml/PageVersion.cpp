@@ -139,40 +139,6 @@ void intoHtml5Elements(DOMDocument& page) {
     }
 }
 
-// The text of an element, its runs of white space made one space, without white space around it.
-std::u16string collapsedText(const DOMElement& element) {
-    std::u16string out;
-    bool space = false;
-    for (const XMLCh* c = element.getTextContent(); c && *c; ++c) {
-        if (*c == u' ' || *c == u'\t' || *c == u'\n' || *c == u'\r') {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += u' ';
-        space = false;
-        out += *c;
-    }
-    return out;
-}
-
-bool isHeading(std::u16string_view name) {
-    return name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6';
-}
-
-void nameUntitledPage(DOMDocument& page, const std::u16string& bookTitle) {
-    DOMElement* title = nullptr;
-    std::u16string heading;
-    for (DOMElement* element : elementsBelow(page.getDocumentElement())) {
-        if (!isXhtml(*element)) continue;
-        const std::u16string name = localNameOf(*element);
-        if (name == u"title" && !title) title = element;
-        if (isHeading(name) && heading.empty()) heading = collapsedText(*element);
-    }
-    if (!title || !collapsedText(*title).empty()) return;
-    const std::u16string& name = heading.empty() ? bookTitle : heading;
-    if (!name.empty()) title->setTextContent(name.c_str());
-}
-
 // The document type of an HTML5 page in place of XHTML 1.1's, before the root.
 void html5DocumentType(DOMDocument& page) {
     if (DOMDocumentType* old = page.getDoctype()) page.removeChild(old)->release();
@@ -181,12 +147,11 @@ void html5DocumentType(DOMDocument& page) {
 
 }  // namespace
 
-void formPageFor(DOMDocument& page, EpubVersion version, const std::u16string& bookTitle) {
+void formPageFor(DOMDocument& page, EpubVersion version) {
     carryMath(page, version);
     if (version == EpubVersion::Epub2) return;
     if (!page.getDocumentElement()) return;
     intoHtml5Elements(page);
-    nameUntitledPage(page, bookTitle);
     html5DocumentType(page);
 }
 

@@ -20,10 +20,8 @@ namespace epub {
 //   go; a meta element that names no property HTML5 knows goes, as does an area that leads
 //   nowhere; a map gets the name its id gives it, a usemap that is no "#name" goes, a param
 //   without a value gets an empty one, an object with neither data nor type gives way to its
-//   content. The language stays in xml:lang and lang, the namespace in xmlns. A title that
-//   says nothing (HTML5 wants one that does) takes the text of the page's first heading, else
-//   `bookTitle`.
+//   content. The language stays in xml:lang and lang, the namespace in xmlns.
 // Raises only the XML library's exceptions.
-void formPageFor(xercesc::DOMDocument& page, EpubVersion version, const std::u16string& bookTitle = {});
+void formPageFor(xercesc::DOMDocument& page, EpubVersion version);
 
 }  // namespace epub

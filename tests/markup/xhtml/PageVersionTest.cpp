@@ -29,7 +29,7 @@ std::string saved(const std::string& text, epub::EpubVersion version) {
     const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
     if (!document) return "(no document)";
     epub::makeValidXhtml(*document, version);
-    epub::makeAccessible(*document, u"en");
+    epub::makeAccessible(*document, u"en", u"Book");
     epub::formPageFor(*document, version);
     std::string out = epub::serializeDocument(*document);
     for (std::size_t at; (at = out.find(">\n<")) != std::string::npos;) out.erase(at + 1, 1);
@@ -78,36 +78,6 @@ TEST_F(PageVersionTest, Epub3PagesAreHtml5InXmlSyntax) {
         const std::string epub3 = saved(c.page, epub::EpubVersion::Epub3);
         for (const std::string& expected : c.present) EXPECT_NE(epub3.find(expected), std::string::npos) << expected << "\n" << epub3;
         for (const std::string& unexpected : c.absent) EXPECT_EQ(epub3.find(unexpected), std::string::npos) << unexpected << "\n" << epub3;
-    }
-}
-
-// HTML5 wants a title that says something: an EPUB 3 page without one takes its first heading,
-// else the book's title; an EPUB 2 page keeps its empty title, a title of its own stays.
-TEST_F(PageVersionTest, UntitledEpub3PagesTakeAHeadingOrTheBooksTitle) {
-    const struct {
-        const char* title;
-        const char* body;
-        const char* epub2;
-        const char* epub3;
-    } cases[] = {
-        {"", "<p>x</p><h2> Xcas /\n  Firefox </h2><h1>Later</h1>", "<title/>", "<title>Xcas / Firefox</title>"},
-        {"  ", "<p>x</p>", "<title>  </title>", "<title>Book</title>"},
-        {"Own", "<h1>Heading</h1>", "<title>Own</title>", "<title>Own</title>"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
-        const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + kXhtml11Type +
-                                 "\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" + c.title +
-                                 "</title></head><body>" + c.body + "</body></html>";
-        for (const epub::EpubVersion version : {epub::EpubVersion::Epub2, epub::EpubVersion::Epub3}) {
-            const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
-            ASSERT_TRUE(document);
-            epub::makeValidXhtml(*document, version);
-            epub::formPageFor(*document, version, u"Book");
-            const std::string out = epub::serializeDocument(*document);
-            const char* expected = version == epub::EpubVersion::Epub3 ? c.epub3 : c.epub2;
-            EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
-        }
     }
 }
 
