@@ -22,6 +22,7 @@ const std::u16string customIdKey = u"Customid";
 const std::u16string resourceRootKey = u"Resourceroot";
 const std::u16string versionKey = u"Epubversion";
 const std::u16string coverKey = u"Cover";
+const std::u16string layoutKey = u"Layout";
 
 }  // namespace
 
@@ -54,6 +55,10 @@ void epubBook::addMetadata(const std::u16string& key, const std::u16string& valu
     }
     if (normalised == coverKey) {
         setCover(value);
+        return;
+    }
+    if (normalised == layoutKey) {
+        setLayout(value);
         return;
     }
     auto& values = scriptValues(normalised);
@@ -116,8 +121,12 @@ const std::vector<std::u16string>* epubBook::metadataValues(const std::u16string
     return found == metadataIndex_.end() ? nullptr : &metadata_[found->second].second;
 }
 
-std::u16string epubBook::firstLanguage() const {
-    const auto* values = metadataValues(u"Language");
+std::u16string epubBook::firstLanguage() const { return firstValue(u"Language"); }
+
+std::u16string epubBook::firstTitle() const { return firstValue(u"Title"); }
+
+std::u16string epubBook::firstValue(const std::u16string& key) const {
+    const std::vector<std::u16string>* values = metadataValues(key);
     return values && !values->empty() ? values->front() : std::u16string();
 }
 
@@ -128,7 +137,22 @@ void epubBook::setVersion(const std::u16string& name) {
     if (!version) throw epubRuntimeException(u"Not an EPUB version: \"" + name + u"\" (the versions are 2 and 3)");
     if (*version != version_ && folder_.pageCount() > 0)
         throw epubRuntimeException(u"EPUBVersion \"" + name + u"\" comes too late: it must be set before the first page");
+    if (*version != EpubVersion::Epub3 && layout_ == Layout::Fixed)
+        throw epubRuntimeException(u"EPUBVersion \"" + name + u"\" cannot hold the fixed layout set before: Layout \"fixed\" needs EPUB 3");
     version_ = *version;
+}
+
+epubBook::Layout epubBook::layout() const { return layout_; }
+
+void epubBook::setLayout(const std::u16string& name) {
+    if (name == u"reflowable") {
+        layout_ = Layout::Reflowable;
+        return;
+    }
+    if (name != u"fixed") throw epubRuntimeException(u"Not a layout: \"" + name + u"\" (the layouts are fixed and reflowable)");
+    if (version_ != EpubVersion::Epub3)
+        throw epubRuntimeException(u"Layout \"fixed\" needs an EPUB 3 book: set EPUBVersion \"3\" before it");
+    layout_ = Layout::Fixed;
 }
 
 void epubBook::setCover(const std::u16string& path) { cover_.emplace(path); }
@@ -154,10 +178,13 @@ std::shared_ptr<epubHtmlResource> epubBook::addPage() {
 void epubBook::readyPagesForSaving() {
     // A page that declares no language of its own is in the book's first language.
     const std::u16string language = firstLanguage();
+    const std::u16string title = firstTitle();
     const auto pages = folder_.pages(false);
     for (const auto& page : *pages) {
         page->setBookLanguage(language);
+        page->setBookTitle(title);
         page->setBookVersion(version_);
+        page->setFixedLayout(layout_ == Layout::Fixed);
     }
 }
 

@@ -38,12 +38,15 @@ public:
     // "ResourceRoot" (any letter case) is no metadata: it adds a resource root (below).
     // "EPUBVersion" (any letter case) is no metadata either: it sets the version (below).
     // "Cover" (any letter case) makes the picture it names the book's cover (below).
+    // "Layout" (any letter case) is no metadata: it sets the layout of its picture pages (below).
     void addMetadata(const std::u16string& key, const std::u16string& value);
     const Metadata& metadata() const;
     // The values of a normalised key; null when the book has no such key.
     const std::vector<std::u16string>* metadataValues(const std::u16string& key) const;
     // The first value of "Language"; the default while the script has set none.
     std::u16string firstLanguage() const;
+    // The first value of "Title"; empty while the script has set none.
+    std::u16string firstTitle() const;
     std::u16string identifier() const;
     epubResourcesFolder& folder();
     const epubResourcesFolder& folder() const;
@@ -61,6 +64,15 @@ public:
     // or "3", and on a change once the book has a page.
     EpubVersion version() const;
     void setVersion(const std::u16string& name);
+
+    // How the book's picture pages are laid out: reflowing like its text, or each a fixed page
+    // of its picture's size (EPUB 3 only). Raises epubRuntimeException naming a value that is not
+    // "fixed" or "reflowable", and naming the version when "fixed" is set in an EPUB 2 book; a
+    // fixed layout keeps the book EPUB 3 (setVersion("2") then raises). It holds for every
+    // picture page, those inserted before it too: the last one set counts.
+    enum class Layout { Reflowable, Fixed };
+    Layout layout() const;
+    void setLayout(const std::u16string& name);
 
     // The picture the script chose for the cover, checked when chosen (raises
     // epubRuntimeException naming the path and why it is none); the last choice counts. It
@@ -92,6 +104,7 @@ public:
     static constexpr const char16_t* kDefaultLanguage = u"en";
 
 private:
+    std::u16string firstValue(const std::u16string& key) const;
     void addLanguage(const std::u16string& tag);
     // The values of `key` as the script sets them: a key new to the book, or a default the
     // script sets for the first time (its default value gone), takes its place after the keys
@@ -105,6 +118,7 @@ private:
     std::size_t defaultsFrom_ = 0;  // metadata_ from here on: defaults the script has not set
     std::vector<std::u16string> resourceRoots_;
     EpubVersion version_ = kDefaultEpubVersion;
+    Layout layout_ = Layout::Reflowable;
     std::optional<epubCover> cover_;
 };
 

@@ -110,6 +110,7 @@ void epubCover::place(epubBook& book) {
     box->appendChild(img);
     img->setAttribute(u"src", (u"../" + image->relativePath()).c_str());
     img->setAttribute(u"alt", coverText(book).c_str());
+    page->setPicture(path_, pictureSizeOfFile(path_));
     addition.commit();
     image_ = std::move(image);
     page_ = std::move(page);

@@ -8,6 +8,8 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/xhtml/AccessibleMarkup.h"
 #include "markup/xhtml/PageVersion.h"
+#include "markup/xhtml/PartTypes.h"
+#include "markup/xhtml/PictureLayout.h"
 #include "markup/xhtml/XhtmlValidity.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "markup/xml/XmlLibrary.h"
@@ -58,9 +60,24 @@ ResourceKind epubHtmlResource::kind() const { return ResourceKind::Page; }
 
 void epubHtmlResource::setBookLanguage(const std::u16string& language) { bookLanguage_ = language; }
 
+void epubHtmlResource::setBookTitle(const std::u16string& title) { bookTitle_ = title; }
+
 void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = version; }
 
 const PageFeatures& epubHtmlResource::features() const { return features_; }
+
+void epubHtmlResource::setPicture(const std::u16string& picturePath, std::optional<PictureSize> size) {
+    picturePath_ = picturePath;
+    pictureSize_ = size;
+}
+
+void epubHtmlResource::setFixedLayout(bool fixed) {
+    if (fixed && !picturePath_.empty() && !pictureSize_)
+        throw epubRuntimeException(picturePath_ + u": the picture says no size, which its page of a fixed layout needs");
+    fixedLayout_ = fixed;
+}
+
+bool epubHtmlResource::prePaginated() const { return fixedLayout_ && pictureSize_.has_value(); }
 
 void epubHtmlResource::save() {
     if (const std::optional<std::string> bytes = savedBytes()) writeFileBytes(fullPath(), *bytes);
@@ -72,8 +89,10 @@ std::optional<std::string> epubHtmlResource::savedBytes() {
     try {
         // Written and read back, the document is copied whole, as the book keeps its own.
         const DocumentPtr page = parseCleanedXhtml(serializeDocument(*document_, isRawText));
-        makeValidXhtml(*page);
-        makeAccessible(*page, bookLanguage_);
+        if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
+        markPartTypes(*page, bookVersion_);
+        makeValidXhtml(*page, bookVersion_);
+        makeAccessible(*page, bookLanguage_, bookTitle_);
         formPageFor(*page, bookVersion_);
         features_ = pageFeatures(*page);
         text = serializeDocument(*page, isRawText);

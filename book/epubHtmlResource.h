@@ -4,7 +4,10 @@
 #include <string>
 
 #include "book/epubResource.h"
+#include <optional>
+
 #include "core/EpubVersion.h"
+#include "core/ImageContent.h"
 #include "markup/xhtml/PageFeatures.h"
 #include "markup/xhtml/XhtmlParsing.h"
 
@@ -37,17 +40,33 @@ public:
     std::optional<std::string> savedBytes();
     // The language the saved page declares when it declares none of its own.
     void setBookLanguage(const std::u16string& language);
+    // The title of the book, which an EPUB 3 page without a title or heading takes (PageVersion.h).
+    void setBookTitle(const std::u16string& title);
     // The version of EPUB the page is saved for (PageVersion.h); EPUB 2 until it is set.
     void setBookVersion(EpubVersion version);
     // What the page held as it was last saved: what the package declares of it.
     const PageFeatures& features() const;
 
+    // The page shows one picture, the file at `picturePath`, which a browser shows at `size`
+    // (none when its file says no size): a picture page, which a fixed layout makes a page of
+    // the picture's size.
+    void setPicture(const std::u16string& picturePath, std::optional<PictureSize> size);
+    // Whether the book lays its picture pages out fixed; false until it is set. A picture page
+    // without a size cannot be so: raises epubRuntimeException naming its picture.
+    void setFixedLayout(bool fixed);
+    // Whether the page is saved as a fixed page of its picture's size (pre-paginated).
+    bool prePaginated() const;
+
 private:
     DocumentPtr document_;
     RenamedIds renamedIds_;
     std::u16string bookLanguage_;
+    std::u16string bookTitle_;
     EpubVersion bookVersion_ = kDefaultEpubVersion;
     PageFeatures features_;
+    std::u16string picturePath_;  // empty for a page that is no picture page
+    std::optional<PictureSize> pictureSize_;
+    bool fixedLayout_ = false;
 };
 
 }  // namespace epub

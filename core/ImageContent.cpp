@@ -1,8 +1,13 @@
-// What a picture file's bytes say it is, whatever its name: its type, and whether it moves.
+// What a picture file's bytes say it is, whatever its name: its type, its size, and whether it
+// moves.
 #include "core/ImageContent.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include "platform/RegularFile.h"
 #include "platform/Strings.h"
 
@@ -18,27 +23,21 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Whether the first element of an XML text is svg (in any namespace prefix), past the XML
-// declaration, processing instructions, comments and the document type declaration.
-bool startsAsSvg(std::string_view text) {
-    // In UTF-16 the markup that decides is ASCII: its low bytes tell.
-    const bool littleEndian = startsWith(text, "\xFF\xFE"), bigEndian = startsWith(text, "\xFE\xFF");
-    if (littleEndian || bigEndian) {
-        std::string narrow;
-        for (std::size_t i = 2 + (bigEndian ? 1 : 0); i < text.size(); i += 2) narrow += text[i];
-        return startsAsSvg(narrow);
-    }
+// The start tag of the first element of an XML text, past the XML declaration, processing
+// instructions, comments and the document type declaration, with its ">" (to the end of the
+// text when it has none); empty when the text holds no start tag.
+std::string_view firstStartTag(std::string_view text) {
     if (startsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
     for (;;) {
         while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
         std::size_t end;
         if (startsWith(text, "<?")) {
             end = text.find("?>");
-            if (end == std::string_view::npos) return false;
+            if (end == std::string_view::npos) return {};
             text.remove_prefix(end + 2);
         } else if (startsWith(text, "<!--")) {
             end = text.find("-->");
-            if (end == std::string_view::npos) return false;
+            if (end == std::string_view::npos) return {};
             text.remove_prefix(end + 3);
         } else if (startsWith(text, "<!")) {
             // A document type declaration, its internal subset in brackets.
@@ -48,18 +47,34 @@ bool startsAsSvg(std::string_view text) {
                 if (text[end] == ']') --depth;
                 if (text[end] == '>' && depth <= 0) break;
             }
-            if (end >= text.size()) return false;
+            if (end >= text.size()) return {};
             text.remove_prefix(end + 1);
         } else {
             break;
         }
     }
-    if (!startsWith(text, "<")) return false;
+    if (!startsWith(text, "<")) return {};
+    const std::size_t close = text.find('>');
+    return text.substr(0, close == std::string_view::npos ? close : close + 1);
+}
+
+// In UTF-16 the markup that decides is ASCII: its low bytes tell.
+std::string narrowedUtf16(std::string_view text) {
+    const bool bigEndian = startsWith(text, "\xFE\xFF");
+    if (!bigEndian && !startsWith(text, "\xFF\xFE")) return std::string(text);
+    std::string narrow;
+    for (std::size_t i = 2 + (bigEndian ? 1 : 0); i < text.size(); i += 2) narrow += text[i];
+    return narrow;
+}
+
+// Whether the first element of an XML text is svg (in any namespace prefix).
+bool startsAsSvg(std::string_view text) {
+    const std::string narrow = narrowedUtf16(text);
+    const std::string_view tag = firstStartTag(narrow);
     std::size_t nameEnd = 1;
-    while (nameEnd < text.size() && !isXmlSpace(text[nameEnd]) && text[nameEnd] != '>' && text[nameEnd] != '/')
-        ++nameEnd;
-    if (nameEnd >= text.size()) return false;
-    const std::string_view name = text.substr(1, nameEnd - 1);
+    while (nameEnd < tag.size() && !isXmlSpace(tag[nameEnd]) && tag[nameEnd] != '>' && tag[nameEnd] != '/') ++nameEnd;
+    if (nameEnd >= tag.size()) return false;
+    const std::string_view name = tag.substr(1, nameEnd - 1);
     const std::size_t colon = name.rfind(':');
     return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == "svg";
 }
@@ -134,6 +149,143 @@ bool isAnimatedPng(FileReader& in) {
     return false;
 }
 
+std::uint16_t bigEndian16(const unsigned char* bytes) { return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]); }
+
+std::optional<PictureSize> sizeOf(unsigned long width, unsigned long height) {
+    if (width == 0 || height == 0) return std::nullopt;
+    return PictureSize{static_cast<unsigned>(width), static_cast<unsigned>(height)};
+}
+
+// JPEG markers that carry no length, and the frame headers that hold the size (SOF0 to SOF15 but
+// DHT, JPG and DAC).
+bool isStandaloneMarker(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9); }
+bool isFrameMarker(int marker) { return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC; }
+constexpr int kExifMarker = 0xE1;
+constexpr int kStartOfScan = 0xDA;
+// The Exif tag of the orientation, and its values from which on the picture is shown turned a
+// quarter (its width is its height).
+constexpr std::uint16_t kOrientationTag = 0x0112;
+constexpr unsigned kFirstQuarterTurn = 5;
+
+// The orientation an Exif segment gives (1 when it gives none).
+unsigned exifOrientation(const std::vector<unsigned char>& segment) {
+    const std::string_view exif("Exif\0\0", 6);
+    if (segment.size() < exif.size() + 8 || std::string_view(reinterpret_cast<const char*>(segment.data()), exif.size()) != exif)
+        return 1;
+    const unsigned char* tiff = segment.data() + exif.size();
+    const std::size_t size = segment.size() - exif.size();
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    auto read16 = [&](std::size_t at) -> unsigned { return little ? tiff[at] | (tiff[at + 1] << 8) : bigEndian16(tiff + at); };
+    auto read32 = [&](std::size_t at) -> std::uint32_t {
+        return little ? tiff[at] | (tiff[at + 1] << 8) | (tiff[at + 2] << 16) | (std::uint32_t{tiff[at + 3]} << 24) : bigEndian32(tiff + at);
+    };
+    const std::uint32_t directory = read32(4);
+    if (directory + 2 > size) return 1;
+    const unsigned entries = read16(directory);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + std::size_t{i} * 12;
+        if (entry + 12 > size) break;
+        if (read16(entry) == kOrientationTag) return read16(entry + 8);
+    }
+    return 1;
+}
+
+std::optional<PictureSize> jpegSize(FileReader& in) {
+    in.skip(2);
+    unsigned orientation = 1;
+    for (;;) {
+        int marker = in.get();
+        if (marker != 0xFF) return std::nullopt;
+        while (marker == 0xFF) marker = in.get();
+        if (marker < 0 || marker == kStartOfScan) return std::nullopt;
+        if (isStandaloneMarker(marker)) continue;
+        unsigned char length[2];
+        if (!in.read(length, sizeof length) || bigEndian16(length) < 2) return std::nullopt;
+        const std::size_t rest = bigEndian16(length) - 2u;
+        if (isFrameMarker(marker)) {
+            unsigned char frame[5];  // precision, height, width
+            if (rest < sizeof frame || !in.read(frame, sizeof frame)) return std::nullopt;
+            const unsigned height = bigEndian16(frame + 1), width = bigEndian16(frame + 3);
+            return orientation >= kFirstQuarterTurn ? sizeOf(height, width) : sizeOf(width, height);
+        }
+        if (marker == kExifMarker) {
+            std::vector<unsigned char> segment(rest);
+            if (!in.read(segment.data(), rest)) return std::nullopt;
+            orientation = exifOrientation(segment);
+        } else {
+            in.skip(rest);
+        }
+    }
+}
+
+// The CSS pixels an SVG length is, with its unit; 0 for a length that is relative to what holds
+// the drawing (%, em, ex) or no length at all.
+double svgLength(std::string_view text) {
+    while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+    const std::string number(text);
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || !(value > 0) || !std::isfinite(value)) return 0;
+    const std::string unit = platform::asciiLower(std::string(end));
+    const struct {
+        const char* unit;
+        double pixels;
+    } units[] = {{"", 1}, {"px", 1}, {"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"pt", 96.0 / 72}, {"pc", 16}};
+    for (const auto& known : units)
+        if (unit == known.unit) return value * known.pixels;
+    return 0;
+}
+
+// The value of an attribute in a start tag, as written; none when it has none.
+std::optional<std::string_view> attributeOf(std::string_view tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        if (at == 0 || !isXmlSpace(tag[at - 1])) continue;
+        std::size_t next = at + name.size();
+        while (next < tag.size() && isXmlSpace(tag[next])) ++next;
+        if (next >= tag.size() || tag[next] != '=') continue;
+        ++next;
+        while (next < tag.size() && isXmlSpace(tag[next])) ++next;
+        if (next >= tag.size() || (tag[next] != '"' && tag[next] != '\'')) continue;
+        const std::size_t close = tag.find(tag[next], next + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return tag.substr(next + 1, close - next - 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureSize> svgSize(std::string_view head) {
+    const std::string narrow = narrowedUtf16(head);
+    const std::string_view tag = firstStartTag(narrow);
+    const auto widthText = attributeOf(tag, "width"), heightText = attributeOf(tag, "height");
+    const double width = widthText ? svgLength(*widthText) : 0;
+    const double height = heightText ? svgLength(*heightText) : 0;
+    if (width > 0 && height > 0) return sizeOf(std::lround(std::max(1.0, width)), std::lround(std::max(1.0, height)));
+    // The viewBox: its width and height are the third and fourth of its numbers.
+    const auto box = attributeOf(tag, "viewBox");
+    if (!box) return std::nullopt;
+    std::string text(*box);
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    std::vector<double> numbers;
+    const char* at = text.c_str();
+    for (char* end = nullptr;; at = end) {
+        const double value = std::strtod(at, &end);
+        if (end == at) break;
+        numbers.push_back(value);
+    }
+    if (numbers.size() != 4 || !(numbers[2] > 0) || !(numbers[3] > 0)) return std::nullopt;
+    double w = numbers[2], h = numbers[3];
+    if (width > 0) {
+        h = width * numbers[3] / numbers[2];
+        w = width;
+    } else if (height > 0) {
+        w = height * numbers[2] / numbers[3];
+        h = height;
+    }
+    return sizeOf(std::lround(std::max(1.0, w)), std::lround(std::max(1.0, h)));
+}
+
 }  // namespace
 
 const FileType* imageTypeOfBytes(std::string_view head) {
@@ -176,6 +328,29 @@ bool isAnimatedImage(const std::u16string& path) {
     if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) return isAnimatedGif(in);
     if (startsWith(head, kPngSignature)) return isAnimatedPng(in);
     return false;
+}
+
+std::optional<PictureSize> pictureSizeOfFile(const std::u16string& path) {
+    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
+    if (!file.valid()) return std::nullopt;
+    std::string head(kImageHeadBytes, '\0');
+    head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    constexpr std::size_t kPngSizeEnd = 24, kGifSizeEnd = 10;
+    if (startsWith(head, kPngSignature)) {
+        if (head.size() < kPngSizeEnd) return std::nullopt;
+        return sizeOf(bigEndian32(bytes + 16), bigEndian32(bytes + 20));
+    }
+    if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) {
+        if (head.size() < kGifSizeEnd) return std::nullopt;
+        return sizeOf(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
+    }
+    if (startsWith(head, "\xFF\xD8\xFF")) {
+        FileReader in(file.get());
+        return jpegSize(in);
+    }
+    if (startsAsSvg(head)) return svgSize(head);
+    return std::nullopt;
 }
 
 }  // namespace epub

@@ -1,5 +1,7 @@
 #pragma once
-// What a picture file's bytes say it is, whatever its name: its type, and whether it moves.
+// What a picture file's bytes say it is, whatever its name: its type, its size, and whether it
+// moves.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,17 @@ const FileType* imageTypeOfFile(const std::u16string& path);
 // with an animation control of several frames (APNG). False for any other file, and for one
 // that cannot be read.
 bool isAnimatedImage(const std::u16string& path);
+
+// The size a picture is shown at, in CSS pixels.
+struct PictureSize {
+    unsigned width;
+    unsigned height;
+};
+
+// The size of the picture at `path` as a browser shows it: a JPEG's frame (turned as its Exif
+// orientation says), a PNG's header, a GIF's logical screen, an SVG drawing's width and height
+// (in px, in, cm, mm, pt or pc; one of them missing, or given in % or em, follows from its
+// viewBox), else its viewBox. None when the file says no size, or cannot be read.
+std::optional<PictureSize> pictureSizeOfFile(const std::u16string& path);
 
 }  // namespace epub

@@ -12,6 +12,7 @@
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
+#include "core/ImageContent.h"
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
@@ -72,6 +73,7 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     } catch (const epub::epubMarkupError& e) {
         throw epub::epubCantReadFile(sourcePath_ + u": its page cannot be made: " + e.message());
     }
+    page->setPicture(sourcePath_, epub::pictureSizeOfFile(sourcePath_));
     // A link to the picture from an imported page leads to the page that shows it.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();

@@ -192,6 +192,7 @@ void epubOPFmaker::make() {
     if (const epubCover* cover = book->cover())
         if (cover->image()) writeMeta(u"cover", idOf(cover->image()->fileName()));
     if (epub3_) writeProperty(u"dcterms:modified", modifiedTime());
+    if (epub3_) writeRendition();
     endElement();
 
     writeManifest();
@@ -420,6 +421,7 @@ void epubOPFmaker::writeSpine() {
     for (const auto& page : *pages) {
         startEmptyElement(u"itemref");
         addAttribute(u"idref", idOf(page->fileName()));
+        if (!fixedBook_ && page->prePaginated()) addAttribute(u"properties", u"rendition:layout-pre-paginated rendition:spread-none");
         endElement();
     }
     // The landmarks lead to the table of contents, which only an item of the spine may be; out of
@@ -428,9 +430,21 @@ void epubOPFmaker::writeSpine() {
         startEmptyElement(u"itemref");
         addAttribute(u"idref", epubNavMaker::kManifestId);
         addAttribute(u"linear", u"no");
+        // The navigation document is text, in a book of fixed pages too.
+        if (fixedBook_) addAttribute(u"properties", u"rendition:layout-reflowable");
         endElement();
     }
     endElement();
+}
+
+void epubOPFmaker::writeRendition() {
+    const auto pages = book->folder().pages(true);
+    fixedBook_ = !pages->empty();
+    for (const auto& page : *pages) fixedBook_ = fixedBook_ && page->prePaginated();
+    if (!fixedBook_) return;
+    writeProperty(u"rendition:layout", u"pre-paginated");
+    // One picture a screen, as a photo book shows them, rather than two side by side.
+    writeProperty(u"rendition:spread", u"none");
 }
 
 void epubOPFmaker::writeGuide() {

@@ -54,6 +54,10 @@ private:
     // style sheet loads anything from the net.
     std::u16string propertiesOf(const epubResource& resource, bool loadsRemote) const;
     void writeSpine();
+    // EPUB 3: the rendition properties of a fixed layout: for the whole book when each page of
+    // its reading order is a fixed picture page (the reading systems that lay out pages of both
+    // kinds in one book are few), else for each fixed page, the others reflowing.
+    void writeRendition();
     void writeGuide();
     void writeTextElement(const std::u16string& prefix, const std::u16string& name,
                           const std::u16string& attribute, const std::u16string& attributeValue,
@@ -68,6 +72,7 @@ private:
     boost::unordered_set<std::u16string> usedIds_;
     bool epub3_ = false;
     bool dateWritten_ = false;
+    bool fixedBook_ = false;  // every page of the reading order is pre-paginated
 };
 
 }  // namespace epub

@@ -13,9 +13,9 @@ packages=(
   libboost-chrono-dev libboost-date-time-dev libboost-dev
   liblog4cplus-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  epubcheck default-jre-headless pandoc python3 python3-ebooklib python3-lxml python3-webencodings w3c-sgml-lib zip unzip
+  epubcheck default-jre-headless pandoc python3 python3-ebooklib python3-lxml python3-pil python3-webencodings w3c-sgml-lib zip unzip
   groff-base
-  clang libclang-rt-14-dev debian-handbook
+  clang libclang-rt-14-dev debian-handbook python-jinja2-doc
   debhelper lintian
   chromium
 )

@@ -262,9 +262,7 @@ ForeignContent::ForeignContent(std::string& markup) {
             parts_.push_back(reader.release());
             copied = pos = end;
         } else if (readHtmlTag(markup, pos, tag, false)) {
-            // A script or style that closes itself is empty, as Tidy reads it.
-            const bool rawText = !tag.end && tag.selfClosingSlash == std::string_view::npos && holdsOnlyText(tag.name);
-            pos = rawText ? endOfHtmlRawText(markup, tag.next, tag.name) : tag.next;
+            pos = afterHtmlTag(markup, tag);
         } else {
             pos = endOfHtmlMarkupDeclaration(markup, pos);
         }

@@ -110,4 +110,9 @@ std::size_t endOfHtmlRawText(std::string_view markup, std::size_t from, std::str
     return markup.size();
 }
 
+std::size_t afterHtmlTag(std::string_view markup, const HtmlTag& tag) {
+    const bool rawText = !tag.end && tag.selfClosingSlash == std::string_view::npos && holdsOnlyText(tag.name);
+    return rawText ? endOfHtmlRawText(markup, tag.next, tag.name) : tag.next;
+}
+
 }  // namespace epub

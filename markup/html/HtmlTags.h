@@ -46,4 +46,9 @@ bool holdsOnlyText(std::string_view lowerName);
 // case), or the end of the text.
 std::size_t endOfHtmlRawText(std::string_view markup, std::size_t from, std::string_view lowerName);
 
+// Where the reading of markup goes on after `tag`: past the raw text of an element that holds
+// only text, else just past the tag. A script or style that closes itself is empty, as Tidy
+// reads it (the page serializer writes an empty one so).
+std::size_t afterHtmlTag(std::string_view markup, const HtmlTag& tag);
+
 }  // namespace epub

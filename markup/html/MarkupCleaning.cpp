@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "markup/html/ElementKinds.h"
 #include "markup/html/ForeignContent.h"
+#include "markup/html/HtmlTags.h"
 #include "markup/html/MarkupRepairs.h"
 #include "markup/html/MarkupLimits.h"
 #include "markup/html/RawTextSections.h"
@@ -101,6 +104,43 @@ void prepareForCleanUp(TidyDoc doc) {
     for (TidyNode section : sections) tidyDiscardElement(doc, section);
 }
 
+// Tidy, reading a page under any document type but HTML5's (and a page it has cleaned once has
+// XHTML's), parses a button as a block: it copies the inline elements around the button into it
+// and loses the button's end tag, so that the buttons after it and the rest of the line end up
+// inside it. Under a name of its own, which Tidy is told is an inline element, a button stays
+// where it is; what Tidy writes gets the name button back.
+constexpr std::string_view kButton = "button";
+constexpr std::string_view kButtonStandIn = "epub-plugin-button";
+
+void hideButtons(std::string& page) {
+    std::string out;
+    std::size_t copied = 0;
+    HtmlTag tag;
+    for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at)) {
+        if (!readHtmlTag(page, at, tag, false)) {
+            at = endOfHtmlMarkupDeclaration(page, at);
+            continue;
+        }
+        if (tag.name == kButton) {
+            const std::size_t name = at + (tag.end ? 2 : 1);
+            out.append(page, copied, name - copied);
+            out += kButtonStandIn;
+            copied = name + kButton.size();
+        }
+        at = afterHtmlTag(page, tag);
+    }
+    if (copied == 0) return;
+    out.append(page, copied);
+    page = std::move(out);
+}
+
+// The stand-in is in its tags and in the rules the clean-up makes of their style attributes.
+void restoreButtons(std::string& cleaned) {
+    for (std::size_t at = cleaned.find(kButtonStandIn); at != std::string::npos;
+         at = cleaned.find(kButtonStandIn, at + kButton.size()))
+        cleaned.replace(at, kButtonStandIn.size(), kButton);
+}
+
 // Tidy's indent-spaces, and the lines it writes for a block element: its start and end tags.
 constexpr std::size_t kIndentSpaces = 2;
 constexpr std::size_t kLinesPerBlock = 2;
@@ -182,6 +222,7 @@ void setTidyOptions(TidyDoc doc) {
     // Tidy reads an inline start tag inside an element of the same name ("<code>f(<code>x</code>)
     // + 1</code>") as the end tag of the outer one; HTML nests them.
     tidyOptSetBool(doc, TidyCoerceEndTags, no);
+    tidyOptSetValue(doc, TidyInlineTags, std::string(kButtonStandIn).c_str());
 }
 
 std::string cleanMarkup(const std::string& text) {
@@ -189,6 +230,7 @@ std::string cleanMarkup(const std::string& text) {
     std::string page = limited.text ? std::move(*limited.text) : text;
     const ForeignContent foreign(page);
     if (std::optional<std::string> safe = protectRawText(page)) page = std::move(*safe);
+    hideButtons(page);
     std::string cleaned;
     {
         const std::lock_guard<std::mutex> oneDocumentAtATime(tidyLock());
@@ -211,6 +253,7 @@ std::string cleanMarkup(const std::string& text) {
         if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
     }
     dropRepeatedAttributes(cleaned);
+    restoreButtons(cleaned);
     foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
     escapeStrayAmpersands(cleaned);

@@ -20,21 +20,6 @@ bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::vector<std::u16string> tokens(const std::u16string& value) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : value) {
-        if (isSpace(c)) {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    if (!token.empty()) out.push_back(token);
-    return out;
-}
-
 bool isNameToken(const std::u16string& token) {
     if (token.empty()) return false;
     for (char16_t c : token)
@@ -60,7 +45,7 @@ bool isLanguageTag(const std::u16string& tag) {
 }
 
 std::optional<std::u16string> languageTag(const std::u16string& value) {
-    const std::vector<std::u16string> parts = tokens(value);
+    const std::vector<std::u16string> parts = attributeTokens(value);
     if (parts.size() != 1) return std::nullopt;
     std::u16string tag = parts.front();
     for (char16_t& c : tag)
@@ -71,7 +56,7 @@ std::optional<std::u16string> languageTag(const std::u16string& value) {
 
 std::optional<std::u16string> nameTokens(const std::u16string& value, bool many) {
     std::u16string out;
-    for (const std::u16string& token : tokens(value)) {
+    for (const std::u16string& token : attributeTokens(value)) {
         if (!isNameToken(token)) continue;
         if (!out.empty()) {
             if (!many) return std::nullopt;
@@ -89,7 +74,40 @@ bool runsScript(const std::u16string& value) {
     return platform::resolveReference(platform::toUtf8(value), "/").kind == platform::ResolvedReference::Kind::Script;
 }
 
+// A size in pixels as HTML5 writes it, digits alone: "60px" and "60.5" are the 60 browsers
+// read them as; a percentage or anything else is no such count.
+std::optional<std::u16string> pixelCount(const std::u16string& value) {
+    const std::size_t start = value.find_first_not_of(u" \t\n\r");
+    if (start == std::u16string::npos) return std::nullopt;
+    std::size_t end = start;
+    while (end < value.size() && isAsciiDigit(value[end])) ++end;
+    if (end == start) return std::nullopt;
+    std::size_t rest = end;
+    if (rest < value.size() && value[rest] == u'.') {
+        ++rest;
+        while (rest < value.size() && isAsciiDigit(value[rest])) ++rest;
+    }
+    const std::u16string unit = platform::asciiLower(value.substr(rest, value.find_last_not_of(u" \t\n\r") + 1 - rest));
+    if (!unit.empty() && unit != u"px") return std::nullopt;
+    return value.substr(start, end - start);
+}
+
 }  // namespace
+
+std::vector<std::u16string> attributeTokens(const std::u16string& value) {
+    std::vector<std::u16string> out;
+    std::u16string token;
+    for (char16_t c : value) {
+        if (isSpace(c)) {
+            if (!token.empty()) out.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) out.push_back(token);
+    return out;
+}
 
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value) {
     if (rule.values) {
@@ -103,6 +121,7 @@ std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule
         case XhtmlAttributeKind::Uri: return runsScript(value) ? std::nullopt : std::optional<std::u16string>(value);
         case XhtmlAttributeKind::NameToken: return nameTokens(value, false);
         case XhtmlAttributeKind::NameTokens: return nameTokens(value, true);
+        case XhtmlAttributeKind::NonNegativeInteger: return pixelCount(value);
         case XhtmlAttributeKind::Text:
         case XhtmlAttributeKind::Id:
         case XhtmlAttributeKind::IdRef:

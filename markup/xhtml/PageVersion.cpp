@@ -36,19 +36,6 @@ std::u16string attributeText(const DOMElement& element, const char16_t* name) {
     return value ? std::u16string(value) : std::u16string();
 }
 
-// XHTML 1.1 elements HTML5 has not kept: the element that stands for each, and the style that
-// gives what it showed.
-struct Renamed {
-    std::u16string_view from;
-    const char16_t* to;
-    std::u16string_view style;
-};
-const Renamed kRenamed[] = {
-    {u"acronym", u"abbr", u""},
-    {u"tt", u"span", u"font-family: monospace"},
-    {u"big", u"span", u"font-size: larger"},
-};
-
 // The presentational attributes of XHTML 1.1 that HTML5 has not kept, on `element` (empty for
 // every element): a declaration of style takes their place where CSS has one.
 struct Obsolete {
@@ -126,23 +113,10 @@ void fixAttributes(DOMElement& element, std::u16string_view name, const StyleHin
     if (!hints.empty()) styles.add(element, name, hints);
 }
 
-// Gives the element the HTML5 element that stands for it; the element to go on with.
-DOMElement* renamed(DOMDocument& page, DOMElement* element, const StyleHints& styles) {
-    const std::u16string name = localNameOf(*element);
-    for (const Renamed& entry : kRenamed) {
-        if (entry.from != name) continue;
-        auto* now = static_cast<DOMElement*>(page.renameNode(element, kXhtmlNamespace, entry.to));
-        if (!entry.style.empty()) styles.add(*now, entry.to, {std::u16string(entry.style)});
-        return now;
-    }
-    return element;
-}
-
 void intoHtml5Elements(DOMDocument& page) {
     const StyleHints styles(page);
     for (DOMElement* element : elementsBelow(page.getDocumentElement())) {
         if (!isXhtml(*element)) continue;
-        element = renamed(page, element, styles);
         const std::u16string name = localNameOf(*element);
         if (name == u"meta" && !isKnownMeta(*element)) {
             removeElement(*element);

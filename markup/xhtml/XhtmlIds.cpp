@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "markup/xhtml/AttributeValues.h"
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlNameChars.h"
@@ -50,21 +51,6 @@ std::vector<DOMElement*> elementsInOrder(DOMDocument& document) {
         if (element) element = element->getNextElementSibling();
     }
     return elements;
-}
-
-// The split of an IDREFS value at white space.
-std::vector<std::u16string> tokens(const std::u16string& value) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : value + u" ") {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    return out;
 }
 
 class IdRenaming {
@@ -125,15 +111,32 @@ void followLink(DOMElement& element, const IdRenaming& ids) {
     if (!target.empty() && target != fragment) element.setAttribute(kHref, (u"#" + target).c_str());
 }
 
+// The id references an element may carry: those of XHTML 1.1 (headers, for) and, for a page of
+// an EPUB 3 book, those of HTML5 (aria-labelledby, aria-controls, ...), which an EPUB 2 page
+// loses anyway.
+std::vector<const XhtmlAttributeRule*> referenceAttributes(const std::u16string& name) {
+    std::vector<const XhtmlAttributeRule*> found;
+    auto add = [&](const XhtmlElementRule& rule) {
+        for (std::size_t i = 0; i < rule.attributeCount; ++i) {
+            const XhtmlAttributeRule& attribute = rule.attributes[i];
+            if (attribute.kind != XhtmlAttributeKind::IdRef && attribute.kind != XhtmlAttributeKind::IdRefs) continue;
+            bool known = false;
+            for (const XhtmlAttributeRule* other : found) known = known || std::u16string_view(other->name) == attribute.name;
+            if (!known) found.push_back(&attribute);
+        }
+    };
+    if (const XhtmlElementRule* rule = xhtmlElementRule(name)) add(*rule);
+    const auto [first, last] = html5ElementRules(name);
+    for (const XhtmlElementRule* rule = first; rule != last; ++rule) add(*rule);
+    return found;
+}
+
 void followReferences(DOMElement& element, const IdRenaming& ids) {
-    const XhtmlElementRule* rule = xhtmlElementRule(fromXml(element.getLocalName()));
-    if (!rule) return;
-    for (std::size_t i = 0; i < rule->attributeCount; ++i) {
-        const XhtmlAttributeRule& attribute = rule->attributes[i];
-        if (attribute.kind != XhtmlAttributeKind::IdRef && attribute.kind != XhtmlAttributeKind::IdRefs) continue;
+    for (const XhtmlAttributeRule* rule : referenceAttributes(fromXml(element.getLocalName()))) {
+        const XhtmlAttributeRule& attribute = *rule;
         if (!element.hasAttribute(attribute.name)) continue;
         std::u16string value;
-        for (const std::u16string& name : tokens(fromXml(element.getAttribute(attribute.name)))) {
+        for (const std::u16string& name : attributeTokens(fromXml(element.getAttribute(attribute.name)))) {
             const std::u16string target = ids.target(name);
             if (target.empty()) continue;
             if (!value.empty()) value += u' ';

@@ -40,10 +40,23 @@ const char16_t* const kWrappers[] = {u"div", u"li", u"dd", u"td", u"tr"};
 // How deep wrappers may nest to give a stray node a place (table, tr, td).
 constexpr int kWrapperDepth = 3;
 
+// XHTML 1.1 elements HTML5 has not kept, in an HTML5 page: the element that stands for each, and
+// the style that gives what it showed.
+struct StandIn {
+    std::u16string_view from;
+    const char16_t* to;
+    std::u16string_view style;
+};
+const StandIn kHtml5StandIns[] = {
+    {u"acronym", u"abbr", u""},
+    {u"tt", u"span", u"font-family: monospace"},
+    {u"big", u"span", u"font-size: larger"},
+};
+
 // The values required attributes get when the page lacks them; an element that lacks another
 // required attribute gives way to its content.
 const std::pair<std::u16string_view, std::u16string_view> kRequiredDefaults[] = {
-    {u"alt", u""}, {u"type", u"text/css"}};
+    {u"alt", u""}, {u"type", u"text/css"}, {u"value", u""}};
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -79,6 +92,16 @@ const char16_t* const kOncePerHead[] = {u"title", u"base"};
 const char16_t kThead[] = u"thead";
 const char16_t kTfoot[] = u"tfoot";
 const char16_t kTbody[] = u"tbody";
+
+// A canvas draws only by script, which no page of the book has: one that holds nothing to show
+// in its place shows nothing at all, and EPUB 3 wants that fallback.
+bool isBareCanvas(const DOMElement& element) {
+    if (localName(element) != u"canvas") return false;
+    for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling())
+        if (child->getNodeType() == DOMNode::ELEMENT_NODE || (isText(*child) && !isBlank(child->getNodeValue())))
+            return false;
+    return true;
+}
 
 bool isElementNamed(const DOMNode& node, std::u16string_view name) {
     return node.getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(node) && localName(node) == name;
@@ -162,62 +185,180 @@ void intoXhtmlNamespace(DOMDocument& document) {
     root->setAttributeNS(kXmlnsNamespace.data(), u"xmlns", kXhtmlNamespace.data());
 }
 
-// The wrapper that gives `child` (an element's local name, or empty for text) a place in
-// `parent`, or null.
-const XhtmlElementRule* wrapperFor(const XhtmlElementRule& parent, std::u16string_view child, int depth = kWrapperDepth) {
-    if (depth == 0) return nullptr;
-    for (const char16_t* name : kWrappers) {
-        if (!parent.allows(name)) continue;
-        const XhtmlElementRule* wrapper = xhtmlElementRule(name);
-        const bool holds = child.empty() ? wrapper->text : wrapper->allows(child);
-        if (holds || wrapperFor(*wrapper, child, depth - 1)) return wrapper;
-    }
-    return nullptr;
+// The value a required attribute the element lacks gets: a map that HTML5 names by its name
+// keeps the name XHTML 1.1 gave it by its id; others take the defaults.
+std::optional<std::u16string> requiredValue(const DOMElement& element, std::u16string_view name) {
+    if (name == u"name" && localName(element) == u"map" && element.hasAttribute(u"id"))
+        return fromXml(element.getAttribute(u"id"));
+    for (const auto& [attribute, value] : kRequiredDefaults)
+        if (attribute == name) return std::u16string(value);
+    return std::nullopt;
 }
 
-std::u16string_view requiredDefault(std::u16string_view name, bool& found) {
-    for (const auto& [attribute, value] : kRequiredDefaults) {
-        if (attribute == name) {
-            found = true;
-            return value;
-        }
+// Whether the element carries one attribute of each set of which the rule requires one.
+bool hasRequiredChoices(const XhtmlElementRule& rule, const DOMElement& element) {
+    for (const char16_t* const* const* choice = rule.requiredChoices; choice && *choice; ++choice) {
+        bool found = false;
+        for (const char16_t* const* name = *choice; *name && !found; ++name) found = element.hasAttribute(*name);
+        if (!found) return false;
     }
-    found = false;
-    return {};
+    return true;
 }
+
+// How well `rule` fits `element`: -1 when it lacks a required attribute that cannot be had, else
+// the number of its attributes the rule lets it keep as they are.
+int fitOf(const XhtmlElementRule& rule, const DOMElement& element) {
+    if (!hasRequiredChoices(rule, element)) return -1;
+    for (std::size_t i = 0; i < rule.attributeCount; ++i) {
+        const XhtmlAttributeRule& attribute = rule.attributes[i];
+        if (!attribute.required || element.hasAttribute(attribute.name)) continue;
+        const std::optional<std::u16string> value = requiredValue(element, attribute.name);
+        if (!value || !attribute.accepts(*value)) return -1;
+    }
+    int kept = 0;
+    const DOMNamedNodeMap* map = element.getAttributes();
+    for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
+        const auto* attribute = static_cast<const DOMAttr*>(map->item(i));
+        const XhtmlAttributeRule* attributeRule = rule.attribute(attribute->getName());
+        if (attributeRule && validAttributeValue(*attributeRule, fromXml(attribute->getValue())) == fromXml(attribute->getValue()))
+            ++kept;
+    }
+    return kept;
+}
+
+// The grammar a page keeps to: XHTML 1.1's, in which each element has one rule wherever it
+// stands, or HTML5's, in which some elements hold different content in different places (the
+// rule of a child is one its parent's rule names), and several rules of one name differ in the
+// attributes they require (meta with name and content, or with charset).
+class PageGrammar {
+public:
+    explicit PageGrammar(EpubVersion version) : html5_(version == EpubVersion::Epub3) {}
+
+    const XhtmlElementRule* root(std::u16string_view name) const {
+        if (!html5_) return xhtmlElementRule(name);
+        const XhtmlElementRule* rule = html5RootRule();
+        return rule->name == name ? rule : nullptr;
+    }
+
+    // The rule of `name` as a child of an element of `parent`, the one that fits `element` best
+    // when there are several; null when the parent may not hold it (or it fits none).
+    const XhtmlElementRule* child(const XhtmlElementRule& parent, std::u16string_view name, const DOMElement* element) const {
+        if (!parent.childRules) return parent.allows(name) ? xhtmlElementRule(name) : nullptr;
+        std::vector<const XhtmlElementRule*> found;
+        for (std::size_t i = 0; parent.children[i]; ++i)
+            if (parent.children[i] == name) found.push_back(parent.childRules[i]);
+        return best(found, element);
+    }
+
+    // The rule of `name` wherever it may stand, for an element not yet in its place: null when no
+    // page may hold it.
+    const XhtmlElementRule* anywhere(std::u16string_view name, const DOMElement* element) const {
+        if (!html5_) return xhtmlElementRule(name);
+        const auto [first, last] = html5ElementRules(name);
+        std::vector<const XhtmlElementRule*> found;
+        for (const XhtmlElementRule* rule = first; rule != last; ++rule) found.push_back(rule);
+        const XhtmlElementRule* rule = best(found, element);
+        return rule || found.empty() ? rule : found.front();
+    }
+
+    // The wrapper that gives `child` (an element's local name, or empty for text) a place in
+    // `parent`, or null.
+    const XhtmlElementRule* wrapperFor(const XhtmlElementRule& parent, std::u16string_view child, const DOMElement* element,
+                                       int depth = kWrapperDepth) const {
+        if (depth == 0) return nullptr;
+        for (const char16_t* name : kWrappers) {
+            const XhtmlElementRule* wrapper = this->child(parent, name, nullptr);
+            if (!wrapper) continue;
+            const bool holds = child.empty() ? wrapper->text : this->child(*wrapper, child, element) != nullptr;
+            if (holds || wrapperFor(*wrapper, child, element, depth - 1)) return wrapper;
+        }
+        return nullptr;
+    }
+
+private:
+    // The rule that keeps most of the element's content, then most of its attributes; null
+    // when it lacks what each of them requires.
+    static const XhtmlElementRule* best(const std::vector<const XhtmlElementRule*>& rules, const DOMElement* element) {
+        if (rules.empty()) return nullptr;
+        if (!element || rules.size() == 1) return rules.front();
+        const XhtmlElementRule* chosen = nullptr;
+        std::pair<int, int> chosenFit{-1, -1};
+        for (const XhtmlElementRule* rule : rules) {
+            const int attributes = fitOf(*rule, *element);
+            if (attributes < 0) continue;
+            const std::pair<int, int> fit{contentFitOf(*rule, *element), attributes};
+            if (fit > chosenFit) {
+                chosen = rule;
+                chosenFit = fit;
+            }
+        }
+        return chosen;
+    }
+
+    // How many of the element's children the rule lets it hold where they are.
+    static int contentFitOf(const XhtmlElementRule& rule, const DOMElement& element) {
+        int kept = 0;
+        for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(*child)) {
+                kept += rule.allows(localName(*child)) ? 1 : 0;
+            } else if (isText(*child) && !isBlank(child->getNodeValue())) {
+                kept += rule.text ? 1 : 0;
+            }
+        }
+        return kept;
+    }
+
+    bool html5_;
+};
 
 class PageRepair {
 public:
-    explicit PageRepair(DOMDocument& document) : document_(document), styles_(document) {
-        const XhtmlElementRule* head = xhtmlElementRule(u"head");
-        const XhtmlElementRule* div = xhtmlElementRule(u"div");
+    PageRepair(DOMDocument& document, EpubVersion version)
+        : document_(document), grammar_(version), styles_(document), html5_(version == EpubVersion::Epub3) {
+        const XhtmlElementRule* html = grammar_.root(u"html");
+        const XhtmlElementRule* head = grammar_.child(*html, u"head", nullptr);
+        const XhtmlElementRule* body = grammar_.child(*html, u"body", nullptr);
+        const XhtmlElementRule* div = grammar_.child(*body, u"div", nullptr);
         for (const char16_t* const* name = head->children; *name; ++name)
-            if (!div->allows(*name)) headOnly_.insert(*name);
+            if (!div->allows(*name) || (html5_ && !isScript(*name) && !isNoScript(*name))) headOnly_.insert(*name);
     }
 
     void run() {
         DOMElement* root = document_.getDocumentElement();
         if (!root || !isXhtml(*root)) return;
-        const XhtmlElementRule* rule = xhtmlElementRule(localName(*root));
+        const XhtmlElementRule* rule = grammar_.root(localName(*root));
         if (!rule) return;
         fixAttributes(*root, *rule);
         // Each element is visited twice: before its children, to put them right, and after
         // them, to remove it when it must hold an element and has none left.
-        std::vector<std::pair<DOMElement*, bool>> pending{{root, false}};
+        struct Visit {
+            DOMElement* element;
+            const XhtmlElementRule* rule;
+            bool done;
+        };
+        std::vector<Visit> pending{{root, rule, false}};
         while (!pending.empty()) {
-            auto [element, done] = pending.back();
+            auto [element, elementRule, done] = pending.back();
             pending.pop_back();
-            const XhtmlElementRule& elementRule = *xhtmlElementRule(localName(*element));
             if (done) {
-                if (!elementRule.mayBeEmpty && !element->getFirstElementChild()) emptied(*element);
+                if (html5_ && isBareCanvas(*element)) {
+                    removeNode(element);
+                    continue;
+                }
+                if (!elementRule->mayBeEmpty && !element->getFirstElementChild()) emptied(*element);
                 continue;
             }
-            fixChildren(*element, elementRule);
+            fixChildren(*element, *elementRule);
             if (localName(*element) == u"head") keepFirstOfHead(*element);
             if (localName(*element) == u"table") fixRowGroups(*element);
-            pending.emplace_back(element, true);
-            for (DOMElement* child = element->getLastElementChild(); child; child = child->getPreviousElementSibling())
-                if (isXhtml(*child)) pending.emplace_back(child, false);
+            pending.push_back({element, elementRule, true});
+            for (DOMElement* child = element->getLastElementChild(); child; child = child->getPreviousElementSibling()) {
+                if (!isXhtml(*child)) continue;
+                const XhtmlElementRule* childRule = grammar_.child(*elementRule, localName(*child), child);
+                // A child put right under the rule it has wherever it stands keeps to the one of its place.
+                if (html5_ && childRule) fixAttributes(*child, *childRule);
+                if (childRule) pending.push_back({child, childRule, false});
+            }
         }
     }
 
@@ -316,12 +457,13 @@ private:
     std::pair<const XhtmlElementRule*, bool> placement(const XhtmlElementRule& rule, const DOMNode& node) const {
         if (isText(node)) {
             if (rule.text || isBlank(node.getNodeValue())) return {nullptr, true};
-            const XhtmlElementRule* wrapper = wrapperFor(rule, {});
+            const XhtmlElementRule* wrapper = grammar_.wrapperFor(rule, {}, nullptr);
             return {wrapper, wrapper != nullptr};
         }
         const std::u16string_view name = localName(node);
-        if (rule.allows(name)) return {nullptr, true};
-        const XhtmlElementRule* wrapper = wrapperFor(rule, name);
+        const auto* element = static_cast<const DOMElement*>(&node);
+        if (grammar_.child(rule, name, element)) return {nullptr, true};
+        const XhtmlElementRule* wrapper = grammar_.wrapperFor(rule, name, element);
         return {wrapper, wrapper != nullptr};
     }
 
@@ -331,8 +473,13 @@ private:
             DOMNode* next = child->getNextSibling();
             const auto type = child->getNodeType();
             if (type == DOMNode::ELEMENT_NODE && isXhtml(*child)) {
+                if (html5_) child = standIn(*static_cast<DOMElement*>(child));
                 const std::u16string_view name = localName(*child);
-                const XhtmlElementRule* childRule = xhtmlElementRule(name);
+                // A book runs no scripts and sends no forms: an EPUB 3 page, which HTML5 would let
+                // keep a form, shows its controls as their text as an EPUB 2 page does.
+                const bool form = isFormControl(name) || isFormElement(name);
+                const XhtmlElementRule* childRule =
+                    html5_ && form ? nullptr : ruleOf(rule, name, *static_cast<DOMElement*>(child));
                 auto& childElement = *static_cast<DOMElement*>(child);
                 const std::optional<std::u16string> shown = childRule ? std::nullopt : formControlText(childElement);
                 if (isScript(name)) {
@@ -365,6 +512,26 @@ private:
             }
             child = next;
         }
+    }
+
+    // The HTML5 element that stands for an XHTML 1.1 element HTML5 has not kept, with the style
+    // it gave; the element to go on with.
+    DOMElement* standIn(DOMElement& element) {
+        const std::u16string_view name = localName(element);
+        for (const StandIn& entry : kHtml5StandIns) {
+            if (entry.from != name) continue;
+            auto* now = static_cast<DOMElement*>(document_.renameNode(&element, kXhtmlNamespace.data(), entry.to));
+            if (!entry.style.empty()) styles_.add(*now, entry.to, {std::u16string(entry.style)});
+            return now;
+        }
+        return &element;
+    }
+
+    // The rule that puts right a child named `name` of an element with `parent`: the one of its
+    // place when it may stand there, else the one it has wherever it stands.
+    const XhtmlElementRule* ruleOf(const XhtmlElementRule& parent, std::u16string_view name, const DOMElement& element) const {
+        if (const XhtmlElementRule* here = grammar_.child(parent, name, &element)) return here;
+        return grammar_.anywhere(name, &element);
     }
 
     // A form control gives way to the text it shows, in a span with the control's class, id and
@@ -463,7 +630,7 @@ private:
     bool joins(const XhtmlElementRule& rule, const DOMNode& node, const XhtmlElementRule& wrapper) const {
         if (node.getNodeType() == DOMNode::ELEMENT_NODE) {
             if (!isXhtml(node)) return false;
-            const XhtmlElementRule* nodeRule = xhtmlElementRule(localName(node));
+            const XhtmlElementRule* nodeRule = grammar_.anywhere(localName(node), static_cast<const DOMElement*>(&node));
             if (!nodeRule || isScript(localName(node))) return false;
         } else if (!isText(node)) {
             return false;
@@ -490,6 +657,10 @@ private:
                     if (*valid != value) attribute->setValue(valid->c_str());
                     continue;
                 }
+                // What HTML5 keeps of a presentational attribute (a table's border="1") leaves
+                // its other values to the style.
+                const std::u16string css = html5_ ? cssForAttribute(name, attributeName, value) : std::u16string();
+                if (!css.empty() && rule.attribute(kStyle)) hints.push_back(css);
             } else {
                 const std::u16string css = cssForAttribute(name, attributeName, fromXml(attribute->getValue()));
                 if (!css.empty() && rule.attribute(kStyle)) hints.push_back(css);
@@ -503,44 +674,52 @@ private:
         for (std::size_t i = 0; i < rule.attributeCount; ++i) {
             const XhtmlAttributeRule& attribute = rule.attributes[i];
             if (!attribute.required || element.hasAttribute(attribute.name)) continue;
-            bool found = false;
-            const std::u16string value(requiredDefault(attribute.name, found));
-            if (!found || !attribute.accepts(value)) return false;
-            element.setAttribute(attribute.name, value.c_str());
+            const std::optional<std::u16string> value = requiredValue(element, attribute.name);
+            if (!value || !attribute.accepts(*value)) return false;
+            element.setAttribute(attribute.name, value->c_str());
         }
-        return true;
+        return hasRequiredChoices(rule, element);
     }
 
     DOMDocument& document_;
+    const PageGrammar grammar_;
     const StyleHints styles_;
+    const bool html5_;
     // What only the head may hold (title, style, ...): its text would make no sense elsewhere.
     std::unordered_set<std::u16string> headOnly_;
 };
 
 class FaultFinder {
 public:
+    explicit FaultFinder(EpubVersion version) : grammar_(version), html5_(version == EpubVersion::Epub3) {}
+
     std::string find(const DOMDocument& document) {
         const DOMElement* root = document.getDocumentElement();
         if (!root || !isXhtml(*root) || localName(*root) != u"html") return "the root is no XHTML html element";
-        std::vector<const DOMNode*> pending{root};
+        // Each node with the rule of its place (none for what is not an element).
+        std::vector<std::pair<const DOMNode*, const XhtmlElementRule*>> pending{{root, grammar_.root(localName(*root))}};
         while (!pending.empty()) {
-            const DOMNode* node = pending.back();
+            const auto [node, rule] = pending.back();
             pending.pop_back();
-            const std::string fault = check(*node);
+            const std::string fault = check(*node, rule);
             if (!fault.empty()) return fault;
-            for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
-                if (child->getNodeType() != DOMNode::ELEMENT_NODE || isXhtml(*child)) pending.push_back(child);
+            for (const DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
+                if (child->getNodeType() != DOMNode::ELEMENT_NODE) {
+                    pending.emplace_back(child, nullptr);
+                } else if (isXhtml(*child)) {
+                    pending.emplace_back(child, grammar_.child(*rule, localName(*child), static_cast<const DOMElement*>(child)));
+                }
+            }
         }
         return {};
     }
 
 private:
-    std::string check(const DOMNode& node) {
+    std::string check(const DOMNode& node, const XhtmlElementRule* rule) {
         if (node.getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) return "entity reference &" + utf8FromXml(node.getNodeName()) + ";";
         if (node.getNodeType() != DOMNode::ELEMENT_NODE) return {};
         const auto& element = static_cast<const DOMElement&>(node);
         const std::string name = utf8FromXml(element.getLocalName());
-        const XhtmlElementRule* rule = xhtmlElementRule(localName(element));
         if (!rule) return name + ": no element of a page";
         bool hasElement = false;
         bool rowGroups = false;
@@ -553,13 +732,14 @@ private:
                             isElementNamed(*child, kTbody);
                 rows = rows || isElementNamed(*child, u"tr");
                 if (isElementNamed(*child, u"title") && ++titles > 1) return name + ": holds a second title";
-                if (isXhtml(*child) && !rule->allows(localName(*child)))
+                if (isXhtml(*child) && !grammar_.child(*rule, localName(*child), static_cast<const DOMElement*>(child)))
                     return name + ": holds " + utf8FromXml(child->getLocalName());
             } else if (isText(*child) && !rule->text && !isBlank(child->getNodeValue())) {
                 return name + ": holds text";
             }
         }
         if (!rule->mayBeEmpty && !hasElement) return name + ": holds no element";
+        if (html5_ && isBareCanvas(element)) return name + ": holds nothing to show without a script";
         if (rowGroups && rows) return name + ": holds rows beside row groups";
         const DOMNamedNodeMap* map = element.getAttributes();
         for (XMLSize_t i = 0; map && i < map->getLength(); ++i) {
@@ -579,22 +759,27 @@ private:
         for (std::size_t i = 0; i < rule->attributeCount; ++i)
             if (rule->attributes[i].required && !element.hasAttribute(rule->attributes[i].name))
                 return name + ": lacks " + utf8FromXml(rule->attributes[i].name);
+        if (!hasRequiredChoices(*rule, element)) return name + ": lacks one of the attributes it needs one of";
         return {};
     }
 
+    const PageGrammar grammar_;
+    const bool html5_;
     std::unordered_set<std::u16string> ids_;
 };
 
 }  // namespace
 
-void makeValidXhtml(DOMDocument& document) {
+void makeValidXhtml(DOMDocument& document, EpubVersion version) {
     intoXhtmlNamespace(document);
     expandEntityReferences(document);
     unescapeMadeStyleRules(document);
-    PageRepair(document).run();
+    PageRepair(document, version).run();
     makeIdsUnique(document);
 }
 
-std::string xhtmlValidityFault(const DOMDocument& document) { return FaultFinder().find(document); }
+std::string xhtmlValidityFault(const DOMDocument& document, EpubVersion version) {
+    return FaultFinder(version).find(document);
+}
 
 }  // namespace epub

@@ -214,6 +214,47 @@ TEST_F(Book, VersionIsChosenBeforeTheFirstPage) {
     EXPECT_EQ(book.metadata(), before);
 }
 
+// The layout is no metadata: "fixed" needs an EPUB 3 book, chosen before it, and keeps it one;
+// "reflowable" goes in either version; anything else is refused by name. Each refusal leaves
+// the book as it was.
+TEST_F(Book, FixedLayoutNeedsAndKeepsEpub3) {
+    struct Step {
+        const char16_t* key;
+        const char16_t* value;
+        const char16_t* refusal;  // null: taken
+    };
+    const Step steps[] = {
+        {u"Layout", u"fixed", u"Layout \"fixed\" needs an EPUB 3 book: set EPUBVersion \"3\" before it"},
+        {u"LAYOUT", u"reflowable", nullptr},
+        {u"Layout", u"Fixed", u"Not a layout: \"Fixed\" (the layouts are fixed and reflowable)"},
+        {u"Layout", u"pre-paginated", u"Not a layout: \"pre-paginated\" (the layouts are fixed and reflowable)"},
+        {u"EPUBVersion", u"3", nullptr},
+        {u"layout", u"fixed", nullptr},
+        {u"EPUBVersion", u"2",
+         u"EPUBVersion \"2\" cannot hold the fixed layout set before: Layout \"fixed\" needs EPUB 3"},
+        {u"Layout", u"reflowable", nullptr},
+        {u"EPUBVersion", u"2", nullptr},
+    };
+    epub::epubBook book;
+    const epub::epubBook::Metadata before = book.metadata();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(u8(step.key) + " " + u8(step.value));
+        const epub::epubBook::Layout layout = book.layout();
+        const epub::EpubVersion version = book.version();
+        try {
+            book.addMetadata(step.key, step.value);
+            EXPECT_EQ(step.refusal, nullptr) << "accepted";
+        } catch (const epub::epubRuntimeException& e) {
+            ASSERT_NE(step.refusal, nullptr) << u8(e.message());
+            EXPECT_EQ(std::u16string(step.refusal), std::u16string(e.message()));
+            EXPECT_EQ(book.layout(), layout);
+            EXPECT_EQ(book.version(), version);
+        }
+    }
+    EXPECT_EQ(book.layout(), epub::epubBook::Layout::Reflowable);
+    EXPECT_EQ(book.metadata(), before);
+}
+
 // A cover is checked when the script names it; what it cannot be is refused, naming the file and
 // why, and the book is as it was: no cover, nothing copied, no metadata.
 TEST_F(Book, CoverMustBeAPictureTheBookCanCarry) {

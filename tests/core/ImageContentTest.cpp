@@ -1,6 +1,7 @@
-// Picture types by their bytes, and animated pictures.
+// Picture types by their bytes, their sizes, and animated pictures.
 #include <gtest/gtest.h>
 
+#include "FixturePaths.h"
 #include "TestSupport.h"
 #include "core/ImageContent.h"
 #include "platform/Strings.h"
@@ -140,6 +141,68 @@ TEST_F(ImageFileTest, TypeOfAFileIsThatOfItsBytes) {
     type = epub::imageTypeOfFile(platform::fromUtf8(drawing));
     ASSERT_NE(type, nullptr);
     EXPECT_STREQ(type->extension, "svg");
+}
+
+std::string big16(unsigned value) { return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)}; }
+
+// A JPEG with the segments given, then a baseline frame header of the size given.
+std::string jpeg(const std::string& segments, unsigned width, unsigned height) {
+    return "\xFF\xD8"s + segments + "\xFF\xC0"s + big16(17) + "\x08"s + big16(height) + big16(width) + "\x03"s +
+           std::string(9, '\1') + "\xFF\xDA"s;
+}
+
+// An Exif segment whose first directory holds the orientation, in Intel or Motorola order.
+std::string exif(unsigned orientation, bool intel) {
+    std::string tiff = intel ? "II*\0\x08\0\0\0"s : "MM\0*\0\0\0\x08"s;
+    auto u16 = [&](unsigned v) { return intel ? std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)} : big16(v); };
+    tiff += u16(1) + u16(0x0112) + u16(3) + (intel ? "\1\0\0\0"s : "\0\0\0\1"s) + u16(orientation) + "\0\0"s + "\0\0\0\0"s;
+    const std::string body = "Exif\0\0"s + tiff;
+    return "\xFF\xE1"s + big16(body.size() + 2) + body;
+}
+
+TEST_F(ImageFileTest, SizeAsABrowserShowsThePicture) {
+    const std::string app0 = "\xFF\xE0"s + big16(16) + "JFIF\0\1\1\0\0\1\0\1\0\0"s;
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned width, height;  // 0: no size
+    } cases[] = {
+        {"a.png", kPng + "\0\0\0\x0DIHDR\0\0\x02\x80\0\0\x01\xE0"s + std::string(5, '\0'), 640, 480},
+        {"a.gif", "GIF89a\x40\x01\xC8\0"s, 320, 200},
+        {"a.jpg", jpeg(app0, 1024, 768), 1024, 768},
+        {"behind a large segment.jpg", jpeg(app0 + "\xFF\xE2"s + big16(65535) + std::string(65533, 'x'), 800, 600), 800, 600},
+        {"turned a quarter, Intel.jpg", jpeg(exif(6, true), 4000, 3000), 3000, 4000},
+        {"turned a quarter, Motorola.jpg", jpeg(exif(8, false), 4000, 3000), 3000, 4000},
+        {"upside down.jpg", jpeg(exif(3, true), 4000, 3000), 4000, 3000},
+        {"no frame.jpg", "\xFF\xD8"s + app0 + "\xFF\xDA"s, 0, 0},
+        {"cut.jpg", jpeg(app0, 10, 10).substr(0, 24), 0, 0},
+        {"cut.png", kPng + "\0\0\0\x0DIHDR"s, 0, 0},
+        {"px.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300px\" height='200'/>", 300, 200},
+        {"inches.svg", "<?xml version=\"1.0\"?>\n<svg width=\"2in\" height=\"1in\">", 192, 96},
+        {"box.svg", "<svg viewBox=\"0 0 120.4, 80\" xmlns=\"http://www.w3.org/2000/svg\">", 120, 80},
+        {"width and box.svg", "<svg width=\"600\" viewBox=\"0 0 120 80\">", 600, 400},
+        {"percent and box.svg", "<svg width=\"100%\" height=\"100%\" viewBox=\"0 0 50 25\">", 50, 25},
+        {"no size.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>", 0, 0},
+        {"text.txt", "width=\"5\" height=\"5\"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = workDir() + "/" + c.name;
+        testsupport::writeFile(path, c.bytes);
+        const std::optional<epub::PictureSize> size = epub::pictureSizeOfFile(platform::fromUtf8(path));
+        if (!c.width) {
+            EXPECT_FALSE(size) << size->width << "x" << size->height;
+            continue;
+        }
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, c.width);
+        EXPECT_EQ(size->height, c.height);
+    }
+    const std::optional<epub::PictureSize> photo = epub::pictureSizeOfFile(platform::fromUtf8(testsupport::fixture("small.jpg")));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->width, 64u);
+    EXPECT_EQ(photo->height, 48u);
+    EXPECT_FALSE(epub::pictureSizeOfFile(platform::fromUtf8(workDir() + "/missing.png")));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ PUBLIC = {
                    "XmlNameChars.h", "XmlReleased.h", "XmlWriter.h"},
     "markup/html": {"ElementKinds.h", "HtmlStartTags.h", "MarkupCleaning.h", "MarkupLimits.h", "NamedReferences.h"},
     "markup/css": {"CssReferences.h", "CssRuleFilter.h", "PresentationalStyles.h", "StyleHints.h", "StyleRuleText.h"},
-    "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "PageFeatures.h", "PageVersion.h", "XhtmlParsing.h",
+    "markup/xhtml": {"AccessibleMarkup.h", "MathFallback.h", "PageFeatures.h", "PageVersion.h", "PartTypes.h", "PictureLayout.h", "XhtmlParsing.h",
                      "XhtmlValidity.h", "XmlPageReading.h"},
     "tools": {"EPubComparison.h", "EPubExtraction.h"},
 }

@@ -11,12 +11,7 @@ local handbook = "/usr/share/doc/debian-handbook/html/en-US"
 
 assert(os.execute(quoted(ace) .. " installed") == 0, "Ace is not installed: run scripts/setup.sh")
 
--- Runs a command; its exit status and everything it wrote.
-local function run(command)
-  local log = work .. "/command.log"
-  local status = os.execute(command .. " >" .. quoted(log) .. " 2>&1")
-  return status, readAll(log)
-end
+local run = lib.run
 
 local host = quoted(build .. "/epubhost")
 local books = {}

@@ -25,12 +25,7 @@ local function exists(path)
   return file ~= nil
 end
 
--- Runs a command; its exit status and everything it wrote.
-local function run(command)
-  local log = work .. "/command.log"
-  local status = os.execute(command .. " >" .. quoted(log) .. " 2>&1")
-  return status, readAll(log)
-end
+local run = lib.run
 
 local function attribute(tag, name)
   return tag:match("%s" .. name .. '="([^"]*)"') or tag:match("%s" .. name .. "='([^']*)'")

@@ -8,12 +8,7 @@ local lib = dofile(source .. "/tests/scripts/testlib.lua")
 local quoted, readAll = lib.quoted, lib.readAll
 local examples = source .. "/examples/"
 
--- Runs a command; its exit status and everything it wrote.
-local function run(command)
-  local log = work .. "/command.log"
-  local status = os.execute(command .. " >" .. quoted(log) .. " 2>&1")
-  return status, readAll(log)
-end
+local run = lib.run
 
 local function expectAll(text, expected, context)
   for _, piece in ipairs(expected) do

@@ -29,6 +29,14 @@ function lib.writeFile(path, content)
   file:close()
 end
 
+-- Runs a shell command; its exit status and everything it wrote (kept in the test's work
+-- folder, EPUB_WORK_DIR).
+function lib.run(command)
+  local log = assert(os.getenv("EPUB_WORK_DIR"), "EPUB_WORK_DIR is not set") .. "/command.log"
+  local status = os.execute(command .. " >" .. lib.quoted(log) .. " 2>&1")
+  return status, lib.readAll(log)
+end
+
 -- Makes the global CallBack record every text, and returns a check that the texts received
 -- since the last check, joined by ",", are `expected`.
 function lib.recordCallbacks()

@@ -1,4 +1,4 @@
-// What a valid page is given for assistive technology: its language, access keys used once,
+// What a valid page is given for assistive technology: its language, a title, access keys used once,
 // terms with descriptions; and that the page stays valid.
 #include "markup/xhtml/AccessibleMarkup.h"
 
@@ -15,10 +15,10 @@
 namespace {
 
 // A page as the cleaning writes it, `html` the attributes of its root.
-std::string page(const std::string& body, const std::string& html = "") {
+std::string page(const std::string& body, const std::string& html = "", const std::string& title = "t") {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\"" + html + "><head><title>t</title></head><body>" + body +
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\"" + html + "><head><title>" + title + "</title></head><body>" + body +
            "</body></html>";
 }
 
@@ -31,6 +31,7 @@ TEST_F(AccessibleMarkupTest, MendsWhatAssistiveTechnologyNeeds) {
         std::u16string fallback;
         std::vector<std::string> present;
         std::vector<std::string> absent;
+        epub::EpubVersion version = epub::EpubVersion::Epub2;
     } cases[] = {
         {"a page without a language takes the book's", page("<p>x</p>"), u"de-CH",
          {"<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"de-CH\" xml:lang=\"de-CH\">"}, {}},
@@ -53,6 +54,19 @@ TEST_F(AccessibleMarkupTest, MendsWhatAssistiveTechnologyNeeds) {
          {"<dt>a</dt><dd>A</dd><dt>b</dt><dt>c</dt><dd/></dl>", "<dl><dt>only</dt><dd/></dl>"}, {}},
         {"descriptions at the start of a list get a term",
          page("<dl><dd>A</dd><dt>b</dt><dd>B</dd></dl>"), u"en", {"<dl><dt/><dd>A</dd><dt>b</dt><dd>B</dd></dl>"}, {}},
+        {"a heading by role says its level, as ARIA gives it",
+         page("<div><p role=\"heading\">a</p><p role=\"heading\" aria-level=\"4\">c</p><p role=\"note\">d</p></div>"),
+         u"en",
+         {"<p aria-level=\"2\" role=\"heading\">a</p>", "<p aria-level=\"4\" role=\"heading\">c</p>",
+          "<p role=\"note\">d</p>"},
+         {},
+         epub::EpubVersion::Epub3},
+        // A title says what the page is, in either version.
+        {"an untitled page takes its first heading's text", page("<p>x</p><h2> Xcas /\n  Firefox </h2><h1>Later</h1>", "", ""),
+         u"en", {"<title>Xcas / Firefox</title>"}, {}},
+        {"and without a heading the book's title", page("<p>x</p>", "", "  "), u"en", {"<title>Book</title>"}, {},
+         epub::EpubVersion::Epub3},
+        {"a title of its own stays", page("<h1>Heading</h1>", "", "Own"), u"en", {"<title>Own</title>"}, {}},
         {"terms that share a description keep it",
          page("<dl><dt>a</dt><dt>b</dt><dd>AB</dd></dl>"), u"en", {"<dl><dt>a</dt><dt>b</dt><dd>AB</dd></dl>"}, {"<dd/>"}},
     };
@@ -60,9 +74,9 @@ TEST_F(AccessibleMarkupTest, MendsWhatAssistiveTechnologyNeeds) {
         SCOPED_TRACE(c.name);
         const epub::DocumentPtr document = epub::parseCleanedXhtml(c.page);
         ASSERT_TRUE(document);
-        epub::makeValidXhtml(*document);
-        epub::makeAccessible(*document, c.fallback);
-        EXPECT_EQ(epub::xhtmlValidityFault(*document), "");
+        epub::makeValidXhtml(*document, c.version);
+        epub::makeAccessible(*document, c.fallback, u"Book");
+        EXPECT_EQ(epub::xhtmlValidityFault(*document, c.version), "");
         std::string text = epub::serializeDocument(*document);
         // The serializer indents nothing here, but may break lines between elements.
         for (std::size_t at; (at = text.find(">\n<")) != std::string::npos;) text.erase(at + 1, 1);

@@ -28,8 +28,8 @@ std::string page(const std::string& body, const std::string& head = "") {
 std::string saved(const std::string& text, epub::EpubVersion version) {
     const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
     if (!document) return "(no document)";
-    epub::makeValidXhtml(*document);
-    epub::makeAccessible(*document, u"en");
+    epub::makeValidXhtml(*document, version);
+    epub::makeAccessible(*document, u"en", u"Book");
     epub::formPageFor(*document, version);
     std::string out = epub::serializeDocument(*document);
     for (std::size_t at; (at = out.find(">\n<")) != std::string::npos;) out.erase(at + 1, 1);

@@ -273,6 +273,32 @@ TEST_F(XhtmlParsingTest, AttributesTidyRepeatsAreWrittenOnce) {
     EXPECT_TRUE(epub::parseCleanedXhtml(again)) << again;
 }
 
+// Buttons among inline elements stay side by side, however the page names its type and however
+// often it is cleaned: under XHTML's or HTML 4's, Tidy put the inline element around a button
+// into it and dropped its end tag, so that the next button went inside it. A button's name in
+// a comment or in text stays as it is; a script that closes itself (as a saved page has one)
+// hides none of the buttons after it.
+TEST_F(XhtmlParsingTest, ButtonsStayWhereTheyStand) {
+    const std::string body =
+        "<div><span id=\"s\"><button title=\"t\">A</button> <BUTTON style=\"color: red\">B</BUTTON ></span><!-- <button> -->"
+        "<textarea>&lt;button&gt;</textarea></div>";
+    const std::string expected =
+        "<span id=\"s\"><button title=\"t\">A</button> <button class=\"sec1\">B</button></span><!-- <button> -->";
+    for (const char* doctype : {"<!DOCTYPE html>", "", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"}) {
+        SCOPED_TRACE(doctype);
+        std::string text = epub::cleanMarkup(std::string(doctype) +
+                                             "<html><head><title>t</title><script src=\"s.js\"/></head><body>" + body +
+                                             "</body></html>");
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_NE(text.find(expected), std::string::npos) << text;
+            EXPECT_NE(text.find("&lt;button&gt;"), std::string::npos) << text;
+            EXPECT_NE(text.find("button.sec1 {color: red}"), std::string::npos) << text;
+            EXPECT_EQ(text.find("epub-plugin-button"), std::string::npos) << text;
+            text = epub::cleanMarkup(text);
+        }
+    }
+}
+
 // An XML declaration cut off by the end of the page: Tidy kept its attributes and never freed
 // them (the sanitizer build's leak check shows it); the text before it still parses.
 TEST_F(XhtmlParsingTest, CutOffXmlDeclarationsAreFreed) {

@@ -195,4 +195,117 @@ TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
     }
 }
 
+// What a page keeps differs by version: an EPUB 2 page keeps to XHTML 1.1, an EPUB 3 page to
+// HTML5 as epubcheck reads it, where what an element may hold depends on where it stands.
+TEST_F(XhtmlValidityTest, EachVersionKeepsWhatItsPagesMayHold) {
+    const struct {
+        const char* name;
+        std::string page;
+        std::vector<std::string> epub2, epub3;  // in the page made valid for each version
+        std::vector<std::string> notEpub2, notEpub3;
+    } cases[] = {
+        {"sections, figures and their parts",
+         page("<header><h1>T</h1></header><main><article id=\"a\"><section id=\"s\"><h2>S</h2><p>x</p></section>"
+              "<aside><p>n</p></aside><figure><img src=\"a.png\" alt=\"a\"/><figcaption>c</figcaption></figure>"
+              "<details><summary>more</summary><p>d</p></details></article></main>"
+              "<nav><ul><li>l</li></ul></nav><footer><p>f</p></footer>"),
+         {"<div id=\"a\"><div id=\"s\"><h2>S</h2>", "<img alt=\"a\" src=\"a.png\"/>c"},
+         {"<header><h1>T</h1></header><main><article id=\"a\"><section id=\"s\"><h2>S</h2><p>x</p></section>",
+          "<aside><p>n</p></aside>", "<figure><img alt=\"a\" src=\"a.png\"/><figcaption>c</figcaption></figure>",
+          "<details><summary>more</summary><p>d</p></details>", "<nav><ul><li>l</li></ul></nav>", "<footer><p>f</p></footer>"},
+         {"<section", "<article", "<aside", "<figure", "<figcaption", "<header", "<footer", "<main", "<nav", "<details"},
+         {}},
+        {"phrasing of HTML5",
+         page("<p><mark>m</mark> <time datetime=\"2024-01-01\">t</time> <data value=\"7\">d</data> <bdi>b</bdi> x<wbr/>y</p>"),
+         {"<p>m t d b xy</p>"},
+         {"<mark>m</mark>", "<time datetime=\"2024-01-01\">t</time>", "<data value=\"7\">d</data>", "<bdi>b</bdi>", "x<wbr/>y"},
+         {"<mark", "<time"},
+         {}},
+        {"a link among text holds text, one among blocks blocks",
+         page("<p><a href=\"#x\"><div>in text</div></a></p><div><a href=\"#x\"><div>among blocks</div></a></div>"),
+         {"<p><a href=\"#x\">in text</a></p>"},
+         {"<p><a href=\"#x\">in text</a></p>", "<div><a href=\"#x\"><div>among blocks</div></a></div>"},
+         {"<a href=\"#x\"><div>"},
+         {"<a href=\"#x\"><div>in text"}},
+        {"roles, ARIA and hidden where the element may have them",
+         page("<p role=\"note\" aria-label=\"n\" hidden=\"hidden\">x</p><article role=\"doc-chapter\"><p>c</p></article>"),
+         {"<p>x</p>"},
+         {"<p aria-label=\"n\" hidden=\"hidden\" role=\"note\">x</p>", "<article><p>c</p></article>"},
+         {"role=", "aria-label"},
+         {"doc-chapter"}},
+        {"id references lose the ids no element has",
+         page("<p id=\"t\">x</p><p aria-describedby=\"t gone\">y</p>"),
+         {"<p>y</p>"},
+         {"<p aria-describedby=\"t\">y</p>"},
+         {"aria-describedby"},
+         {"gone"}},
+        {"a form shows its controls as their text in both versions",
+         page("<form action=\"x\"><p><label for=\"i\">Name</label> <input id=\"i\" value=\"Ann\"/> <button>Go</button></p></form>"),
+         {"<p><span>Name</span> <span id=\"i\">Ann</span> <span>Go</span></p>"},
+         {"<p><span>Name</span> <span id=\"i\">Ann</span> <span>Go</span></p>"},
+         {"<form", "<input", "<button", "<label"},
+         {"<form", "<input", "<button", "<label"}},
+        {"a reference that runs a script goes in both versions",
+         page("<p><a href=\"javascript:alert(1)\">x</a> <a href=\"http://e.org/\">y</a></p>"),
+         {"<p><a>x</a> <a href=\"http://e.org/\">y</a></p>"},
+         {"<p>x <a href=\"http://e.org/\">y</a></p>"},
+         {"javascript"},
+         {"javascript"}},
+        {"sizes in pixels are digits alone in HTML5; a percentage is a style",
+         page("<p><img src=\"a.png\" alt=\"a\" height=\"60px\" width=\"50%\"/><img src=\"b.png\" alt=\"b\" width=\" 12.5 \"/></p>"),
+         {"<img alt=\"a\" height=\"60px\" src=\"a.png\" width=\"50%\"/>"},
+         {"<img alt=\"a\" height=\"60\" src=\"a.png\" style=\"width: 50%\"/>", "<img alt=\"b\" src=\"b.png\" width=\"12\"/>"},
+         {},
+         {"width=\"50%\""}},
+        {"a canvas without a script shows only what it holds",
+         page("<div><canvas id=\"c\" width=\"9\" height=\"9\"></canvas><canvas width=\"9\" height=\"9\"><p>drawn</p></canvas></div>"),
+         {"<p>drawn</p></div>"},
+         {"<div><canvas height=\"9\" width=\"9\"><p>drawn</p></canvas></div>"},
+         {"<canvas"},
+         {"id=\"c\""}},
+        {"what HTML5 requires that XHTML 1.1 does not",
+         page("<p><img src=\"a.png\" alt=\"a\" usemap=\"#m\"/><map id=\"m\"><area href=\"#t\" alt=\"t\"/></map></p>",
+              "<link rel=\"icon\"/>"),
+         {"<link rel=\"icon\"/>", "<map id=\"m\">"},
+         {"<map id=\"m\" name=\"m\">"},
+         {},
+         {"<link"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const epub::EpubVersion version : {epub::EpubVersion::Epub2, epub::EpubVersion::Epub3}) {
+            const bool epub3 = version == epub::EpubVersion::Epub3;
+            SCOPED_TRACE(epub3 ? "EPUB 3" : "EPUB 2");
+            const epub::DocumentPtr document = epub::parseCleanedXhtml(c.page);
+            ASSERT_TRUE(document);
+            epub::makeValidXhtml(*document, version);
+            EXPECT_EQ(epub::xhtmlValidityFault(*document, version), "");
+            const std::string text = epub::serializeDocument(*document);
+            for (const std::string& expected : epub3 ? c.epub3 : c.epub2)
+                EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+            for (const std::string& unexpected : epub3 ? c.notEpub3 : c.notEpub2)
+                EXPECT_EQ(text.find(unexpected), std::string::npos) << unexpected << "\n" << text;
+            const epub::DocumentPtr again = epub::parseCleanedXhtml(text);
+            ASSERT_TRUE(again);
+            epub::makeValidXhtml(*again, version);
+            EXPECT_EQ(epub::serializeDocument(*again), text);
+        }
+    }
+}
+
+TEST_F(XhtmlValidityTest, TheCheckOfAnHtml5PageFindsEachFault) {
+    const std::pair<std::string, std::string> cases[] = {
+        {page("<p><a href=\"#x\"><div>d</div></a></p>"), "a: holds div"},
+        {page("<p>x</p>", "<link rel=\"icon\"/>"), "head: holds link"},
+        {page("<section><p>x</p></section><p><acronym>a</acronym></p>"), "p: holds acronym"},
+        {page("<p><a href=\"#x\" role=\"doc-chapter\">x</a></p>"), "a: role=\"doc-chapter\""},
+        {page("<div><canvas width=\"9\" height=\"9\"> </canvas></div>"), "canvas: holds nothing to show without a script"},
+    };
+    for (const auto& [text, fault] : cases) {
+        const epub::DocumentPtr document = epub::parseCleanedXhtml(text);
+        ASSERT_TRUE(document) << text;
+        EXPECT_EQ(epub::xhtmlValidityFault(*document, epub::EpubVersion::Epub3), fault) << text;
+    }
+}
+
 }  // namespace
