@@ -107,8 +107,8 @@ public:
         if (++depth_ > kMaxNestingDepth) stopped = true;
         if (isRoot && !equals(getScanner()->getURIText(uri), kXhtmlNamespace)) stopped = true;
         if (count > kMaxAttributes) ++elementsCut;
+        // The parser ends an empty element itself, through endElement below.
         XercesDOMParser::startElement(element, uri, prefix, attributes, std::min(count, kMaxAttributes), isEmpty, isRoot);
-        if (isEmpty) --depth_;
     }
 
     void endElement(const XMLElementDecl& element, const unsigned int uri, const bool isRoot,

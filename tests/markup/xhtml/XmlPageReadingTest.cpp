@@ -125,11 +125,15 @@ TEST(XmlPageReading, PagesWhoseDeclarationsExpandTooFarAreRefused) {
     }
 }
 
-// A page nested deeper than the cleaning keeps is left to the cleaning, which cuts its nesting;
-// an element keeps its first attributes, and the reading says how many elements lost some.
+// A page nested deeper than the cleaning keeps is left to the cleaning, which cuts its nesting
+// (empty elements before the nesting end where they start); an element keeps its first
+// attributes, and the reading says how many elements lost some.
 TEST(XmlPageReading, DeepPagesGoToTheCleaningAndElementsKeepTheirFirstAttributes) {
     const int depth = static_cast<int>(epub::kMaxNestingDepth) - 2;  // below html and body
     EXPECT_EQ(epub::readXmlPage(xhtml("", repeated("<div>", depth) + "x" + repeated("</div>", depth))).outcome,
+              XmlPageOutcome::Rewritten);
+    EXPECT_EQ(epub::readXmlPage(xhtml("", repeated("<br/>", 10) + repeated("<div>", depth) + "x" + repeated("</div>", depth)))
+                  .outcome,
               XmlPageOutcome::Rewritten);
     EXPECT_EQ(epub::readXmlPage(xhtml("", repeated("<div>", depth + 1) + "x" + repeated("</div>", depth + 1))).outcome,
               XmlPageOutcome::NotXhtml);
