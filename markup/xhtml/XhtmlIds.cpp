@@ -114,7 +114,7 @@ void followLink(DOMElement& element, const IdRenaming& ids) {
 // The id references an element may carry: those of XHTML 1.1 (headers, for) and, for a page of
 // an EPUB 3 book, those of HTML5 (aria-labelledby, aria-controls, ...), which an EPUB 2 page
 // loses anyway.
-std::vector<const XhtmlAttributeRule*> referenceAttributes(const std::u16string& name) {
+std::vector<const XhtmlAttributeRule*> findReferenceAttributes(const std::u16string& name) {
     std::vector<const XhtmlAttributeRule*> found;
     auto add = [&](const XhtmlElementRule& rule) {
         for (std::size_t i = 0; i < rule.attributeCount; ++i) {
@@ -129,6 +129,19 @@ std::vector<const XhtmlAttributeRule*> referenceAttributes(const std::u16string&
     const auto [first, last] = html5ElementRules(name);
     for (const XhtmlElementRule* rule = first; rule != last; ++rule) add(*rule);
     return found;
+}
+
+// findReferenceAttributes walks every rule of the element, attribute by attribute: once per name
+// and thread, not once per element of every page. Only the names the tables know are kept, so
+// that a page of made-up names cannot grow what is kept.
+const std::vector<const XhtmlAttributeRule*>& referenceAttributes(const std::u16string& name) {
+    static const std::vector<const XhtmlAttributeRule*> none;
+    thread_local std::unordered_map<std::u16string, std::vector<const XhtmlAttributeRule*>> known;
+    const auto found = known.find(name);
+    if (found != known.end()) return found->second;
+    const auto [first, last] = html5ElementRules(name);
+    if (!xhtmlElementRule(name) && first == last) return none;
+    return known.emplace(name, findReferenceAttributes(name)).first->second;
 }
 
 void followReferences(DOMElement& element, const IdRenaming& ids) {
