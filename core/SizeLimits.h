@@ -10,7 +10,7 @@ namespace epub {
 constexpr std::uint64_t kCopiedFileLimit = 1ull << 30;
 
 // A page is read whole and cleaned in memory, at a few hundred times its size at worst; the
-// largest single-file HTML documents in use (a whole specification on one page) are about 15 MB.
+// largest single-file HTML documents in use (a whole standard or manual on one page) are about 15 MB.
 constexpr std::uint64_t kPageSizeLimit = 32ull << 20;
 
 // A style sheet is read whole to rewrite its references; real ones stay below a few MB.
