@@ -16,6 +16,7 @@
 #include "markup/html/MarkupCleaning.h"
 #include "markup/text/XmlTextFilter.h"
 #include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xml/DocumentElements.h"
 #include "platform/Decimal.h"
 #include "platform/FileReach.h"
 #include "platform/Strings.h"
@@ -53,18 +54,9 @@ std::u16string reachFault(platform::FileReach::Verdict verdict) {
 
 // The first title of the book, which is what a cover shows, as XML can hold it; "Cover" without one.
 std::u16string coverText(const epubBook& book) {
-    for (const auto& entry : book.metadata()) {
-        if (entry.first != u"Title" || entry.second.empty()) continue;
-        std::string text = platform::toUtf8(entry.second.front());
-        dropNonXmlCharacters(text);
-        if (!text.empty()) return platform::fromUtf8(text);
-    }
-    return untitledCover;
-}
-
-xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
-    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
-    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0)) : nullptr;
+    std::string text = platform::toUtf8(book.firstTitle());
+    dropNonXmlCharacters(text);
+    return text.empty() ? untitledCover : platform::fromUtf8(text);
 }
 
 }  // namespace

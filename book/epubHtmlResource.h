@@ -4,7 +4,6 @@
 #include <string>
 
 #include "book/epubResource.h"
-#include <optional>
 
 #include "core/EpubVersion.h"
 #include "core/ImageContent.h"

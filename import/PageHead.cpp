@@ -7,6 +7,7 @@
 #include <xercesc/dom/DOMNodeList.hpp>
 
 #include "markup/text/XmlTextFilter.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
 
@@ -23,11 +24,6 @@ bool isBlank(const std::u16string& text) {
     return text.find_first_not_of(u" \t\r\n\u00A0") == std::u16string::npos;
 }
 
-xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
-    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
-    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0)) : nullptr;
-}
-
 }  // namespace
 
 void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& title) {
@@ -35,9 +31,9 @@ void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& t
     epub::dropNonXmlCharacters(kept);
     const std::u16string text = platform::fromUtf8(kept);
     if (isBlank(text)) return;
-    xercesc::DOMElement* element = firstElement(document, u"title");
+    xercesc::DOMElement* element = epub::firstElement(document, u"title");
     if (!element) {
-        xercesc::DOMElement* head = firstElement(document, u"head");
+        xercesc::DOMElement* head = epub::firstElement(document, u"head");
         if (!head) return;
         element = document.createElementNS(kXhtmlNamespace, u"title");
         head->insertBefore(element, head->getFirstChild());

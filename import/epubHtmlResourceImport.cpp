@@ -28,6 +28,7 @@
 #include "platform/Decimal.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PercentDecoding.h"
+#include "platform/RegularFile.h"
 #include "platform/Strings.h"
 
 namespace epubImport {
@@ -52,9 +53,7 @@ std::u16string undecodable(const std::u16string& path, const epub::DecodedPage& 
 std::u16string binaryFromTheStart(std::string_view head) {
     if (head.find('\0') == std::string_view::npos) return {};
     // Only a byte-order mark or the bytes of "<?" give a wide encoding, whatever the syntax.
-    const std::string encoding = platform::asciiLower(epub::detectPageEncoding(head, epub::PageSyntax::Html).name);
-    for (const char* wide : {"16", "32", "ucs"})
-        if (encoding.find(wide) != std::string::npos) return {};
+    if (epub::unitOf(epub::detectPageEncoding(head, epub::PageSyntax::Html).name) > 1) return {};
     return kNotText;
 }
 
@@ -62,18 +61,6 @@ std::u16string binaryFromTheStart(std::string_view head) {
 epub::PageSyntax syntaxOf(const std::u16string& path) {
     const std::string extension = epub::lowerExtension(path);
     return extension == "xhtml" || extension == "xht" || extension == "xml" ? epub::PageSyntax::Xml : epub::PageSyntax::Html;
-}
-
-// Reads up to `size` bytes at `at`; the count read.
-std::size_t readAt(int fd, char* at, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, at + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
 }
 
 }  // namespace
@@ -117,10 +104,11 @@ void epubHtmlResourceImport::importInto(std::shared_ptr<epub::epubBook> book, co
 // cleaned once. Each step's input is let go once the next has it, so that no more than two forms
 // of the page are held at a time.
 std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const {
+    const epub::PageSyntax syntax = syntaxOf(sourcePath_);
     epub::DecodedPage decoded =
-        epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart), syntaxOf(sourcePath_));
+        epub::decodePage(readFileBytes(sourcePath_, epub::kPageSizeLimit, binaryFromTheStart), syntax);
     if (decoded.outcome != epub::DecodeOutcome::Decoded) throw epub::epubCantReadFile(undecodable(sourcePath_, decoded));
-    epub::XmlPage xml = epub::readXmlPage(decoded.text, syntaxOf(sourcePath_));
+    epub::XmlPage xml = epub::readXmlPage(decoded.text, syntax);
     if (xml.outcome == epub::XmlPageOutcome::ExpandsTooFar)
         throw epub::epubCantReadFile(sourcePath_ + u": its entities would expand to more than " +
                                      platform::fromUtf8(std::to_string(xml.expansionLimit)) +
@@ -133,11 +121,10 @@ std::string epubHtmlResourceImport::cleanedPage(std::size_t& elementsCut) const 
         markup = read ? std::move(*read) : std::move(decoded.text);
     }
     decoded = {};
-    epub::LimitedMarkup limited = epub::limitMarkup(markup);
-    elementsCut = xml.elementsCut + limited.elementsCut;
-    if (limited.text) markup = std::move(*limited.text);
-    limited = {};
-    return epub::cleanMarkup(markup);
+    std::size_t cutHere = 0;
+    std::string cleaned = epub::cleanMarkup(markup, &cutHere);
+    elementsCut = xml.elementsCut + cutHere;
+    return cleaned;
 }
 
 std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path, std::uint64_t limit,
@@ -154,7 +141,7 @@ std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path, st
     const auto size = static_cast<std::uint64_t>(status.st_size);
 
     std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadBytes)), '\0');
-    if (readAt(file.get(), &bytes[0], bytes.size()) != bytes.size())
+    if (platform::readAt(file.get(), 0, &bytes[0], bytes.size()) != bytes.size())
         throw epub::epubCantReadFile(path + u": changed while it was read");
     if (refuseHead) {
         const std::u16string reason = refuseHead(bytes);
@@ -166,7 +153,7 @@ std::string epubHtmlResourceImport::readFileBytes(const std::u16string& path, st
     const std::size_t head = bytes.size();
     bytes.resize(static_cast<std::size_t>(size));
     // A file that shrank while being read is not read as a whole.
-    if (readAt(file.get(), &bytes[head], bytes.size() - head) != bytes.size() - head)
+    if (platform::readAt(file.get(), head, &bytes[head], bytes.size() - head) != bytes.size() - head)
         throw epub::epubCantReadFile(path + u": changed while it was read");
     return bytes;
 }

@@ -16,6 +16,7 @@
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xml/DocumentElements.h"
 #include "platform/Decimal.h"
 
 namespace epubImport {
@@ -42,12 +43,6 @@ std::u16string xmlText(const std::u16string& text) {
             kept.push_back(c);
     }
     return kept;
-}
-
-xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
-    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
-    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0))
-                                           : nullptr;
 }
 
 }  // namespace
@@ -83,8 +78,8 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
                                            const std::u16string& imageReference,
                                            const std::u16string& title, size_t pageNumber) {
     xercesc::DOMDocument* document = page.document();
-    xercesc::DOMElement* body = document ? firstElement(*document, u"body") : nullptr;
-    xercesc::DOMElement* titleElement = document ? firstElement(*document, u"title") : nullptr;
+    xercesc::DOMElement* body = document ? epub::firstElement(*document, u"body") : nullptr;
+    xercesc::DOMElement* titleElement = document ? epub::firstElement(*document, u"title") : nullptr;
     if (!body || !titleElement) throw epub::epubMarkupError(u"the page has no body or no title");
     try {
         const std::u16string label =

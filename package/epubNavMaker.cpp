@@ -22,9 +22,8 @@ const std::u16string unnamedEntry = u"Page";
 bool isBlank(const std::u16string& text) { return text.find_first_not_of(u" \t\r\n") == std::u16string::npos; }
 
 std::u16string titleOf(const epubBook& book) {
-    for (const auto& entry : book.metadata())
-        if (entry.first == u"Title" && !entry.second.empty()) return entry.second.front();
-    return epubOPFmaker::untitled;
+    const std::vector<std::u16string>* titles = book.metadataValues(u"Title");
+    return titles && !titles->empty() ? titles->front() : epubOPFmaker::untitled;
 }
 
 // The primary subtag of a language tag, in lower case ("en" for "en-GB").

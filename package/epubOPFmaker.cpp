@@ -301,11 +301,16 @@ void epubOPFmaker::writeMetadataValue3(const std::u16string& key, const std::u16
     }
 }
 
-std::u16string epubOPFmaker::writeRefinable(const std::u16string& name, const std::u16string& base,
-                                            const std::u16string& text) {
+std::u16string epubOPFmaker::takeId(const std::u16string& base) {
     std::u16string id;
     for (unsigned number = 1; id.empty() || usedIds_.count(id); ++number) id = base + platform::wideDecimal(number);
     usedIds_.insert(id);
+    return id;
+}
+
+std::u16string epubOPFmaker::writeRefinable(const std::u16string& name, const std::u16string& base,
+                                            const std::u16string& text) {
+    const std::u16string id = takeId(base);
     startElement(u"dc", name);
     addAttribute(u"id", id);
     addText(text);
@@ -380,14 +385,10 @@ void epubOPFmaker::writeManifest() {
         }
         endElement();
     }
-    unsigned number = 0;
     for (const std::string& url : remote) {
         const std::u16string type = mediaTypeOf(platform::fromUtf8(url.substr(0, url.find_first_of("?#"))));
         if (type.empty()) continue;  // the import keeps no remote reference of a type it does not know
-        std::u16string id;
-        do id = u"remote-" + platform::wideDecimal(++number);
-        while (usedIds_.count(id));
-        usedIds_.insert(id);
+        const std::u16string id = takeId(u"remote-");
         startEmptyElement(u"item");
         addAttribute(u"id", id);
         addAttribute(u"href", platform::fromUtf8(url));

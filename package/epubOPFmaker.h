@@ -49,6 +49,8 @@ private:
                        const std::u16string& refines = {}, const std::u16string& scheme = {});
     // EPUB 3: an element with an id of its own, numbered after `base`, for refines to name.
     std::u16string writeRefinable(const std::u16string& name, const std::u16string& base, const std::u16string& text);
+    // The first of base1, base2, ... that no element of the package has yet, taken for one.
+    std::u16string takeId(const std::u16string& base);
     void writeManifest();
     // The manifest properties of an EPUB 3 item: the cover picture, what a page holds, whether a
     // style sheet loads anything from the net.

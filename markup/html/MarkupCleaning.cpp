@@ -112,7 +112,10 @@ void prepareForCleanUp(TidyDoc doc) {
 constexpr std::string_view kButton = "button";
 constexpr std::string_view kButtonStandIn = "epub-plugin-button";
 
-void hideButtons(std::string& page) {
+// Whether the page's buttons went under the stand-in. A page that holds the stand-in's name of
+// its own keeps its buttons, so that restoring them changes nothing the author wrote.
+bool hideButtons(std::string& page) {
+    if (page.find(kButtonStandIn) != std::string::npos) return false;
     std::string out;
     std::size_t copied = 0;
     HtmlTag tag;
@@ -129,9 +132,10 @@ void hideButtons(std::string& page) {
         }
         at = afterHtmlTag(page, tag);
     }
-    if (copied == 0) return;
+    if (copied == 0) return false;
     out.append(page, copied);
     page = std::move(out);
+    return true;
 }
 
 // The stand-in is in its tags and in the rules the clean-up makes of their style attributes.
@@ -225,12 +229,13 @@ void setTidyOptions(TidyDoc doc) {
     tidyOptSetValue(doc, TidyInlineTags, std::string(kButtonStandIn).c_str());
 }
 
-std::string cleanMarkup(const std::string& text) {
+std::string cleanMarkup(const std::string& text, std::size_t* elementsCut) {
     LimitedMarkup limited = limitMarkup(text);
+    if (elementsCut) *elementsCut = limited.elementsCut;
     std::string page = limited.text ? std::move(*limited.text) : text;
     const ForeignContent foreign(page);
     if (std::optional<std::string> safe = protectRawText(page)) page = std::move(*safe);
-    hideButtons(page);
+    const bool buttonsHidden = hideButtons(page);
     std::string cleaned;
     {
         const std::lock_guard<std::mutex> oneDocumentAtATime(tidyLock());
@@ -253,7 +258,7 @@ std::string cleanMarkup(const std::string& text) {
         if (output.buffer.bp) cleaned.assign(reinterpret_cast<const char*>(output.buffer.bp), output.buffer.size);
     }
     dropRepeatedAttributes(cleaned);
-    restoreButtons(cleaned);
+    if (buttonsHidden) restoreButtons(cleaned);
     foreign.restore(cleaned);
     useXhtml11Doctype(cleaned);
     escapeStrayAmpersands(cleaned);

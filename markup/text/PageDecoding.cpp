@@ -264,12 +264,6 @@ std::string userDefinedText(std::string_view bytes) {
     return out;
 }
 
-std::size_t unitOf(const std::string& name) {
-    if (name.rfind("UTF-32", 0) == 0 || name.rfind("UTF32", 0) == 0 || name.rfind("UCS-4", 0) == 0) return 4;
-    if (isWideName(name)) return 2;
-    return 1;
-}
-
 void dropLeadingXmlDeclaration(std::string& text) {
     std::size_t start = 0;
     while (start < text.size() && isSpace(text[start])) ++start;
@@ -279,6 +273,12 @@ void dropLeadingXmlDeclaration(std::string& text) {
 }
 
 }  // namespace
+
+std::size_t unitOf(const std::string& name) {
+    if (name.rfind("UTF-32", 0) == 0 || name.rfind("UTF32", 0) == 0 || name.rfind("UCS-4", 0) == 0) return 4;
+    if (isWideName(name)) return 2;
+    return 1;
+}
 
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {

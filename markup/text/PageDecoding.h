@@ -45,6 +45,10 @@ enum class PageSyntax { Html, Xml };
 // counts as no declaration, as browsers ignore it.
 PageEncoding detectPageEncoding(std::string_view bytes, PageSyntax syntax);
 
+// The bytes of one code unit of the encoding detectPageEncoding names: 4 for UTF-32 and UCS-4,
+// 2 for UTF-16 and UCS-2, else 1.
+std::size_t unitOf(const std::string& name);
+
 // The page's text as UTF-8, ready for the markup cleaning.
 DecodedPage decodePage(std::string_view bytes, PageSyntax syntax);
 

@@ -2,12 +2,18 @@
 #include "markup/xml/DocumentElements.h"
 
 #include <type_traits>
+#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "platform/Strings.h"
 
 namespace epub {
 
 static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
+
+xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
+    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
+    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0)) : nullptr;
+}
 
 std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
     std::vector<xercesc::DOMElement*> elements;

@@ -699,6 +699,11 @@ TEST_F(HtmlImportTest, SavedPagesShowWhatBrowsersShow) {
                   "<div><button class=\"tab\">All</button><button class=\"tab\">Static</button></div>"),
          {"<span class=\"lang-toggle\">Toggle</span> text", "<span class=\"tab\">All</span> <span class=\"tab\">Static</span>"},
          {"<button", "onclick"}},
+        {"text that names the cleaning's stand-in for buttons stays as written",
+         "standin.html",
+         headAndBody("", "<p class=\"epub-plugin-button\">epub-plugin-button</p><p><button>Go</button></p>"),
+         {"<p class=\"epub-plugin-button\">epub-plugin-button</p>", "Go"},
+         {}},
         {"choices, text areas and controls without text",
          "controls.html",
          headAndBody("", "<p><select id=\"s\"><option>one</option><option selected>two</option></select>"
