@@ -156,7 +156,7 @@ def read_phases(stream, result):
             result.errors += text + "\n"
 
 
-def watch(process, pages, result, start, timeout, locks_before):
+def watch(process, result, start, timeout, locks_before):
     """Samples what the host holds until it ends, or stops it at the time limit; the host's
     process id."""
     pid = None
@@ -202,7 +202,7 @@ def run(build, shape, pages, work, pattern, timeout):
     reader.start()
     pid = None
     try:
-        pid = watch(process, pages, result, start, timeout, locks_before)
+        pid = watch(process, result, start, timeout, locks_before)
     finally:
         # Stopped from outside (an interrupt), the host is told to stop too: it would otherwise
         # die of the closed pipe and leave its page locks behind.

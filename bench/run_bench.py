@@ -433,7 +433,7 @@ class Bench:
                 command = Command(key, label, [os.path.join(build, "epubhost"), os.path.join(HERE, "drive.lua"),
                                                "list", listing, out] + ([root] if root else []),
                                   env=env, before=remove(out))
-                command.phases_file, command.phases = phases, []
+                command.phases = []
                 original = command.run
 
                 def run():

@@ -16,7 +16,7 @@ void writeNewTextFile(const std::u16string& path, const std::string& bytes) {
     const std::string text = platform::withCrLf(bytes);
     if (platform::writeNewFile(path, text)) return;
     // Not the caller's file: it goes, as one that writeTextFile replaced would.
-    if (errno == EEXIST && platform::writeCrLfFile(path, bytes)) return;
+    if (errno == EEXIST && platform::writeWholeFile(path, text)) return;
     throw epubCantWriteFile(path);
 }
 

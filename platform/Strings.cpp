@@ -104,6 +104,15 @@ std::u16string asciiLower(std::u16string text) { return lowerAscii(std::move(tex
 std::string asciiUpper(std::string text) { return upperAscii(std::move(text)); }
 std::u16string asciiUpper(std::u16string text) { return upperAscii(std::move(text)); }
 
+bool equalsInAsciiLower(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
 std::u16string collapsedWhiteSpace(std::u16string_view text) {
     std::u16string out;
     bool space = false;

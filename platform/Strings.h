@@ -16,6 +16,8 @@ std::string asciiLower(std::string text);
 std::u16string asciiLower(std::u16string text);
 std::string asciiUpper(std::string text);
 std::u16string asciiUpper(std::u16string text);
+// Whether `text` in ASCII lower case is `lower`, without making the lower-case copy.
+bool equalsInAsciiLower(std::string_view text, std::string_view lower);
 
 // The text with each run of HTML's white space (space, tab, line feed, form feed, carriage
 // return) as one space, and none at either end: what a browser shows of it outside a pre.

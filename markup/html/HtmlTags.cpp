@@ -103,7 +103,7 @@ std::size_t endOfHtmlRawText(std::string_view markup, std::size_t from, std::str
     for (std::size_t pos = markup.find("</", from); pos != std::string_view::npos; pos = markup.find("</", pos + 1)) {
         const std::size_t nameEnd = pos + 2 + lowerName.size();
         if (nameEnd > markup.size()) break;
-        if (platform::asciiLower(std::string(markup.substr(pos + 2, lowerName.size()))) != lowerName) continue;
+        if (!platform::equalsInAsciiLower(markup.substr(pos + 2, lowerName.size()), lowerName)) continue;
         if (nameEnd == markup.size() || isSpace(markup[nameEnd]) || markup[nameEnd] == '/' || markup[nameEnd] == '>')
             return pos;
     }

@@ -56,6 +56,9 @@ TEST(Strings, AsciiLowerTouchesOnlyAsciiLetters) {
     EXPECT_EQ(platform::asciiLower(std::string("ABC xyz 09 [@]")), "abc xyz 09 [@]");
     EXPECT_EQ(platform::asciiLower(std::string("\xC3\x89T\xC3\x89")), "\xC3\x89t\xC3\x89");
     EXPECT_EQ(platform::asciiLower(std::u16string(u"\u00C9DITION \u0130Z")), u"\u00C9dition \u0130z");
+    EXPECT_TRUE(platform::equalsInAsciiLower("ScRiPt", "script"));
+    EXPECT_FALSE(platform::equalsInAsciiLower("SCRIPTS", "script"));
+    EXPECT_FALSE(platform::equalsInAsciiLower("\xC3\x89T\xC3\x89", "\xC3\xa9t\xC3\xa9"));
 }
 
 TEST(Strings, CollapsedWhiteSpaceIsOneSpaceBetweenWordsAndNoneAround) {
