@@ -78,9 +78,12 @@ std::string cancelEventName(pid_t pid) {
 
 std::string cancelSemaphoreName(pid_t pid) { return "/" + cancelEventName(pid); }
 
-std::string ownCancelEventName(pid_t pid) {
+namespace {
+
+// ownCancelEventName, for the owner the name cancelEventName(pid) has.
+std::string ownNameBeside(pid_t pid, SemaphoreOwner primaryOwner) {
     const std::string primary = cancelEventName(pid);
-    if (SemaphoreFile::ownerOf(primary) == SemaphoreOwner::Ours) return primary;
+    if (primaryOwner == SemaphoreOwner::Ours) return primary;
     const std::string second = userName(pid);
     switch (SemaphoreFile::ownerOf(second)) {
         case SemaphoreOwner::Ours:
@@ -94,9 +97,20 @@ std::string ownCancelEventName(pid_t pid) {
     return random.empty() ? primary : random.front();
 }
 
-CancelEvent::CancelEvent(pid_t pid)
-    : file_(std::make_unique<SemaphoreFile>(ownCancelEventName(pid))),
-      foreign_(SemaphoreFile::ownerOf(cancelEventName(pid)) == SemaphoreOwner::Foreign) {}
+}  // namespace
+
+std::string ownCancelEventName(pid_t pid) {
+    return ownNameBeside(pid, SemaphoreFile::ownerOf(cancelEventName(pid)));
+}
+
+CancelEvent::CancelEvent(pid_t pid) : CancelEvent(pid, SemaphoreFile::ownerOf(cancelEventName(pid))) {}
+
+CancelEvent::CancelEvent(pid_t pid, SemaphoreOwner primaryOwner)
+    : name_(ownNameBeside(pid, primaryOwner)),
+      file_(std::make_unique<SemaphoreFile>(name_)),
+      foreign_(primaryOwner == SemaphoreOwner::Foreign) {}
+
+const std::string& CancelEvent::name() const { return name_; }
 
 CancelEvent::~CancelEvent() = default;
 

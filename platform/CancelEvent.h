@@ -14,6 +14,7 @@
 namespace platform {
 
 class SemaphoreFile;
+enum class SemaphoreOwner;
 
 // "Local\PIXMERGE_CANCELED_EVENT_" + decimal pid.
 std::string cancelEventName(pid_t pid);
@@ -31,6 +32,8 @@ public:
     CancelEvent(const CancelEvent&) = delete;
     CancelEvent& operator=(const CancelEvent&) = delete;
 
+    // The name the event has: ownCancelEventName(pid) when it was made.
+    const std::string& name() const;
     // False when no such event of this user exists (or it cannot be opened).
     bool isOpen() const;
     // True when another user's event has the name cancelEventName(pid); this user's event, if
@@ -45,6 +48,9 @@ public:
     int count() const;
 
 private:
+    CancelEvent(pid_t pid, SemaphoreOwner primaryOwner);
+
+    std::string name_;
     std::unique_ptr<SemaphoreFile> file_;
     bool foreign_ = false;
 };

@@ -29,7 +29,7 @@ bool isCancelRequested() {
     // The host's own event, if it has one, has a name of its own then, and still counts.
     if (event.isForeign()) reportForeignEvent(platform::cancelEventName(pid));
     if (!event.isOpen() || !event.tryTake()) return false;
-    hostlog::debug("Canceled() :" + platform::ownCancelEventName(pid), hostlog::kCancelLine);
+    hostlog::debug("Canceled() :" + event.name(), hostlog::kCancelLine);
     event.reset();
     return true;
 }
