@@ -194,9 +194,7 @@ void epubBook::saveResources() {
     for (const auto& resource : *resources) {
         if (platform::interrupted()) throw epubCancel();
         // Another holder may be writing the file: the book cannot go out with it as it stands.
-        if (!resource->tryLock())
-            throw epubCantGetResourceMutex(u"Can't get the lock of " + resource->fullPath() +
-                                           u": another process holds it");
+        if (!resource->tryLock()) resource->throwLockHeld();
         epubResourceLockHolder holder(*resource);
         resource->save();
     }

@@ -57,6 +57,10 @@ bool epubResource::tryLock() {
     return true;
 }
 
+void epubResource::throwLockHeld() const {
+    throw epubCantGetResourceMutex(u"Can't get the lock of " + fullPath() + u": another process holds it");
+}
+
 bool epubResource::tryLockUnless(const std::function<bool()>& stop) {
     const auto deadline = std::chrono::steady_clock::now() + lockTimeout_;
     for (;;) {

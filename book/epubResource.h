@@ -41,6 +41,8 @@ public:
     bool tryLock();
     // tryLock, giving up as soon as `stop` says so: it is asked every kStopPollInterval.
     bool tryLockUnless(const std::function<bool()>& stop);
+    // Raises what a lock that stays taken means for the book: epubCantGetResourceMutex naming the file.
+    [[noreturn]] void throwLockHeld() const;
     void unlock();
     bool removeFile();
 

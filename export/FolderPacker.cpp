@@ -73,11 +73,6 @@ std::string sampleOf(const std::u16string& path, std::uint64_t& size) {
     return sample;
 }
 
-// Raised when a resource's lock stays taken; the same words as when the book saves its resources.
-[[noreturn]] void lockHeld(const std::u16string& path) {
-    throw epubCantGetResourceMutex(u"Can't get the lock of " + path + u": another process holds it");
-}
-
 }  // namespace
 
 struct FolderPacker::File {
@@ -133,7 +128,7 @@ bool FolderPacker::planFile(File& file, const std::function<bool()>& stopped) {
         if (file.resource) {
             if (!file.resource->tryLockUnless(stopped)) {
                 if (stopped && stopped()) return false;
-                lockHeld(file.path);
+                file.resource->throwLockHeld();
             }
             file.resource->unlock();
         }

@@ -61,7 +61,7 @@ bool SavedPages::savePage(std::size_t index, const std::function<bool()>& stoppe
         {
             if (!page.tryLockUnless(stopped)) {
                 if (stopped && stopped()) return false;
-                throw epubCantGetResourceMutex(u"Can't get the lock of " + page.fullPath() + u": another process holds it");
+                page.throwLockHeld();
             }
             const platform::ScopedUnlock<epubResource> holder(page);
             bytes = page.savedBytes();

@@ -268,14 +268,15 @@ void epubExporter::exportBook() {
         pages.save([&cancellation] { return cancellation.requested(); });
     }
     epubOPFmaker(book_, root + u"/OEBPS/content.opf").make();
-    packFolder(root, targetPath_, cancelled_, &book_->folder(), &pages);
+    packFolder(root, targetPath_, cancelled_, &book_->folder(), &pages, workers);
     book_->folder().removeFolder();
 }
 
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
-                const CancelCheck& cancelled, const epubResourcesFolder* resources, const SavedPages* pages) {
+                const CancelCheck& cancelled, const epubResourcesFolder* resources, const SavedPages* pages,
+                std::optional<unsigned> givenWorkers) {
     const std::optional<DosTime> stamp = fixedEntryTime();
-    const unsigned workers = workerCount();
+    const unsigned workers = givenWorkers ? *givenWorkers : workerCount();
     const std::u16string mimetypePath = workingFolder + u"/mimetype";
     writeTextFile(mimetypePath, mimetypeText);
 

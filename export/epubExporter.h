@@ -1,6 +1,7 @@
 #pragma once
 // Writes a book's working folder as an EPUB file at the target path.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "export/CancelCheck.h"
@@ -30,9 +31,10 @@ private:
 // are stored. The files are made ready on worker threads (platform::threadCount of them) while
 // the archive is written in the order of the folder listing, so the archive is the same whatever
 // their number. `resources`, when given, are the book's: a resource whose lock another holder
-// keeps fails the packing, and its pages go in as `pages` saved them.
+// keeps fails the packing, and its pages go in as `pages` saved them. `workers`, when given, is
+// their number as the caller has read it already.
 void packFolder(const std::u16string& workingFolder, const std::u16string& target,
                 const CancelCheck& cancelled = {}, const epubResourcesFolder* resources = nullptr,
-                const SavedPages* pages = nullptr);
+                const SavedPages* pages = nullptr, std::optional<unsigned> workers = std::nullopt);
 
 }  // namespace epub
