@@ -19,7 +19,15 @@ scripts=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --inside ]; then
   scratch=$2 user=$3 group=$4
   shift 4
-  mount --bind "$scratch/tmp" /tmp
+  # A checkout under /tmp stays where it is: it is bound to its place in the private /tmp first.
+  project=$(cd "$scripts/.." && pwd -P)
+  case "$project" in
+    /tmp/*)
+      mkdir -p "$scratch/tmp${project#/tmp}"
+      mount --bind "$project" "$scratch/tmp${project#/tmp}"
+      ;;
+  esac
+  mount --rbind "$scratch/tmp" /tmp
   mount -t tmpfs -o mode=1777,size=50% tmpfs /dev/shm
   as_user=()
   # Through a user namespace this is root only in name: back to the real user, whose files
