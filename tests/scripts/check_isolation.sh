@@ -115,8 +115,13 @@ done
 
 if [ "${#as_nobody[@]}" -gt 0 ]; then
   mkdir -m 1777 "$root/quiet"
+  # A checkout under /tmp is bound to its place in the quiet /tmp first, as isolated.sh binds it.
   unshare --mount --propagation private bash -euo pipefail -c '
-    mount --bind "$1" /tmp
+    source=$(cd "$3" && pwd -P)
+    case "$source" in
+      /tmp/*) mkdir -p "$1${source#/tmp}" && mount --bind "$source" "$1${source#/tmp}" ;;
+    esac
+    mount --rbind "$1" /tmp
     mount -t tmpfs -o mode=1777 tmpfs /dev/shm
     TMPDIR=/tmp "$2" "$3" --without-namespace
   ' quiet "$root/quiet" "$0" "$1" || fail "without a namespace"
