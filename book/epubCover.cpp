@@ -96,7 +96,7 @@ void epubCover::place(epubBook& book) {
     std::shared_ptr<epubHtmlResource> page = book.folder().addNewPage(kPageName, "PLACEHOLDER");
     page->setDocument(parseCleanedPage(cleanMarkup(pageTemplate)));
     xercesc::DOMDocument* document = page->document();
-    xercesc::DOMElement* box = document ? firstElement(*document, u"body") : nullptr;
+    xercesc::DOMElement* box = document ? firstElement(document, u"body") : nullptr;
     if (!box) throw epubCantWriteFile(page->fullPath());
     xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
     box->appendChild(img);

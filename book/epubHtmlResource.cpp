@@ -87,8 +87,8 @@ std::optional<std::string> epubHtmlResource::savedBytes() {
     if (!document_) return std::nullopt;
     std::string text;
     try {
-        // Written and read back, the document is copied whole, as the book keeps its own.
-        const DocumentPtr page = parseCleanedXhtml(serializeDocument(*document_, isRawText));
+        // The book keeps its own document: the page is saved from a copy.
+        const DocumentPtr page = copyDocument(*document_);
         if (prePaginated()) fillViewport(*page, pictureSize_->width, pictureSize_->height);
         markPartTypes(*page, bookVersion_);
         makeValidXhtml(*page, bookVersion_);

@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <vector>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "markup/text/XmlTextFilter.h"
 #include "markup/xml/DocumentElements.h"
@@ -31,9 +30,9 @@ void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& t
     epub::dropNonXmlCharacters(kept);
     const std::u16string text = platform::fromUtf8(kept);
     if (isBlank(text)) return;
-    xercesc::DOMElement* element = epub::firstElement(document, u"title");
+    xercesc::DOMElement* element = epub::firstElement(&document, u"title");
     if (!element) {
-        xercesc::DOMElement* head = epub::firstElement(document, u"head");
+        xercesc::DOMElement* head = epub::firstElement(&document, u"head");
         if (!head) return;
         element = document.createElementNS(kXhtmlNamespace, u"title");
         head->insertBefore(element, head->getFirstChild());
@@ -43,10 +42,7 @@ void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& t
 
 void PageHead::declareUtf8(xercesc::DOMDocument& document) {
     std::vector<xercesc::DOMElement*> declarations;
-    xercesc::DOMNodeList* metas = document.getElementsByTagName(u"meta");
-    const XMLSize_t count = metas ? metas->getLength() : 0;
-    for (XMLSize_t i = 0; i < count; ++i) {
-        auto* meta = static_cast<xercesc::DOMElement*>(metas->item(i));
+    for (xercesc::DOMElement* meta : epub::elementsNamed(&document, u"meta")) {
         const std::u16string equiv = platform::asciiLower(epub::fromXml(meta->getAttribute(u"http-equiv")));
         if (equiv == u"content-type")
             meta->setAttribute(u"content", kUtf8ContentType);

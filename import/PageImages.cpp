@@ -7,9 +7,9 @@
 #include <type_traits>
 #include <utility>
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
+#include "markup/xml/DocumentElements.h"
 #include "book/epubBook.h"
 #include "book/epubResource.h"
 #include "core/FileKinds.h"
@@ -44,10 +44,7 @@ using ReferenceTable = std::map<std::u16string, std::vector<ImageUse>>;
 
 ReferenceTable collectReferences(xercesc::DOMDocument& document) {
     ReferenceTable references;
-    xercesc::DOMNodeList* images = document.getElementsByTagName(u"img");
-    const XMLSize_t count = images ? images->getLength() : 0;
-    for (XMLSize_t i = 0; i < count; ++i) {
-        auto* element = static_cast<xercesc::DOMElement*>(images->item(i));
+    for (xercesc::DOMElement* element : epub::elementsNamed(&document, u"img")) {
         const char16_t* attribute = element->hasAttribute(u"src") ? u"src" : u"xlink:href";
         references[epub::fromXml(element->getAttribute(attribute))].push_back({element, attribute});
     }

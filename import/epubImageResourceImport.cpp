@@ -78,8 +78,8 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
                                            const std::u16string& imageReference,
                                            const std::u16string& title, size_t pageNumber) {
     xercesc::DOMDocument* document = page.document();
-    xercesc::DOMElement* body = document ? epub::firstElement(*document, u"body") : nullptr;
-    xercesc::DOMElement* titleElement = document ? epub::firstElement(*document, u"title") : nullptr;
+    xercesc::DOMElement* body = document ? epub::firstElement(document, u"body") : nullptr;
+    xercesc::DOMElement* titleElement = document ? epub::firstElement(document, u"title") : nullptr;
     if (!body || !titleElement) throw epub::epubMarkupError(u"the page has no body or no title");
     try {
         const std::u16string label =

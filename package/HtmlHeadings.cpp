@@ -5,9 +5,9 @@
 #include <set>
 #include <utility>
 #include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "book/epubHtmlResource.h"
+#include "markup/xml/DocumentElements.h"
 #include "package/DocumentIds.h"
 #include "platform/Decimal.h"
 #include "platform/RelativeUrl.h"
@@ -29,9 +29,8 @@ bool isHeadingName(const XMLCh* name) {
 }
 
 std::u16string pageTitle(xercesc::DOMDocument* document) {
-    xercesc::DOMNodeList* titles = document->getElementsByTagName(u"title");
-    if (!titles || titles->getLength() == 0) return {};
-    return wide(titles->item(0)->getTextContent());
+    const xercesc::DOMElement* title = firstElement(document, u"title");
+    return title ? wide(title->getTextContent()) : std::u16string();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "markup/css/StyleRuleText.h"
 
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +11,7 @@
 #include "markup/css/CssTokenizer.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/html/NamedReferences.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XhtmlEntities.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
@@ -128,9 +128,8 @@ bool isMadeRule(std::u16string_view line) {
 // The text of each style element of the page, a line at a time.
 template <typename Visit>
 void forEachStyleLine(const DOMDocument& document, Visit visit) {
-    DOMNodeList* styles = document.getElementsByTagName(u"style");
-    for (XMLSize_t i = 0; styles && i < styles->getLength(); ++i) {
-        for (DOMNode* child = styles->item(i)->getFirstChild(); child; child = child->getNextSibling()) {
+    for (DOMElement* style : elementsNamed(const_cast<DOMDocument*>(&document), u"style")) {
+        for (DOMNode* child = style->getFirstChild(); child; child = child->getNextSibling()) {
             const auto type = child->getNodeType();
             if (type != DOMNode::TEXT_NODE && type != DOMNode::CDATA_SECTION_NODE) continue;
             const std::u16string text = fromXml(child->getNodeValue());
@@ -166,9 +165,8 @@ void unescapeRules(DOMNode& node) {
 }  // namespace
 
 void unescapeMadeStyleRules(DOMDocument& document) {
-    DOMNodeList* styles = document.getElementsByTagName(u"style");
-    for (XMLSize_t i = 0; styles && i < styles->getLength(); ++i) {
-        for (DOMNode* child = styles->item(i)->getFirstChild(); child; child = child->getNextSibling()) {
+    for (DOMElement* style : elementsNamed(const_cast<DOMDocument*>(&document), u"style")) {
+        for (DOMNode* child = style->getFirstChild(); child; child = child->getNextSibling()) {
             const auto type = child->getNodeType();
             if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE) unescapeRules(*child);
         }

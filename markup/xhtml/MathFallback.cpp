@@ -2,7 +2,6 @@
 #include "markup/xhtml/MathFallback.h"
 
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "markup/xhtml/XhtmlElementTable.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
 
@@ -46,10 +46,9 @@ void appendTokenText(const DOMNode& node, std::u16string& out) {
 std::u16string fallbackText(const DOMElement& math) {
     const std::u16string alternative = platform::collapsedWhiteSpace(fromXml(math.getAttribute(u"alttext")));
     if (!alternative.empty()) return alternative;
-    DOMNodeList* annotations = math.getElementsByTagNameNS(kMathMlNamespace, u"annotation");
-    for (XMLSize_t i = 0; i < annotations->getLength(); ++i) {
-        const std::u16string annotation = platform::collapsedWhiteSpace(fromXml(annotations->item(i)->getTextContent()));
-        if (!annotation.empty()) return annotation;
+    for (DOMElement* annotation : elementsNamed(const_cast<DOMElement*>(&math), kMathMlNamespace, u"annotation")) {
+        const std::u16string text = platform::collapsedWhiteSpace(fromXml(annotation->getTextContent()));
+        if (!text.empty()) return text;
     }
     std::u16string text;
     appendTokenText(math, text);
@@ -87,9 +86,7 @@ void carryMath(DOMDocument& document, EpubVersion version) {
         case EpubVersion::Epub2: break;
     }
     std::vector<DOMElement*> formulas;
-    DOMNodeList* maths = document.getElementsByTagNameNS(kMathMlNamespace, u"math");
-    for (XMLSize_t i = 0; i < maths->getLength(); ++i) {
-        auto* math = static_cast<DOMElement*>(maths->item(i));
+    for (DOMElement* math : elementsNamed(&document, kMathMlNamespace, u"math")) {
         // Only the outermost formula, and once: a formula inside another goes with it.
         bool inner = false;
         for (const DOMNode* up = math->getParentNode(); up && !inner; up = up->getParentNode())

@@ -2,12 +2,12 @@
 #include "markup/xhtml/PictureLayout.h"
 
 #include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNodeList.hpp>
 #include <xercesc/dom/DOMText.hpp>
 
 #include <string>
 #include <string_view>
 
+#include "markup/xml/DocumentElements.h"
 #include "platform/Decimal.h"
 
 using namespace xercesc;
@@ -21,8 +21,7 @@ const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 const char16_t kIndent[] = u"\n  ";
 
 DOMElement* firstXhtml(DOMDocument& page, const char16_t* name) {
-    DOMNodeList* found = page.getElementsByTagNameNS(kXhtmlNamespace, name);
-    return found && found->getLength() > 0 ? static_cast<DOMElement*>(found->item(0)) : nullptr;
+    return firstElement(&page, kXhtmlNamespace, name);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Parsing cleaned pages into Xerces DOM documents, with the XHTML entities declared from memory.
 #include "markup/xhtml/XhtmlParsing.h"
 
-#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/dom/DOMDocumentType.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
@@ -14,6 +16,7 @@
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/EntityGrammar.h"
 #include "markup/xhtml/XhtmlIds.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 
 using namespace xercesc;
@@ -30,14 +33,16 @@ void setParserOptions(XercesDOMParser& parser) {
     parser.useCachedGrammarInParse(true);
     parser.setDoNamespaces(true);
     parser.setLoadExternalDTD(false);
+    // The entities' characters go in the text itself: a copy of the document (cloneNode) has no
+    // declarations to give references their text.
+    parser.setCreateEntityReferenceNodes(false);
 }
 
 // HTML drops the line break right after a pre's start tag; Tidy passes it on, and XML reads it
 // as a first, empty line of the listing.
 void dropLineBreaksAfterPre(DOMDocument& document) {
-    DOMNodeList* listings = document.getElementsByTagNameNS(kXhtmlNamespace, u"pre");
-    for (XMLSize_t i = 0; listings && i < listings->getLength(); ++i) {
-        DOMNode* first = listings->item(i)->getFirstChild();
+    for (DOMElement* listing : elementsNamed(&document, kXhtmlNamespace, u"pre")) {
+        DOMNode* first = listing->getFirstChild();
         if (!first || first->getNodeType() != DOMNode::TEXT_NODE) continue;
         const XMLCh* text = first->getNodeValue();
         if (!text || text[0] != u'\n') continue;
@@ -90,6 +95,34 @@ DocumentPtr parseCleanedXhtml(const std::string& cleaned) {
         return document;
     } catch (...) {
         throw epubMarkupError(u"the cleaned page is no XML document: " + xmlErrorMessage());
+    }
+}
+
+DocumentPtr copyDocument(const DOMDocument& document) {
+    requireXmlLibrary();
+    try {
+        DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"Core");
+        DocumentPtr copy(implementation->createDocument());
+        // Xerces' own cloneNode copies the document type with the declarations it was parsed
+        // with, whose attribute defaults the copied elements then take a second time.
+        for (const DOMNode* child = document.getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::DOCUMENT_TYPE_NODE) {
+                const auto* type = static_cast<const DOMDocumentType*>(child);
+                copy->appendChild(copy->createDocumentType(type->getName(), type->getPublicId(), type->getSystemId()));
+            } else {
+                copy->appendChild(copy->importNode(child, true));
+            }
+        }
+        const DOMElement* root = copy->getDocumentElement();
+        if (!root) throw epubMarkupError(u"no root element");
+        // Without its namespaces the page would be saved as no XHTML at all.
+        if (!root->getNamespaceURI()) throw epubMarkupError(u"the page was read without namespaces");
+        copy->normalize();
+        return copy;
+    } catch (const epubMarkupError&) {
+        throw;
+    } catch (...) {
+        throw epubMarkupError(u"the page cannot be copied: " + xmlErrorMessage());
     }
 }
 

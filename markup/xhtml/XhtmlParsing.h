@@ -23,5 +23,11 @@ DocumentPtr parseXhtml(const std::string& text, RenamedIds* renamed = nullptr);
 DocumentPtr parseCleanedPage(const std::string& cleaned, RenamedIds* renamed = nullptr);
 // Parses what cleanMarkup wrote, with the XHTML entities declared from memory.
 DocumentPtr parseCleanedXhtml(const std::string& cleaned);
+// A deep copy of a document that parseCleanedXhtml gave (and that may have been changed since),
+// as parseCleanedXhtml would give it from the document's text: neighbouring texts joined, the
+// document type a plain one of the same name and identifiers. Much cheaper than writing the
+// document out and parsing it again. Raises epubMarkupError with the library's reason, and for a
+// document read without namespaces.
+DocumentPtr copyDocument(const xercesc::DOMDocument& document);
 
 }  // namespace epub

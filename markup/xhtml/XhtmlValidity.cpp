@@ -120,42 +120,6 @@ DOMNode* unwrap(DOMNode* node) {
     return first ? first : next;
 }
 
-// Entity references as their text: a reader without the DTD knows no entity but the five of XML.
-void expandEntityReferences(DOMDocument& document) {
-    std::vector<DOMNode*> references;
-    std::vector<DOMNode*> pending{document.getDocumentElement()};
-    while (!pending.empty()) {
-        DOMNode* node = pending.back();
-        pending.pop_back();
-        if (!node) continue;
-        if (node->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
-            references.push_back(node);
-            continue;
-        }
-        if (DOMNamedNodeMap* attributes = node->getAttributes()) {
-            for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-                auto* attribute = static_cast<DOMAttr*>(attributes->item(i));
-                for (DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
-                    if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
-                        const std::u16string value = fromXml(attribute->getValue());
-                        attribute->setValue(value.c_str());
-                        break;
-                    }
-                }
-            }
-        }
-        for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling()) pending.push_back(child);
-    }
-    // An attribute holds its references as children too, which the serializer writes.
-    for (DOMNode* reference : references) {
-        if (reference->getParentNode()->getNodeType() == DOMNode::ATTRIBUTE_NODE) continue;
-        DOMNode* parent = reference->getParentNode();
-        const XMLCh* text = reference->getTextContent();
-        if (text && *text) parent->insertBefore(document.createTextNode(text), reference);
-        parent->removeChild(reference)->release();
-    }
-}
-
 bool sameNamespace(const XMLCh* a, const XMLCh* b) {
     if (!a || !*a) return !b || !*b;
     return b && std::u16string_view(a) == b;
@@ -772,7 +736,6 @@ private:
 
 void makeValidXhtml(DOMDocument& document, EpubVersion version) {
     intoXhtmlNamespace(document);
-    expandEntityReferences(document);
     unescapeMadeStyleRules(document);
     PageRepair(document, version).run();
     makeIdsUnique(document);

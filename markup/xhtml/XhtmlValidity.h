@@ -11,7 +11,7 @@ namespace epub {
 // Rewrites the page in place after the table of what a page of `version` may hold
 // (XhtmlElementTable: XHTML 1.1's for EPUB 2, HTML5's for EPUB 3, where an element's content
 // depends on where it stands):
-// entity references become their characters; scripts go, noscript gives way to its content (the
+// scripts go, noscript gives way to its content (the
 // book has no scripts); elements a page may not hold give way to their content; the head keeps
 // its first title; the rows of a table with row groups go into bodies, its groups in order; text and elements where their parent may not hold them are
 // wrapped in an element that may (div in body, li in ul, ...); attributes the element may not

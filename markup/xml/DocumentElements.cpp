@@ -1,8 +1,8 @@
 // The elements of a document in document order, and what an element is called.
 #include "markup/xml/DocumentElements.h"
 
+#include <string>
 #include <type_traits>
-#include <xercesc/dom/DOMNodeList.hpp>
 
 #include "platform/Strings.h"
 
@@ -10,19 +10,19 @@ namespace epub {
 
 static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
 
-xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName) {
-    xercesc::DOMNodeList* found = document.getElementsByTagName(tagName);
-    return found && found->getLength() > 0 ? static_cast<xercesc::DOMElement*>(found->item(0)) : nullptr;
-}
+namespace {
 
-std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
-    std::vector<xercesc::DOMElement*> elements;
-    // A pre-order walk along the sibling links: no stack for the nesting of the page, and no
-    // indexed child lists, which Xerces walks from the first child on every call.
+bool same(const XMLCh* a, const char16_t* b) { return a && std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) == 0; }
+
+// Calls `visit` for each element at and below `root` in document order until it returns true.
+// A pre-order walk along the sibling links: no stack for the nesting of the page, and no indexed
+// child lists, which Xerces walks from the first child on every call.
+template <typename Visit>
+void walkElements(xercesc::DOMNode* root, Visit visit) {
     xercesc::DOMNode* node = root;
     while (node) {
-        if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
-            elements.push_back(static_cast<xercesc::DOMElement*>(node));
+        if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE && visit(static_cast<xercesc::DOMElement*>(node)))
+            return;
         if (xercesc::DOMNode* child = node->getFirstChild()) {
             node = child;
             continue;
@@ -30,7 +30,58 @@ std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
         while (node != root && !node->getNextSibling()) node = node->getParentNode();
         node = node == root ? nullptr : node->getNextSibling();
     }
+}
+
+bool namedAs(const xercesc::DOMElement& element, const char16_t* namespaceUri, const char16_t* localName) {
+    return same(element.getLocalName(), localName) && same(element.getNamespaceURI(), namespaceUri);
+}
+
+}  // namespace
+
+std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
+    std::vector<xercesc::DOMElement*> elements;
+    walkElements(root, [&](xercesc::DOMElement* element) {
+        elements.push_back(element);
+        return false;
+    });
     return elements;
+}
+
+std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* tagName) {
+    std::vector<xercesc::DOMElement*> elements;
+    walkElements(root, [&](xercesc::DOMElement* element) {
+        if (same(element->getTagName(), tagName)) elements.push_back(element);
+        return false;
+    });
+    return elements;
+}
+
+std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* namespaceUri,
+                                                const char16_t* localName) {
+    std::vector<xercesc::DOMElement*> elements;
+    walkElements(root, [&](xercesc::DOMElement* element) {
+        if (namedAs(*element, namespaceUri, localName)) elements.push_back(element);
+        return false;
+    });
+    return elements;
+}
+
+xercesc::DOMElement* firstElement(xercesc::DOMNode* root, const char16_t* tagName) {
+    xercesc::DOMElement* found = nullptr;
+    walkElements(root, [&](xercesc::DOMElement* element) {
+        if (same(element->getTagName(), tagName)) found = element;
+        return found != nullptr;
+    });
+    return found;
+}
+
+xercesc::DOMElement* firstElement(xercesc::DOMNode* root, const char16_t* namespaceUri, const char16_t* localName) {
+    xercesc::DOMElement* found = nullptr;
+    walkElements(root, [&](xercesc::DOMElement* element) {
+        if (namedAs(*element, namespaceUri, localName)) found = element;
+        return found != nullptr;
+    });
+    return found;
 }
 
 std::u16string localNameOf(const xercesc::DOMElement& element) {

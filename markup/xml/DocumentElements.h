@@ -12,8 +12,17 @@ namespace epub {
 // change or remove them as it goes.
 std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root);
 
-// The document's first element of that tag name, in document order; null when it has none.
-xercesc::DOMElement* firstElement(xercesc::DOMDocument& document, const char16_t* tagName);
+// The elements at and below `root` of that tag name (prefix included, as written), or of that
+// namespace and local name, in document order. Unlike Xerces' live node lists, which walk the
+// document again from its start after every change to it, these are collected in one walk.
+std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* tagName);
+std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* namespaceUri,
+                                                const char16_t* localName);
+
+// The first element at or below `root` of that tag name, or of that namespace and local name, in
+// document order; null when it has none.
+xercesc::DOMElement* firstElement(xercesc::DOMNode* root, const char16_t* tagName);
+xercesc::DOMElement* firstElement(xercesc::DOMNode* root, const char16_t* namespaceUri, const char16_t* localName);
 
 // The element's name without a prefix ("a" for "a" and for "h:a").
 std::u16string localNameOf(const xercesc::DOMElement& element);

@@ -22,6 +22,8 @@ using testsupport::fixture;
 inline epub::DocumentPtr xmlDocument(const std::string& xml) {
     epub::requireXmlLibrary();
     xercesc::XercesDOMParser parser;
+    // As the import parses pages.
+    parser.setDoNamespaces(true);
     xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml.data()), xml.size(), "page");
     parser.parse(source);
     return epub::DocumentPtr(parser.adoptDocument());

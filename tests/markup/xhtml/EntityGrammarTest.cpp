@@ -35,6 +35,7 @@ std::string parsedAlone(const std::string& cleaned) {
     parser.useCachedGrammarInParse(true);
     parser.setDoNamespaces(true);
     parser.setLoadExternalDTD(false);
+    parser.setCreateEntityReferenceNodes(false);
     MemBufInputSource entities(reinterpret_cast<const XMLByte*>(epub::xhtmlEntityDeclarations),
                                epub::xhtmlEntityDeclarationsSize,
                                u"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd", false);

@@ -3,12 +3,14 @@
 #include "markup/xhtml/XhtmlValidity.h"
 
 #include <gtest/gtest.h>
+#include <xercesc/dom/DOMEntityReference.hpp>
 
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "markup/xhtml/XhtmlParsing.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XhtmlSerializing.h"
 #include "support/TestSupport.h"
 
@@ -183,7 +185,6 @@ TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
         {page("<script type=\"text/javascript\">x</script>"), "body: holds script"},
         {page("<p><font>x</font></p>"), "p: holds font"},
         {page("<p><p>x</p></p>"), "p: holds p"},
-        {page("<p>&nbsp;</p>"), "entity reference &nbsp;"},
         {page("<table><thead><tr><td>h</td></tr></thead><tr><td>x</td></tr></table>"), "table: holds rows beside row groups"},
         {page("<p>x</p>", "<title>again</title>"), "head: holds a second title"},
         {page("<p><a href=\"javascript:go()\">x</a></p>"), "a: href=\"javascript:go()\""},
@@ -193,6 +194,11 @@ TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
         ASSERT_TRUE(document) << text;
         EXPECT_EQ(epub::xhtmlValidityFault(*document), fault) << text;
     }
+    // Pages are parsed with their entities as characters; a reference left in a document is no
+    // XHTML a reader without the DTD can read.
+    const epub::DocumentPtr document = epub::parseCleanedXhtml(page("<p>x</p>"));
+    epub::firstElement(document.get(), u"p")->appendChild(document->createEntityReference(u"nbsp"));
+    EXPECT_EQ(epub::xhtmlValidityFault(*document), "entity reference &nbsp;");
 }
 
 // What a page keeps differs by version: an EPUB 2 page keeps to XHTML 1.1, an EPUB 3 page to
