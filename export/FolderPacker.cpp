@@ -82,7 +82,6 @@ struct FolderPacker::File {
     bool picture = false;
     Way way = Way::Made;
     std::uint64_t size = 0;  // known once planned (pages: unknown until saved)
-    std::exception_ptr error;
     DeflatedData data;
     std::time_t mtime = 0;
     mode_t mode = 0;
@@ -124,43 +123,33 @@ void FolderPacker::stop() {
 }
 
 bool FolderPacker::planFile(File& file, const std::function<bool()>& stopped) {
-    try {
-        if (file.resource) {
-            if (!file.resource->tryLockUnless(stopped)) {
-                if (stopped && stopped()) return false;
-                file.resource->throwLockHeld();
-            }
-            file.resource->unlock();
+    if (file.resource) {
+        if (!file.resource->tryLockUnless(stopped)) {
+            if (stopped && stopped()) return false;
+            file.resource->throwLockHeld();
         }
-        if (file.picture) {
-            const std::string sample = sampleOf(file.path, file.size);
-            if (gainsTooLittle(sample)) {
-                file.way = Way::Stored;
-                return true;
-            }
-        } else {
-            struct stat status;
-            openFile(file.path, status);
-            file.size = static_cast<std::uint64_t>(status.st_size);
-        }
-        file.way = file.size > kHeldFileLimit ? Way::LibraryDeflated : Way::Made;
-        return true;
-    } catch (...) {
-        file.error = std::current_exception();
-        return false;
+        file.resource->unlock();
     }
+    if (file.picture) {
+        const std::string sample = sampleOf(file.path, file.size);
+        if (gainsTooLittle(sample)) {
+            file.way = Way::Stored;
+            return true;
+        }
+    } else {
+        struct stat status;
+        openFile(file.path, status);
+        file.size = static_cast<std::uint64_t>(status.st_size);
+    }
+    file.way = file.size > kHeldFileLimit ? Way::LibraryDeflated : Way::Made;
+    return true;
 }
 
 bool FolderPacker::makeFile(File& file, const std::function<bool()>& stopped) {
-    try {
-        FileBytes read = readWhole(file.path);
-        file.mtime = read.mtime;
-        file.mode = read.mode;
-        return deflateData(read.bytes, file.data, stopped);
-    } catch (...) {
-        file.error = std::current_exception();
-        return false;
-    }
+    FileBytes read = readWhole(file.path);
+    file.mtime = read.mtime;
+    file.mode = read.mode;
+    return deflateData(read.bytes, file.data, stopped);
 }
 
 void FolderPacker::plan(const std::function<bool()>& cancelled) {
@@ -168,23 +157,10 @@ void FolderPacker::plan(const std::function<bool()>& cancelled) {
     std::vector<std::size_t> planned;
     for (std::size_t i = 0; i < files_.size(); ++i)
         if (!files_[i].saved) planned.push_back(i);
-    {
-        OrderedWork planning(std::vector<std::uint64_t>(planned.size(), 0),
-                             [this, &planned](std::size_t job, const std::function<bool()>& stopped) {
-                                 return planFile(files_[planned[job]], stopped);
-                             },
-                             workers_, {planned.size(), std::numeric_limits<std::uint64_t>::max()});
-        for (std::size_t job = 0; job < planned.size(); ++job) {
-            const OrderedWork::Outcome outcome = planning.wait(job, cancelled);
-            if (outcome == OrderedWork::Outcome::Done) continue;
-            const std::exception_ptr error = files_[planned[job]].error;
-            if (outcome == OrderedWork::Outcome::Cancelled || !error) {
-                cancelled_ = true;
-                throw epubCancel();
-            }
-            std::rethrow_exception(error);
-        }
-    }
+    OrderedWork::runAll(
+        planned.size(),
+        [this, &planned](std::size_t job, const std::function<bool()>& stopped) { return planFile(files_[planned[job]], stopped); },
+        workers_, cancelled);
     std::vector<std::uint64_t> weights;
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (files_[i].way != Way::Made) continue;
@@ -206,14 +182,15 @@ FolderPacker::Way FolderPacker::wayOf(std::size_t index) const { return files_[f
 
 bool FolderPacker::ready(std::size_t index, const std::function<bool()>& cancelled) {
     if (files_[fileOfEntry_[index]].saved) return true;
-    const std::size_t job = jobOfEntry_[index];
-    const OrderedWork::Outcome outcome = making_->wait(job, cancelled);
-    if (outcome == OrderedWork::Outcome::Done) return true;
-    const std::exception_ptr error = files_[madeFiles_[job]].error;
-    if (outcome == OrderedWork::Outcome::Cancelled || !error) {
+    // Asked from within the zip library, which only learns that the entry failed; the reason
+    // waits here for the caller.
+    try {
+        making_->wait(jobOfEntry_[index], cancelled);
+        return true;
+    } catch (const epubCancel&) {
         cancelled_ = true;
-    } else {
-        failure_ = error;
+    } catch (...) {
+        failure_ = std::current_exception();
     }
     making_->stop();
     return false;

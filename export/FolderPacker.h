@@ -84,6 +84,7 @@ public:
 
 private:
     struct File;
+    // False when stopped; raise the reason the file cannot go into the archive.
     bool planFile(File& file, const std::function<bool()>& stopped);
     bool makeFile(File& file, const std::function<bool()>& stopped);
 

@@ -2,9 +2,11 @@
 #include "export/OrderedWork.h"
 
 #include <chrono>
+#include <limits>
 #include <system_error>
 #include <utility>
 
+#include "core/epubExceptions.h"
 #include "platform/QuietThread.h"
 
 namespace epub {
@@ -21,6 +23,7 @@ OrderedWork::OrderedWork(std::vector<std::uint64_t> weights, Job job, unsigned w
       job_(std::move(job)),
       limits_(limits),
       states_(weights_.size(), State::Waiting),
+      reasons_(weights_.size()),
       firstFailed_(weights_.size()) {
     try {
         for (unsigned i = 0; i < workers && weights_.size() > 0; ++i) workers_.push_back(platform::startQuietThread([this] { work(); }));
@@ -30,6 +33,12 @@ OrderedWork::OrderedWork(std::vector<std::uint64_t> weights, Job job, unsigned w
 }
 
 OrderedWork::~OrderedWork() { stop(); }
+
+void OrderedWork::runAll(std::size_t count, Job job, unsigned workers, const std::function<bool()>& cancelled) {
+    OrderedWork work(std::vector<std::uint64_t>(count, 0), std::move(job), workers,
+                     {count, std::numeric_limits<std::uint64_t>::max()});
+    for (std::size_t index = 0; index < count; ++index) work.wait(index, cancelled);
+}
 
 void OrderedWork::stop() {
     {
@@ -60,12 +69,7 @@ void OrderedWork::work() {
         // A release can make room for several jobs; each worker that takes one wakes the next.
         if (mayTake(next_)) takeable_.notify_one();
         lock.unlock();
-        bool done = false;
-        try {
-            done = job_(index, stopped);
-        } catch (...) {
-            // A job keeps its own reason; one that raises has failed all the same.
-        }
+        const bool done = run(index, stopped);
         lock.lock();
         states_[index] = done ? State::Done : State::Failed;
         if (!done && index < firstFailed_) firstFailed_ = index;
@@ -73,40 +77,54 @@ void OrderedWork::work() {
     }
 }
 
-OrderedWork::Outcome OrderedWork::wait(std::size_t index, const std::function<bool()>& cancelled) {
+bool OrderedWork::run(std::size_t index, const std::function<bool()>& stopped) {
+    try {
+        return job_(index, stopped);
+    } catch (...) {
+        // Read only once the job's state, set under the mutex, says it failed.
+        reasons_[index] = std::current_exception();
+        return false;
+    }
+}
+
+void OrderedWork::fail(std::size_t index) const {
+    if (reasons_[index]) std::rethrow_exception(reasons_[index]);
+    // A job stops only when the work was cancelled.
+    throw epubCancel();
+}
+
+void OrderedWork::wait(std::size_t index, const std::function<bool()>& cancelled) {
     if (workers_.empty()) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (index > firstFailed_) return Outcome::Failed;
-            if (states_[index] == State::Done) return Outcome::Done;
-            if (states_[index] == State::Failed) return Outcome::Failed;
+            if (index > firstFailed_) fail(firstFailed_);
+            if (states_[index] == State::Done) return;
+            if (states_[index] == State::Failed) fail(index);
             states_[index] = State::Running;
             held_ += weights_[index];
         }
-        bool done = false;
-        try {
-            done = job_(index, cancelled);
-        } catch (...) {
-        }
+        const bool done = run(index, cancelled);
         // What stopped the job may have been the cancel; it is asked once more to tell.
-        if (!done && cancelled && cancelled()) return Outcome::Cancelled;
+        if (!done && cancelled && cancelled()) throw epubCancel();
         const std::lock_guard<std::mutex> lock(mutex_);
         states_[index] = done ? State::Done : State::Failed;
-        if (!done && index < firstFailed_) firstFailed_ = index;
-        return done ? Outcome::Done : Outcome::Failed;
+        if (done) return;
+        if (index < firstFailed_) firstFailed_ = index;
+        fail(index);
     }
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (states_[index] == State::Done) return Outcome::Done;
-        if (states_[index] == State::Failed || (index > firstFailed_ && states_[firstFailed_] == State::Failed))
-            return Outcome::Failed;
+        // A job after one that failed may have been taken before the failure: it is not used.
+        if (index > firstFailed_ && states_[firstFailed_] == State::Failed) fail(firstFailed_);
+        if (states_[index] == State::Done) return;
+        if (states_[index] == State::Failed) fail(index);
         done_.wait_for(lock, kPollInterval);
         if (states_[index] == State::Done || states_[index] == State::Failed) continue;
         lock.unlock();
         const bool stop = cancelled && cancelled();
         if (stop) {
             this->stop();
-            return Outcome::Cancelled;
+            throw epubCancel();
         }
         lock.lock();
     }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -22,10 +23,9 @@ namespace epub {
 // blocked (platform::startQuietThread) and run nothing but the jobs.
 class OrderedWork {
 public:
-    // Runs job `index`, asking `stopped` between pieces of long work; false when it failed (the
-    // job keeps the reason) or stopped.
+    // Runs job `index`, asking `stopped` between pieces of long work; false when it stopped, and
+    // raises the reason when the job cannot be done.
     using Job = std::function<bool(std::size_t index, const std::function<bool()>& stopped)>;
-    enum class Outcome { Done, Failed, Cancelled };
     struct Limits {
         std::size_t window;
         std::uint64_t budget;
@@ -37,10 +37,16 @@ public:
     OrderedWork(const OrderedWork&) = delete;
     OrderedWork& operator=(const OrderedWork&) = delete;
 
+    // Jobs 0 to `count`-1 on `workers` threads, none held back by a window or a budget, waited
+    // for in order: raises what wait() raises for the first that is not done.
+    static void runAll(std::size_t count, Job job, unsigned workers, const std::function<bool()>& cancelled);
+
     // Waits until job `index` has run (running it when there are no workers), asking
-    // `cancelled` every kPollInterval; when it answers true, all work stops and the outcome is
-    // Cancelled. A job after one that failed is not run, and gives Failed.
-    Outcome wait(std::size_t index, const std::function<bool()>& cancelled);
+    // `cancelled` every kPollInterval. Raises epubCancel when it answers true (all work stops
+    // then) or when the job stopped, and the job's reason when it failed. A job after one that
+    // failed is not run, or not used when it ran already: waiting for it raises as waiting for
+    // that one does.
+    void wait(std::size_t index, const std::function<bool()>& cancelled);
     // The result of job `index` is no longer in use: its place in the window and the budget go
     // to the jobs after it.
     void release(std::size_t index);
@@ -53,6 +59,9 @@ public:
 private:
     enum class State { Waiting, Running, Done, Failed };
     void work();
+    // Runs job `index` and records how it ended, under no lock; true when it was done.
+    bool run(std::size_t index, const std::function<bool()>& stopped);
+    [[noreturn]] void fail(std::size_t index) const;
     bool mayTake(std::size_t index) const;
 
     const std::vector<std::uint64_t> weights_;
@@ -64,6 +73,7 @@ private:
     std::condition_variable takeable_;
     std::condition_variable done_;
     std::vector<State> states_;
+    std::vector<std::exception_ptr> reasons_;  // of the jobs that failed; none for one that stopped
     std::size_t next_ = 0;        // the next job to take
     std::size_t released_ = 0;    // jobs before this one are released
     std::size_t firstFailed_;     // the first job that failed; the count while none did

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <optional>
 
 #include "book/epubHtmlResource.h"
@@ -29,7 +28,6 @@ SavedPages::SavedPages(const epubResourcesFolder& folder, unsigned workers)
             pages_.push_back(page);
         }
     saved_.resize(pages_.size());
-    errors_.resize(pages_.size());
 }
 
 SavedPages::~SavedPages() = default;
@@ -56,54 +54,43 @@ void SavedPages::giveBack(std::size_t scratch) {
 
 bool SavedPages::savePage(std::size_t index, const std::function<bool()>& stopped) {
     epubHtmlResource& page = *pages_[index];
-    try {
-        std::optional<std::string> bytes;
-        {
-            if (!page.tryLockUnless(stopped)) {
-                if (stopped && stopped()) return false;
-                page.throwLockHeld();
-            }
-            const platform::ScopedUnlock<epubResource> holder(page);
-            bytes = page.savedBytes();
+    std::optional<std::string> bytes;
+    {
+        if (!page.tryLockUnless(stopped)) {
+            if (stopped && stopped()) return false;
+            page.throwLockHeld();
         }
-        // The document went meanwhile: the book would have the page's placeholder.
-        if (!bytes) throw epubCantWriteFile(page.fullPath());
-        DeflatedData deflated;
-        if (!deflateData(*bytes, deflated, stopped)) return false;
-        bytes.reset();
-        Page& saved = saved_[index];
-        saved.size = deflated.size;
-        saved.crc = deflated.crc;
-        saved.compressedSize = deflated.bytes.size();
-        saved.mtime = std::time(nullptr);
-        const auto [place, taken] = takeScratch(page.fullPath());
-        saved.scratch = place;
-        // Taken, the scratch file is this job's alone until it is given back.
-        Scratch& scratch = *taken;
-        saved.offset = scratch.end;
-        const bool written = ::lseek(scratch.file.get(), static_cast<off_t>(scratch.end), SEEK_SET) >= 0 &&
-                             platform::writeAll(scratch.file.get(), deflated.bytes.data(), deflated.bytes.size());
-        if (written) scratch.end += deflated.bytes.size();
-        giveBack(saved.scratch);
-        // No room for it in the working folder: the page cannot be saved.
-        if (!written) throw epubCantWriteFile(page.fullPath());
-        return true;
-    } catch (...) {
-        errors_[index] = std::current_exception();
-        return false;
+        const platform::ScopedUnlock<epubResource> holder(page);
+        bytes = page.savedBytes();
     }
+    // The document went meanwhile: the book would have the page's placeholder.
+    if (!bytes) throw epubCantWriteFile(page.fullPath());
+    DeflatedData deflated;
+    if (!deflateData(*bytes, deflated, stopped)) return false;
+    bytes.reset();
+    Page& saved = saved_[index];
+    saved.size = deflated.size;
+    saved.crc = deflated.crc;
+    saved.compressedSize = deflated.bytes.size();
+    saved.mtime = std::time(nullptr);
+    const auto [place, taken] = takeScratch(page.fullPath());
+    saved.scratch = place;
+    // Taken, the scratch file is this job's alone until it is given back.
+    Scratch& scratch = *taken;
+    saved.offset = scratch.end;
+    const bool written = ::lseek(scratch.file.get(), static_cast<off_t>(scratch.end), SEEK_SET) >= 0 &&
+                         platform::writeAll(scratch.file.get(), deflated.bytes.data(), deflated.bytes.size());
+    if (written) scratch.end += deflated.bytes.size();
+    giveBack(saved.scratch);
+    // No room for it in the working folder: the page cannot be saved.
+    if (!written) throw epubCantWriteFile(page.fullPath());
+    return true;
 }
 
 void SavedPages::save(const std::function<bool()>& cancelled) {
-    OrderedWork saving(std::vector<std::uint64_t>(pages_.size(), 0),
-                       [this](std::size_t index, const std::function<bool()>& stopped) { return savePage(index, stopped); },
-                       workers_, {pages_.size(), std::numeric_limits<std::uint64_t>::max()});
-    for (std::size_t index = 0; index < pages_.size(); ++index) {
-        const OrderedWork::Outcome outcome = saving.wait(index, cancelled);
-        if (outcome == OrderedWork::Outcome::Done) continue;
-        if (outcome == OrderedWork::Outcome::Cancelled || !errors_[index]) throw epubCancel();
-        std::rethrow_exception(errors_[index]);
-    }
+    OrderedWork::runAll(
+        pages_.size(), [this](std::size_t index, const std::function<bool()>& stopped) { return savePage(index, stopped); },
+        workers_, cancelled);
 }
 
 const SavedPages::Page* SavedPages::find(const std::u16string& path) const {

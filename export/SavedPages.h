@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,6 +57,7 @@ private:
         std::uint64_t end = 0;
         bool inUse = false;
     };
+    // False when it stopped; raises the reason the page cannot be saved.
     bool savePage(std::size_t index, const std::function<bool()>& stopped);
     // A scratch file no other job writes meanwhile, made when all are in use: its place in
     // scratch_, and the file itself, which stays where it is as scratch_ grows.
@@ -66,7 +66,6 @@ private:
 
     std::vector<std::shared_ptr<epubHtmlResource>> pages_;
     std::vector<Page> saved_;
-    std::vector<std::exception_ptr> errors_;
     std::unordered_map<std::u16string, std::size_t> byPath_;
     std::string folder_;
     unsigned workers_;
