@@ -42,9 +42,8 @@ struct FileBytes {
 
 // The file opened, with its size and time; raises epubCantArchiveFolder naming it when it cannot be.
 platform::FileDescriptor openFile(const std::u16string& path, struct stat& status) {
-    platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
+    platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path), status);
     if (!file.valid()) unreadable(path, errno);
-    if (::fstat(file.get(), &status) != 0) unreadable(path, errno);
     return file;
 }
 
@@ -137,6 +136,9 @@ bool FolderPacker::planFile(File& file, const std::function<bool()>& stopped) {
             return true;
         }
     } else {
+        // Opened, not only looked at: the zip library, left to read a large file itself, would
+        // fail on an unreadable one without naming it. The descriptor is not kept for the making,
+        // which would hold one for every file of the archive at once.
         struct stat status;
         openFile(file.path, status);
         file.size = static_cast<std::uint64_t>(status.st_size);

@@ -101,10 +101,9 @@ const char16_t kDoiIdentifierType[] = u"06";
 // What the style sheet at `path`, the book's own copy, loads from outside the book, in order.
 std::vector<std::string> remoteReferencesOf(const std::u16string& path) {
     std::vector<std::string> remote;
-    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
-    if (!file.valid()) return remote;
     struct stat status;
-    if (::fstat(file.get(), &status) != 0) return remote;
+    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path), status);
+    if (!file.valid()) return remote;
     std::string css(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), kStyleSheetSizeLimit)), '\0');
     css.resize(platform::readAt(file.get(), 0, &css[0], css.size()));
     rewriteCssReferences(css, [&remote](const std::string& url, bool) {

@@ -9,11 +9,15 @@
 namespace platform {
 
 FileDescriptor openRegularFile(const std::string& path) {
+    struct stat status;
+    return openRegularFile(path, status);
+}
+
+FileDescriptor openRegularFile(const std::string& path, struct stat& status) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; reading a
     // regular file does not heed the flag.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) return file;
-    struct stat status;
     if (::fstat(file.get(), &status) != 0) return FileDescriptor();
     if (!S_ISREG(status.st_mode)) {
         errno = EINVAL;
