@@ -12,6 +12,8 @@
 
 #include "book/epubBook.h"
 #include "book/epubHtmlResource.h"
+#include "book/epubResourcesFolder.h"
+#include "core/TextFileWriter.h"
 #include "export/epubExporter.h"
 #include "markup/xhtml/XhtmlParsing.h"
 #include "package/epubNCXmaker.h"
@@ -87,14 +89,17 @@ std::shared_ptr<epub::epubBook> makeBook() {
     return book;
 }
 
-// The working folder as it is when packing starts: documents written, pages saved.
+// The working folder as it is when packing starts: documents written, and the pages saved into
+// their own files, so that the zip program finds every file of the book there.
 std::shared_ptr<epub::epubBook> makeStagedBook() {
     auto book = makeBook();
     const std::u16string root = book->workingFolderPath();
     std::ofstream(platform::toUtf8(root + u"/META-INF/container.xml")) << "<container/>\n";
     epub::epubNCXmaker(book, root + u"/OEBPS/toc.ncx").make();
     epub::epubOPFmaker(book, root + u"/OEBPS/content.opf").make();
-    book->saveResources();
+    book->readyPagesForSaving();
+    const auto pages = book->folder().pages(false);
+    for (const auto& page : *pages) epub::writeFileBytes(page->fullPath(), *page->savedBytes());
     return book;
 }
 

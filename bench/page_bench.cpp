@@ -17,6 +17,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <time.h>
@@ -180,10 +181,11 @@ Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmar
     }
     const auto pages = book->folder().pages(true);
     std::string saveError;
+    std::optional<std::string> saved;
     if (!failed) {
         benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
         try {
-            pages->front()->save();
+            saved = pages->front()->savedBytes();
         } catch (const epub::epubCantWriteFile& e) {
             saveError = e.what();
         }
@@ -196,7 +198,7 @@ Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmar
     } else if (!saveError.empty()) {
         state.SkipWithError(saveError.c_str());
     } else if (!failed) {
-        savedBytes = static_cast<double>(fs::file_size(platform::toUtf8(pages->front()->fullPath())));
+        savedBytes = saved ? static_cast<double>(saved->size()) : 0;
     }
     return measured;
 }

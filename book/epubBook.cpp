@@ -9,7 +9,6 @@
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
 #include "platform/FileIdentity.h"
-#include "platform/Interruption.h"
 #include "platform/Strings.h"
 
 namespace fs = boost::filesystem;
@@ -185,18 +184,6 @@ void epubBook::readyPagesForSaving() {
         page->setBookTitle(title);
         page->setBookVersion(version_);
         page->setFixedLayout(layout_ == Layout::Fixed);
-    }
-}
-
-void epubBook::saveResources() {
-    readyPagesForSaving();
-    const auto resources = folder_.allResources();
-    for (const auto& resource : *resources) {
-        if (platform::interrupted()) throw epubCancel();
-        // Another holder may be writing the file: the book cannot go out with it as it stands.
-        if (!resource->tryLock()) resource->throwLockHeld();
-        epubResourceLockHolder holder(*resource);
-        resource->save();
     }
 }
 

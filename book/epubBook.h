@@ -93,10 +93,6 @@ public:
     // language, for a page that declares none of its own. Pages may then be saved one by one, on
     // any thread.
     void readyPagesForSaving();
-    // readyPagesForSaving, then writes every resource to its file, each under its lock. Raises
-    // epubCantGetResourceMutex naming the file whose lock stays taken past its time limit, and
-    // what a resource's save raises (epubCantWriteFile naming the page).
-    void saveResources();
 
     // "PUBLISHER" -> "Publisher": lower-case all, then upper-case the first (ASCII only).
     static std::u16string normaliseKey(const std::u16string& key);

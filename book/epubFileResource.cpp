@@ -9,6 +9,4 @@ epubFileResource::epubFileResource(const std::u16string& base, const std::u16str
 
 ResourceKind epubFileResource::kind() const { return kind_; }
 
-void epubFileResource::save() {}
-
 }  // namespace epub

@@ -5,12 +5,11 @@
 namespace epub {
 
 // A file copied into the book whose content the import has already written (a style sheet with
-// its references rewritten, a font as it is), so save does nothing.
+// its references rewritten, a font as it is).
 class epubFileResource : public epubResource {
 public:
     epubFileResource(const std::u16string& base, const std::u16string& path, ResourceKind kind);
     ResourceKind kind() const override;
-    void save() override;
 
 private:
     ResourceKind kind_;

@@ -3,7 +3,6 @@
 
 #include <exception>
 
-#include "core/TextFileWriter.h"
 #include "core/epubExceptions.h"
 #include "markup/html/ElementKinds.h"
 #include "markup/xhtml/AccessibleMarkup.h"
@@ -78,10 +77,6 @@ void epubHtmlResource::setFixedLayout(bool fixed) {
 }
 
 bool epubHtmlResource::prePaginated() const { return fixedLayout_ && pictureSize_.has_value(); }
-
-void epubHtmlResource::save() {
-    if (const std::optional<std::string> bytes = savedBytes()) writeFileBytes(fullPath(), *bytes);
-}
 
 std::optional<std::string> epubHtmlResource::savedBytes() {
     if (!document_) return std::nullopt;

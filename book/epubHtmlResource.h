@@ -26,11 +26,7 @@ public:
     void setRenamedIds(RenamedIds renamed);
 
     ResourceKind kind() const override;
-    // Writes savedBytes() to the page file; a page without a document keeps its file as it is.
-    // Raises what savedBytes raises, and epubCantWriteFile naming the page when the file cannot
-    // be written; the file then holds what it held before.
-    void save() override;
-    // What the page file holds once saved: a copy of the document made valid XHTML in the form
+    // The page as it goes into the book: a copy of the document made valid XHTML in the form
     // of the book's version (the page was cleaned when it was read in, and is not cleaned
     // again), with a byte-order mark and CR LF line ends; none for a page without a document.
     // Keeps the saved page's features. Raises epubCantWriteFile naming the page, with the reason

@@ -8,6 +8,4 @@ epubImageResource::epubImageResource(const std::u16string& base, const std::u16s
 
 ResourceKind epubImageResource::kind() const { return ResourceKind::Image; }
 
-void epubImageResource::save() {}
-
 }  // namespace epub

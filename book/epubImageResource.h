@@ -4,12 +4,11 @@
 
 namespace epub {
 
-// An image copied into the book; its file already holds its content, so save does nothing.
+// An image copied into the book; its file holds its content.
 class epubImageResource : public virtual epubResource {
 public:
     epubImageResource(const std::u16string& base, const std::u16string& path);
     ResourceKind kind() const override;
-    void save() override;
 };
 
 }  // namespace epub

@@ -30,7 +30,6 @@ public:
     // Ordinal (UTF-16 code unit) order of the file names: the page order.
     virtual bool isBefore(const epubResource& other) const;
     virtual ResourceKind kind() const = 0;
-    virtual void save() = 0;
     virtual ~epubResource();
 
     std::u16string identifier() const;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
-#include <boost/interprocess/sync/named_mutex.hpp>
 #include <regex>
 #include <sys/stat.h>
 #include <xercesc/dom/DOMDocument.hpp>
@@ -17,6 +16,7 @@
 #include "core/epubExceptions.h"
 #include "book/epubHtmlResource.h"
 #include "support/FixturePaths.h"
+#include "support/SavedResources.h"
 
 namespace {
 
@@ -358,42 +358,6 @@ TEST_F(Book, PagesStartAsPlaceholdersUnderUniqueNames) {
     EXPECT_TRUE(strayEntries(book).empty());
 }
 
-TEST_F(Book, SavingKeepsThePlaceholderOfAPageWithoutDocument) {
-    testsupport::writeFile(workDir() + "/pic.jpg", testsupport::namedContent("pic.jpg"));
-    epub::epubBook book;
-    const auto page = book.addPage();
-    const auto image = book.folder().addResource(u16(workDir() + "/pic.jpg"));
-    book.saveResources();
-    EXPECT_EQ(testsupport::readFile(u8(page->fullPath())), "PLACEHOLDER");
-    EXPECT_EQ(testsupport::readFile(u8(image->fullPath())), testsupport::namedContent("pic.jpg"));
-
-    page->setLockTimeout(std::chrono::milliseconds(50));
-    ASSERT_TRUE(page->tryLock()) << "saving releases every lock";
-    page->unlock();
-}
-
-// A page whose lock another holder keeps past its time limit fails the saving, naming the page:
-// it would otherwise go out as its placeholder.
-TEST_F(Book, SavingWritesDocumentsAndFailsOnALockedPage) {
-    epub::epubBook book;
-    const auto page = book.addPage();
-    page->setDocument(epub::parseXhtml("<html><head><title>T</title></head><body><p>Hello</p></body></html>"));
-    ASSERT_NE(page->document(), nullptr);
-    const std::string file = u8(page->fullPath());
-    page->setLockTimeout(std::chrono::milliseconds(100));
-    {
-        boost::interprocess::named_mutex other(boost::interprocess::open_only, u8(page->identifier()).c_str());
-        booktest::HeldElsewhere holder([&other] { other.lock(); return true; }, [&other] { other.unlock(); });
-        EXPECT_TRUE(testsupport::throwsWith<epub::epubCantGetResourceMutex>(
-            [&book] { book.saveResources(); }, "Can't get the lock of " + file + ": another process holds it"));
-        EXPECT_EQ(testsupport::readFile(file), "PLACEHOLDER");
-    }
-    book.saveResources();
-    const std::string saved = testsupport::readFile(file);
-    EXPECT_EQ(saved.rfind("\xEF\xBB\xBF", 0), 0u) << saved;
-    EXPECT_NE(saved.find("Hello"), std::string::npos) << saved;
-}
-
 TEST_F(Book, WholeLifeLeavesNothingBehind) {
     testsupport::writeFile(workDir() + "/pic.png", testsupport::namedContent("pic.png"));
     std::vector<std::u16string> ids;
@@ -403,7 +367,7 @@ TEST_F(Book, WholeLifeLeavesNothingBehind) {
         book.addPage();
         book.folder().addResource(u16(workDir() + "/pic.png"));
         book.addMetadata(u"Title", u"T");
-        book.saveResources();
+        testsupport::saveResources(book);
         const auto resources = book.folder().allResources();
         for (const auto& resource : *resources) ids.push_back(resource->identifier());
         ASSERT_EQ(ids.size(), 3u);
@@ -417,7 +381,7 @@ TEST_F(Book, WholeLifeLeavesNothingBehind) {
             epub::epubBook book;
             book.addPage();
             book.addPage();
-            book.saveResources();
+            testsupport::saveResources(book);
         }
         return booktest::shmEntryCount();
     });

@@ -11,6 +11,7 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -54,17 +55,22 @@ protected:
         return epub::epubHtmlResource(platform::fromUtf8(base), platform::fromUtf8(pagePath));
     }
 
-    // Runs save, giving the message of what it raised, "" when it did not; it prints nothing.
-    static std::string save(epub::epubHtmlResource& resource) {
-        testing::internal::CaptureStdout();
+    // The page saved, and the message of what saving it raised ("" when it did not); saving
+    // prints nothing.
+    struct Saved {
+        std::optional<std::string> bytes;
         std::string error;
+    };
+    static Saved save(epub::epubHtmlResource& resource) {
+        testing::internal::CaptureStdout();
+        Saved saved;
         try {
-            resource.save();
+            saved.bytes = resource.savedBytes();
         } catch (const epub::epubCantWriteFile& e) {
-            error = e.what();
+            saved.error = e.what();
         }
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        return error;
+        return saved;
     }
 
     std::string base;
@@ -82,9 +88,11 @@ TEST_F(epubHtmlResourceTest, SavedPageIsTidyXhtmlWithBomCrLfAndIds) {
     ASSERT_TRUE(document);
     static_cast<DOMElement*>(document->getElementsByTagName(u"h1")->item(0))->setAttribute(u"id", u"chapter_Id_1");
     resource.setDocument(std::move(document));
-    EXPECT_EQ(save(resource), "");
+    const Saved saved = save(resource);
+    ASSERT_EQ(saved.error, "");
+    ASSERT_TRUE(saved.bytes);
 
-    const std::string file = testsupport::readFile(pagePath);
+    const std::string& file = *saved.bytes;
     ASSERT_EQ(file.rfind("\xEF\xBB\xBF<?xml version=\"1.0\"", 0), 0u) << file;
     EXPECT_NE(file.find("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
                         "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"),
@@ -109,9 +117,8 @@ TEST_F(epubHtmlResourceTest, SavedPageIsTidyXhtmlWithBomCrLfAndIds) {
               u"Caf\u00E9 \u00A9 a\u00A0b \u20AC");
     EXPECT_EQ(epub::fromXml(reread->getElementsByTagName(u"p")->item(0)->getTextContent()), u"AT&T &foo;");
 
-    // A second save writes the same file again, from the document as it now is.
-    EXPECT_EQ(save(resource), "");
-    EXPECT_EQ(testsupport::readFile(pagePath), file);
+    // A second save gives the same page again, from the document as it now is.
+    EXPECT_EQ(save(resource).bytes, saved.bytes);
 }
 
 // The serializer writes an empty element as "<math .../>", which the clean-up on saving once
@@ -124,9 +131,11 @@ TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
         "<math class=\"c\"><math title=\"t\"></math></math></p><h1>After</h1><p>last</p></body></html>");
     ASSERT_TRUE(document);
     resource.setDocument(std::move(document));
-    EXPECT_EQ(save(resource), "");
+    const Saved saved = save(resource);
+    ASSERT_EQ(saved.error, "");
+    ASSERT_TRUE(saved.bytes);
 
-    const std::string file = testsupport::readFile(pagePath);
+    const std::string& file = *saved.bytes;
     EXPECT_EQ(file.find(" /></math>"), std::string::npos) << file;
     for (const char* formula : {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\" id=\"m\"/>",
                                 "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" class=\"c\"><math title=\"t\"/></math>"})
@@ -145,49 +154,32 @@ TEST_F(epubHtmlResourceTest, EmptyMathElementsWithAttributesSaveWellFormed) {
               u"After");
 }
 
-TEST_F(epubHtmlResourceTest, PageWithoutDocumentKeepsItsFile) {
+// A page without a document is saved as nothing: it goes into the book as its file holds it.
+TEST_F(epubHtmlResourceTest, PageWithoutDocumentSavesNothing) {
     epub::epubHtmlResource resource = page();
-    EXPECT_EQ(save(resource), "");
-    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+    Saved saved = save(resource);
+    EXPECT_EQ(saved.error, "");
+    EXPECT_FALSE(saved.bytes);
 
     resource.setDocument(epub::parseXhtml("<p>x</p>"));
     resource.setDocument(nullptr);
     EXPECT_EQ(resource.document(), nullptr);
-    EXPECT_EQ(save(resource), "");
-    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+    saved = save(resource);
+    EXPECT_EQ(saved.error, "");
+    EXPECT_FALSE(saved.bytes);
 }
 
-TEST_F(epubHtmlResourceTest, UnwritablePageRaisesNamingIt) {
-    const struct {
-        const char* name;
-        std::string path;
-    } cases[] = {
-        {"folder in the way", base + "/Text/Folder.xhtml"},
-        {"missing folder", base + "/Missing/Part.xhtml"},
-    };
-    boost::filesystem::create_directory(cases[0].path);
-    for (const auto& c : cases) {
-        epub::epubHtmlResource resource(platform::fromUtf8(base), platform::fromUtf8(c.path));
-        resource.setDocument(epub::parseXhtml("<p>x</p>"));
-        EXPECT_EQ(save(resource), c.path) << c.name;
-        EXPECT_NE(resource.document(), nullptr) << c.name << ": the page keeps its content for another save";
-    }
-    EXPECT_TRUE(boost::filesystem::is_directory(cases[0].path));
-    EXPECT_FALSE(boost::filesystem::exists(base + "/Missing"));
-    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
-}
-
-TEST_F(epubHtmlResourceTest, SerializerFailureRaisesNamingThePageAndKeepsTheFile) {
+TEST_F(epubHtmlResourceTest, SerializerFailureRaisesNamingThePage) {
     epub::epubHtmlResource resource = page();
     epub::DocumentPtr document = epub::parseXhtml("<p>x</p>");
     ASSERT_TRUE(document);
     // A lone surrogate cannot be written as UTF-8.
     document->getElementsByTagName(u"p")->item(0)->appendChild(document->createTextNode(u"\xD800"));
     resource.setDocument(std::move(document));
-    const std::string error = save(resource);
-    EXPECT_EQ(error.rfind(pagePath + ": ", 0), 0u) << error;
-    EXPECT_GT(error.size(), pagePath.size() + 2) << "no reason given";
-    EXPECT_EQ(testsupport::readFile(pagePath), placeholder);
+    const Saved saved = save(resource);
+    EXPECT_EQ(saved.error.rfind(pagePath + ": ", 0), 0u) << saved.error;
+    EXPECT_GT(saved.error.size(), pagePath.size() + 2) << "no reason given";
+    EXPECT_FALSE(saved.bytes);
     EXPECT_NE(resource.document(), nullptr);
 }
 
@@ -210,7 +202,7 @@ TEST_F(epubHtmlResourceTest, DocumentsAreReleasedWhenReplacedAndWithTheResource)
 }
 
 // Saving reads the page's document and leaves it as it was: the saved page is made from a copy,
-// which goes once the page is written, so that pages may be saved on several threads at once
+// which goes once the saved bytes are made, so that pages may be saved on several threads at once
 // while the book keeps its own documents (each worker holds one copy at a time).
 TEST_F(epubHtmlResourceTest, SavingLeavesThePagesDocumentAsItWas) {
     CountingMemoryManager memory;
@@ -229,13 +221,13 @@ TEST_F(epubHtmlResourceTest, SavingLeavesThePagesDocumentAsItWas) {
     const auto held = memory.outstanding;
     ASSERT_GT(held, 0);
 
-    EXPECT_EQ(save(resource), "");
+    const Saved saved = save(resource);
+    EXPECT_EQ(saved.error, "");
     EXPECT_EQ(resource.document(), original);
     EXPECT_EQ(memory.outstanding, held);
-    const std::string file = testsupport::readFile(pagePath);
-    EXPECT_NE(file.find("<p>Words</p>"), std::string::npos) << file;
-    EXPECT_EQ(save(resource), "");
-    EXPECT_EQ(testsupport::readFile(pagePath), file);
+    ASSERT_TRUE(saved.bytes);
+    EXPECT_NE(saved.bytes->find("<p>Words</p>"), std::string::npos) << *saved.bytes;
+    EXPECT_EQ(save(resource).bytes, saved.bytes);
 }
 
 }  // namespace

@@ -85,14 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string folder = fuzzsupport::scratchFolder();
     const std::string path = folder + "/page.xhtml";
+    std::string saved;
     try {
         epub::epubHtmlResource page(platform::fromUtf8(folder), platform::fromUtf8(path));
         page.setDocument(std::move(document));
-        page.save();
+        saved = page.savedBytes().value_or(std::string());
     } catch (const epub::epubCantWriteFile& e) {
         fuzzsupport::fail(std::string("a parsed page was not saved: ") + e.what());
     }
-    const std::string saved = fuzzsupport::readBytes(path);
     if (saved.empty()) fuzzsupport::fail("a parsed page was not saved");
     const std::string error = pageFault(saved);
     if (!error.empty()) fuzzsupport::fail("the saved page is no valid page (" + error + "):\n" + saved);

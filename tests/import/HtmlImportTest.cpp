@@ -19,6 +19,7 @@
 #include "import/epubResourceImportFactory.h"
 #include "markup/html/MarkupLimits.h"
 #include "support/TestSupport.h"
+#include "support/SavedResources.h"
 #include "support/Throws.h"
 
 namespace {
@@ -59,7 +60,7 @@ protected:
             SCOPED_TRACE(c.name);
             const auto pageBook = std::make_shared<epub::epubBook>();
             importFile(pageBook, html(c.file, c.page));
-            pageBook->saveResources();
+            testsupport::saveResources(*pageBook);
             const std::string file = readFile(platform::toUtf8(pageBook->folder().pages(true)->front()->fullPath()));
             for (const std::string& expected : c.present) EXPECT_NE(file.find(expected), std::string::npos) << expected << "\n" << file;
             for (const std::string& unexpected : c.absent) EXPECT_EQ(file.find(unexpected), std::string::npos) << unexpected << "\n" << file;
@@ -565,7 +566,7 @@ TEST_F(HtmlImportTest, PrefixedXhtmlKeepsItsContent) {
 TEST_F(HtmlImportTest, NamedReferencesSurviveImportAndSave) {
     importFile(book, html("cafe.html", "<html><head><title>Caf&eacute;</title></head><body>"
                                        "<h1>Caf&eacute; &copy; a&nbsp;b &euro;</h1><p>&foo; AT&T</p></body></html>"));
-    book->saveResources();
+    testsupport::saveResources(*book);
     const std::string file = readFile(platform::toUtf8(book->folder().pages(true)->front()->fullPath()));
     EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u) << file;
     const epub::DocumentPtr reread = epub::parseXhtml(file);

@@ -10,6 +10,7 @@
 #include "book/epubHtmlResource.h"
 #include "import/epubImageResourceImport.h"
 #include "support/TestSupport.h"
+#include "support/SavedResources.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(ImageImportTest, TitlesKeepOnlyWhatXmlCanHold) {
         ASSERT_TRUE(p && p->document());
         EXPECT_EQ(titleOf(*p->document()), cases[i].label);
     }
-    book->saveResources();
+    testsupport::saveResources(*book);
     for (const char* file : files) EXPECT_NE(readFile(contentFile(*book, std::string("Text/") + file)), "PLACEHOLDER");
 }
 

@@ -11,6 +11,7 @@
 #include "book/epubHtmlResource.h"
 #include "book/epubResourcesFolder.h"
 #include "import/epubImageResourceImport.h"
+#include "support/SavedResources.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -61,11 +62,10 @@ TEST_F(ImagePageFastPathTest, SavedPagesMatchTheFullPathForEveryTitleAndImageTyp
     const auto fastPages = fast->folder().pages(true);
     ASSERT_EQ(fastPages->size(), fullPages.size());
     ASSERT_EQ(contents(*fast), contents(*full));
-    for (const auto& page : *fastPages) {
+    for (const auto& page : *fastPages)
         EXPECT_EQ(readFile(contentFile(*fast, "Text/" + platform::toUtf8(page->fileName()))), "PLACEHOLDER");
-        page->save();
-    }
-    for (const auto& page : fullPages) page->save();
+    testsupport::saveResources(*fast);
+    testsupport::saveResources(*full);
     for (const std::string& path : contents(*fast)) {
         if (path.compare(0, 5, "Text/") != 0) continue;
         EXPECT_EQ(readFile(contentFile(*fast, path)), readFile(contentFile(*full, path))) << path;

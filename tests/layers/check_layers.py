@@ -73,6 +73,7 @@ TESTS_CMAKE = "tests/CMakeLists.txt"
 SUPPORT_LIBRARIES = {
     "epub_testsupport": [],
     "epub_testsupport_zip": [],
+    "epub_testsupport_book": ["book"],
     "epub_testsupport_script": ["plugin", "hostapi"],
 }
 

@@ -2,6 +2,7 @@
 
 #include "PackageTestHelpers.h"
 #include "package/epubNavMaker.h"
+#include "support/SavedResources.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(GoldenTest, SmallEpub3BookGivesTheGoldenPackageDocuments) {
     ncx.make();
     // As the exporter does: the headings point into the pages' documents, which saving replaces.
     epub::epubNavMaker(book, platform::fromUtf8(navPath), ncx.contents()).make();
-    book->saveResources();
+    testsupport::saveResources(*book);
     epub::epubOPFmaker(book, platform::fromUtf8(opfPath)).make();
 
     EXPECT_EQ(testsupport::readFile(opfPath), golden("content3.opf", id()));

@@ -116,8 +116,7 @@ TEST_F(HtmlHeadingsTest, SavedPageCarriesTheHeadingIds) {
     auto page = book->addPage();
     page->setDocument(epub::parseXhtml("<html><head><title>T</title></head><body><h1>One</h1><h2>Two</h2></body></html>"));
     scan();
-    page->save();
-    const std::string saved = testsupport::readFile(platform::toUtf8(page->fullPath()));
+    const std::string saved = page->savedBytes().value_or("");
     EXPECT_NE(saved.find("id=\"chapter_Id_1\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("id=\"chapter_Id_2\""), std::string::npos) << saved;
 }
@@ -131,8 +130,7 @@ TEST_F(HtmlHeadingsTest, NamedReferencesReachTheHeadingLabel) {
     const auto headings = scan();
     ASSERT_EQ(headings.size(), 1u);
     EXPECT_EQ(platform::toUtf8(headings.front().text), "Caf\xC3\xA9 \xC2\xA9 a\xC2\xA0" "b \xE2\x82\xAC");
-    page->save();
-    const std::string saved = testsupport::readFile(platform::toUtf8(page->fullPath()));
+    const std::string saved = page->savedBytes().value_or("");
     EXPECT_NE(saved.find("id=\"chapter_Id_1\""), std::string::npos) << saved;
 }
 

@@ -6,6 +6,7 @@
 
 #include "PackageTestHelpers.h"
 #include "support/Throws.h"
+#include "support/SavedResources.h"
 #include "core/epubExceptions.h"
 
 namespace {
@@ -189,7 +190,7 @@ TEST_F(OpfMakerTest, Epub3ManifestDeclaresTheNavigationDocumentAndWhatPagesHold)
          " properties=\"mathml remote-resources svg\""},
     };
     for (const Page& page : pages) packagetest::addPage(*book, page.body, "t");
-    book->saveResources();
+    testsupport::saveResources(*book);
     const std::string doc = opf();
     EXPECT_EQ(count(doc, "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n"
                          "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"),

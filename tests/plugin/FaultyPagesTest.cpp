@@ -10,6 +10,7 @@
 #include "support/Commands.h"
 #include "support/FixturePaths.h"
 #include "support/TestSupport.h"
+#include "support/SavedResources.h"
 #include "support/ZipEntries.h"
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(FaultyPagesTest, BrokenInputImportsWhatCanBeRepairedAndTheBookStaysSaveab
         if (failure == "no error") ++imported;
     }
     EXPECT_EQ(book->folder().pageCount(), imported);
-    book->saveResources();
+    testsupport::saveResources(*book);
     const auto pages = book->folder().pages(false);
     for (const auto& p : *pages)
         EXPECT_EQ(readFile(platform::toUtf8(p->fullPath())).compare(0, 3, "\xEF\xBB\xBF"), 0)

@@ -12,6 +12,7 @@
 #include "core/epubExceptions.h"
 #include "platform/Strings.h"
 #include "support/TestSupport.h"
+#include "support/SavedResources.h"
 #include "support/ZipEntries.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(PageLinksTest, ASecondCloseKeepsTheLinks) {
     const std::vector<std::string> made = {"Part00002.xhtml#b", "Part.xhtml#a"};
     const std::string unwritable = workDir() + "/no folder/book.epub";
     EXPECT_THROW(exportBook(book, unwritable), epub::epubRuntimeException);
-    book->saveResources();
+    testsupport::saveResources(*book);
     EXPECT_EQ(attributeValues(savedPage("Part.xhtml"), "a", "href"), made);
     const std::string target = workDir() + "/book.epub";
     exportBook(book, target);

@@ -29,8 +29,7 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string textOfLastPage(epub::epubBook& book) {
     const auto page = book.folder().pages(true)->back();
     if (!page->document()) return "<no document>";
-    page->save();
-    const std::string saved = readFile(platform::toUtf8(page->fullPath()));
+    const std::string saved = page->savedBytes().value_or("");
     return plugintest::textOf(saved, "title") + "\n" + plugintest::textOf(saved, "body") + "\n";
 }
 
