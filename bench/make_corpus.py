@@ -85,12 +85,13 @@ def page(number, seed, min_kb, max_kb):
     return head + "".join(body) + tail
 
 
-def jpeg(number, seed):
-    rng = random.Random("image-%d-%d" % (seed, number))
-    target = rng.randint(JPEG_MIN + 8 * 1024, JPEG_MAX - 24 * 1024)
+def noise_jpeg(rng, target, bytes_per_pixel, bounds=None):
+    """A 4:3 JPEG of about `target` bytes, its pixels drawn from `rng`; `bytes_per_pixel`, what a
+    pixel costs at its size, sets the first try. With `bounds` (least, most bytes) the picture is
+    scaled until it lies within them."""
     # Noise compresses to about what a photograph does at this quality; a colour ramp under it
     # keeps the picture from being uniform grey.
-    pixels = int(target / 0.62)
+    pixels = int(target / bytes_per_pixel)
     width = int((pixels * 4 / 3) ** 0.5)
     height = max(16, pixels // width)
     while True:
@@ -100,10 +101,16 @@ def jpeg(number, seed):
         out = io.BytesIO()
         picture.save(out, "JPEG", quality=80)
         data = out.getvalue()
-        if JPEG_MIN <= len(data) <= JPEG_MAX:
+        if bounds is None or bounds[0] <= len(data) <= bounds[1]:
             return data
         scale = (target / len(data)) ** 0.5
         width, height = max(16, int(width * scale)), max(16, int(height * scale))
+
+
+def jpeg(number, seed):
+    rng = random.Random("image-%d-%d" % (seed, number))
+    target = rng.randint(JPEG_MIN + 8 * 1024, JPEG_MAX - 24 * 1024)
+    return noise_jpeg(rng, target, 0.62, (JPEG_MIN, JPEG_MAX))
 
 
 def write_if_missing(path, data):

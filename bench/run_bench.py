@@ -19,6 +19,7 @@ time the user and system time of them all.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import statistics
@@ -510,22 +511,12 @@ def referenced_files(pages):
 
 
 def large_photo(path, number):
-    """A JPEG of LARGE_PHOTO_MB megabytes: noise over a colour ramp, as make_corpus.py makes them."""
-    import io
-    import random
-    from PIL import Image
+    """A JPEG of LARGE_PHOTO_MB megabytes, made as make_corpus.py makes its pictures."""
+    # Imported here: the picture library is needed only when the photos are made.
+    import make_corpus
     rng = random.Random("large-photo-%d" % number)
     target = rng.uniform(*LARGE_PHOTO_MB) * 1e6
-    pixels = int(target / 0.58)
-    width = int((pixels * 4 / 3) ** 0.5)
-    height = pixels // width
-    noise = Image.frombytes("RGB", (width, height), rng.randbytes(width * height * 3))
-    ramp = Image.linear_gradient("L").resize((width, height)).convert("RGB")
-    out = io.BytesIO()
-    Image.blend(noise, ramp, 0.25).save(out, "JPEG", quality=80)
-    with open(path + ".part", "wb") as f:
-        f.write(out.getvalue())
-    os.rename(path + ".part", path)
+    make_corpus.write_if_missing(path, make_corpus.noise_jpeg(rng, target, 0.58))
 
 
 def main():
