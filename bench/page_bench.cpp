@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <optional>
@@ -165,83 +166,114 @@ struct Measured {
     double seconds = 0, cpuSeconds = 0;
 };
 
-// Imports the page into a fresh book, scans its headings and saves it; the book's making and
-// dropping is not counted. Fills in the saved page's size. A page that is to fail stops at its
-// import, which must fail and leave the book without a page.
-Measured pageLife(const fs::path& path, bool fails, double& savedBytes, benchmark::State& state) {
+// What taking a file into a fresh book cost, and what came of it.
+struct Life {
+    Measured cost;
+    bool refused = false;  // the import raised
+    std::size_t pages = 0;  // the book's, after the import
+    std::optional<std::string> saved;
+    std::string saveError;
+};
+
+// Imports the file into a fresh book; with `save`, a page read in then has its headings scanned
+// and is saved, as the export does. The book's making and dropping is not counted.
+Life pageLife(const fs::path& path, bool save) {
     auto book = std::make_shared<epub::epubBook>();
+    Life life;
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = processCpuSeconds();
-    epubImport::epubResourceImportFactory factory;
-    bool failed = false;
     try {
+        epubImport::epubResourceImportFactory factory;
         factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
     } catch (const std::exception&) {
-        failed = true;
+        // Refused: what it cost is what is measured.
+        life.refused = true;
     }
     const auto pages = book->folder().pages(true);
-    std::string saveError;
-    std::optional<std::string> saved;
-    if (!failed) {
+    life.pages = pages->size();
+    if (save && !life.refused && !pages->empty()) {
         benchmark::DoNotOptimize(epub::HtmlHeadings::scanHeadings(pages));
         try {
-            saved = pages->front()->savedBytes();
+            life.saved = pages->front()->savedBytes();
         } catch (const epub::epubCantWriteFile& e) {
-            saveError = e.what();
+            life.saveError = e.what();
         }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const Measured measured{took.count(), processCpuSeconds() - cpuStart};
-    savedBytes = 0;
-    if (failed != fails || (failed && !pages->empty())) {
-        state.SkipWithError(fails ? "the page was read" : "the page was not read");
-    } else if (!saveError.empty()) {
-        state.SkipWithError(saveError.c_str());
-    } else if (!failed) {
-        savedBytes = saved ? static_cast<double>(saved->size()) : 0;
-    }
-    return measured;
+    life.cost = {took.count(), processCpuSeconds() - cpuStart};
+    return life;
 }
 
-// range(0): the shape, range(1): the page's size in bytes. Each iteration also takes an empty
-// page (an empty XHTML one for the shapes read as XML) through the same steps, just before: what
-// every page pays whatever its size (the parsers' set-up, the book's files) is taken off in the
-// net figures, measured under the same load of the machine.
+// The size of the page saved; a page whose import did not go as its shape says (`fails`), or
+// that could not be saved, skips the case.
+double savedSize(const Life& life, bool fails, benchmark::State& state) {
+    if (life.refused != fails || (life.refused && life.pages != 0)) {
+        state.SkipWithError(fails ? "the page was read" : "the page was not read");
+    } else if (!life.saveError.empty()) {
+        state.SkipWithError(life.saveError.c_str());
+    } else if (life.saved) {
+        return static_cast<double>(life.saved->size());
+    }
+    return 0;
+}
+
+// The figures of a case and of its floor, summed over the iterations; the peaks are those of the
+// first iteration, each from a heap settled just before.
+struct Figures {
+    Measured taken, floor;
+    double peak = 0, floorPeak = 0;
+};
+
+// Each iteration runs `life(true)`, the floor, just before `life(false)`, the case, so that both
+// are measured under the same load of the machine.
+Figures measureWithFloor(benchmark::State& state, const std::function<Measured(bool floor)>& life) {
+    Figures figures;
+    bool measured = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double floorBaseline = measured ? 0 : settledBaseline();
+        const Measured before = life(true);
+        if (!measured) figures.floorPeak = statusBytes("VmHWM") - floorBaseline;
+        figures.floor.seconds += before.seconds;
+        figures.floor.cpuSeconds += before.cpuSeconds;
+        const double baseline = measured ? 0 : settledBaseline();
+        state.ResumeTiming();
+        const Measured took = life(false);
+        state.PauseTiming();
+        figures.taken.seconds += took.seconds;
+        figures.taken.cpuSeconds += took.cpuSeconds;
+        if (!measured) {
+            figures.peak = statusBytes("VmHWM") - baseline;
+            measured = true;
+        }
+        state.ResumeTiming();
+    }
+    return figures;
+}
+
+// range(0): the shape, range(1): the page's size in bytes. The floor is an empty page (an empty
+// XHTML one for the shapes read as XML) taken through the same steps: what every page pays
+// whatever its size (the parsers' set-up, the book's files) is taken off in the net figures.
 void BM_PageLife(benchmark::State& state) {
     const Shape& shape = shapes[state.range(0)];
     const fs::path path = pageFile(shape, static_cast<std::size_t>(state.range(1)));
     const fs::path empty = pageFile(shape.xml ? emptyXhtml : shapes[0], 0);
     const double inputBytes = static_cast<double>(fs::file_size(path));
-    Measured page, floor;
-    double peak = 0, floorPeak = 0, saved = 0, emptySaved = 0;
-    bool measured = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double emptyBaseline = measured ? 0 : settledBaseline();
-        const Measured before = pageLife(empty, false, emptySaved, state);
-        if (!measured) floorPeak = statusBytes("VmHWM") - emptyBaseline;
-        floor.seconds += before.seconds;
-        floor.cpuSeconds += before.cpuSeconds;
-        const double baseline = measured ? 0 : settledBaseline();
-        state.ResumeTiming();
-        const Measured took = pageLife(path, shape.fails, saved, state);
-        state.PauseTiming();
-        page.seconds += took.seconds;
-        page.cpuSeconds += took.cpuSeconds;
-        if (!measured) {
-            peak = statusBytes("VmHWM") - baseline;
-            measured = true;
-        }
-        state.ResumeTiming();
-    }
+    double saved = 0;
+    const Figures figures = measureWithFloor(state, [&](bool floor) {
+        const Life life = pageLife(floor ? empty : path, true);
+        const double size = savedSize(life, !floor && shape.fails, state);
+        if (!floor) saved = size;
+        return life.cost;
+    });
     const double perByte = 1e9 / static_cast<double>(state.iterations()) / inputBytes;
     state.counters["input_bytes"] = inputBytes;
-    state.counters["ns_per_byte"] = page.seconds * perByte;
-    state.counters["cpu_ns_per_byte"] = page.cpuSeconds * perByte;
-    state.counters["net_cpu_ns_per_byte"] = std::max(page.cpuSeconds - floor.cpuSeconds, 0.0) * perByte;
-    state.counters["floor_cpu_ms"] = floor.cpuSeconds * 1e3 / static_cast<double>(state.iterations());
-    state.counters["peak_bytes"] = peak;
-    state.counters["net_peak_bytes_per_byte"] = std::max(peak - floorPeak, 0.0) / inputBytes;
+    state.counters["ns_per_byte"] = figures.taken.seconds * perByte;
+    state.counters["cpu_ns_per_byte"] = figures.taken.cpuSeconds * perByte;
+    state.counters["net_cpu_ns_per_byte"] = std::max(figures.taken.cpuSeconds - figures.floor.cpuSeconds, 0.0) * perByte;
+    state.counters["floor_cpu_ms"] = figures.floor.cpuSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["peak_bytes"] = figures.peak;
+    state.counters["net_peak_bytes_per_byte"] = std::max(figures.peak - figures.floorPeak, 0.0) / inputBytes;
     state.counters["saved_bytes"] = saved;
 }
 
@@ -268,57 +300,23 @@ fs::path sparseFile(const Refused& shape, std::size_t bytes) {
     return path;
 }
 
-// Imports the file into a fresh book, refused or not; the book's making and dropping is not
-// counted.
-Measured attempt(const fs::path& path) {
-    auto book = std::make_shared<epub::epubBook>();
-    const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = processCpuSeconds();
-    try {
-        epubImport::epubResourceImportFactory factory;
-        factory.createImporter(platform::fromUtf8(path.string()))->importInto(book, u"Page");
-    } catch (const std::exception&) {
-        // Refused: what it cost is what is measured.
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return {took.count(), processCpuSeconds() - cpuStart};
-}
-
-// range(0): the kind, range(1): the file's size. The floor is the same kind at its smallest.
+// range(0): the kind, range(1): the file's size. The floor is the same kind at its smallest; the
+// import alone is measured, refused or not.
 void BM_Refused(benchmark::State& state) {
     const Refused& shape = refusedShapes[state.range(0)];
     const fs::path path = sparseFile(shape, static_cast<std::size_t>(state.range(1)));
     const fs::path smallest = sparseFile(shape, 1024);
-    Measured taken, floor;
-    double peak = 0, floorPeak = 0;
-    bool measured = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double floorBaseline = measured ? 0 : settledBaseline();
-        const Measured before = attempt(smallest);
-        if (!measured) floorPeak = statusBytes("VmHWM") - floorBaseline;
-        floor.cpuSeconds += before.cpuSeconds;
-        const double baseline = measured ? 0 : settledBaseline();
-        state.ResumeTiming();
-        const Measured took = attempt(path);
-        state.PauseTiming();
-        taken.seconds += took.seconds;
-        taken.cpuSeconds += took.cpuSeconds;
-        if (!measured) {
-            peak = statusBytes("VmHWM") - baseline;
-            measured = true;
-        }
-        state.ResumeTiming();
-    }
+    const Figures figures =
+        measureWithFloor(state, [&](bool floor) { return pageLife(floor ? smallest : path, false).cost; });
     const double inputBytes = static_cast<double>(state.range(1));
     const double iterations = static_cast<double>(state.iterations());
     state.counters["input_bytes"] = inputBytes;
-    state.counters["cpu_ms"] = taken.cpuSeconds * 1e3 / iterations;
-    state.counters["net_cpu_ms"] = std::max(taken.cpuSeconds - floor.cpuSeconds, 0.0) * 1e3 / iterations;
-    state.counters["cpu_ns_per_byte"] = taken.cpuSeconds * 1e9 / iterations / inputBytes;
-    state.counters["peak_bytes"] = peak;
-    state.counters["net_peak_bytes"] = std::max(peak - floorPeak, 0.0);
-    state.counters["peak_bytes_per_byte"] = peak / inputBytes;
+    state.counters["cpu_ms"] = figures.taken.cpuSeconds * 1e3 / iterations;
+    state.counters["net_cpu_ms"] = std::max(figures.taken.cpuSeconds - figures.floor.cpuSeconds, 0.0) * 1e3 / iterations;
+    state.counters["cpu_ns_per_byte"] = figures.taken.cpuSeconds * 1e9 / iterations / inputBytes;
+    state.counters["peak_bytes"] = figures.peak;
+    state.counters["net_peak_bytes"] = std::max(figures.peak - figures.floorPeak, 0.0);
+    state.counters["peak_bytes_per_byte"] = figures.peak / inputBytes;
 }
 
 void refusedCases(benchmark::internal::Benchmark* bench) {
