@@ -8,6 +8,8 @@
 # JOBS sets the parallelism of the build and the tests (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/sanitizers.sh
+. scripts/sanitizers.sh
 mode=address
 if [ "${1:-}" = --thread ]; then
   mode=thread
@@ -20,16 +22,12 @@ jobs=${JOBS:-$(nproc)}
 # it would only run once more.
 if [ "$mode" = thread ]; then
   build=$PWD/build-tsan-suite
-  # Without sibling calls every function of ours stays on the reported stacks.
-  san="-fsanitize=thread -fno-omit-frame-pointer -fno-optimize-sibling-calls"
+  san=$tsan_flags
 else
   build=$PWD/build-asan
   san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 fi
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DEPUB_BENCHMARKS=OFF -DEPUB_PACKAGE_TEST=OFF \
-  -DCMAKE_C_FLAGS="$san -O1" -DCMAKE_CXX_FLAGS="$san -O1" \
-  -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" \
-  >/dev/null
+configure_sanitized "$build" Debug "$san -O1" "$san" -DEPUB_PACKAGE_TEST=OFF
 cmake --build "$build" -j"$jobs"
 
 # Reports go to files too: many tests run the host and look at its exit status only, some
@@ -46,14 +44,11 @@ chmod 1777 "$reports"
 # not taken for a leak.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
-# A report ends the process that has it. scripts/tsan.supp holds the one suppression, for
-# glibc's registry of open semaphores, whose lock the sanitizer cannot see.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:log_path=$reports/tsan"
+# A report ends the process that has it.
+export TSAN_OPTIONS="halt_on_error=1:$tsan_options:log_path=$reports/tsan"
 status=0
-# ThreadSanitizer's memory layout does not hold on kernels that randomise more bits of the
-# addresses than it allows: its runs go without address randomisation.
 norandom=()
-if [ "$mode" = thread ] && setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+if [ "$mode" = thread ]; then without_randomisation; fi
 "${norandom[@]}" ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
 
 # Every report counts but the runtime's notice, printed once by each process that switches

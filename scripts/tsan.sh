@@ -6,22 +6,19 @@
 # JOBS sets the parallelism of the build (default: 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/sanitizers.sh
+. scripts/sanitizers.sh
 build=$PWD/build-tsan
 jobs=${JOBS:-4}
 
-# Without sibling calls every function of ours stays on the reported stacks.
-san="-fsanitize=thread -fno-omit-frame-pointer -fno-optimize-sibling-calls"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DEPUB_BENCHMARKS=OFF \
-  -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
-  -DCMAKE_EXE_LINKER_FLAGS="$san" -DCMAKE_SHARED_LINKER_FLAGS="$san" -DCMAKE_MODULE_LINKER_FLAGS="$san" \
-  >/dev/null
+configure_sanitized "$build" RelWithDebInfo "$tsan_flags" "$tsan_flags"
 # Only the test program and the plug-in it loads (with the host library they share).
 cmake --build "$build" -j"$jobs" --target test_plugin epubplugin
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/epub-tsan.XXXXXX")
 # A report does not stop the test, which then still removes what it made; the exit status tells.
 # Reports go to a file of their own, as one of the tests captures its standard error.
-export TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:log_path=$scratch/report"
+export TSAN_OPTIONS="halt_on_error=0:exitcode=66:$tsan_options:log_path=$scratch/report"
 pid=
 cleanup() {
   rm -rf "$scratch"
@@ -30,10 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Without address randomisation: kernels that randomise more bits than the sanitizer's memory
-# layout allows make it stop at start-up.
-norandom=()
-if setarch "$(uname -m)" -R true 2>/dev/null; then norandom=(setarch "$(uname -m)" -R); fi
+without_randomisation
 
 status=0
 TMPDIR=$scratch "${norandom[@]}" "$build/test_plugin" --gtest_filter='Concurrent*' --gtest_brief=1 \
