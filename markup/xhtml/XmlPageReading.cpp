@@ -256,13 +256,21 @@ bool mayDeclareEntities(const std::string& text) {
     return true;
 }
 
+// Whether the page can be read as XML at all: its root is in the XHTML namespace only by an
+// xmlns attribute written in the page (the reading does not take attribute defaults from a
+// document type), and a page with declarations of its own is counted for what they expand to.
+// Any other page is HTML, and is not parsed to find that out.
+bool mayBeXhtml(const std::string& text) {
+    return text.find("xmlns") != std::string::npos || mayDeclareEntities(text);
+}
+
 }  // namespace
 
 XmlPage readXmlPage(const std::string& text, PageSyntax syntax) {
     XmlPage result;
     // Only what starts like markup can be XML; plain text goes to the cleaning at once.
     const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '<') return result;
+    if (first == std::string::npos || text[first] != '<' || !mayBeXhtml(text)) return result;
     result.expansionLimit = std::max(kExpansionFloor, kExpansionPerByte * text.size());
     try {
         requireXmlLibrary();
