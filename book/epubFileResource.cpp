@@ -1,6 +1,8 @@
 // A style sheet or a font of the book.
 #include "book/epubFileResource.h"
 
+#include <utility>
+
 namespace epub {
 
 epubFileResource::epubFileResource(const std::u16string& base, const std::u16string& path,
@@ -10,5 +12,11 @@ epubFileResource::epubFileResource(const std::u16string& base, const std::u16str
 ResourceKind epubFileResource::kind() const { return kind_; }
 
 void epubFileResource::save() {}
+
+const std::vector<RemoteReference>& epubFileResource::remoteReferences() const { return remoteReferences_; }
+
+void epubFileResource::setRemoteReferences(std::vector<RemoteReference> references) {
+    remoteReferences_ = std::move(references);
+}
 
 }  // namespace epub
