@@ -9,7 +9,7 @@ namespace epub {
 
 // A file a style sheet of the book loads from the net rather than from the book.
 struct RemoteReference {
-    std::string url;            // as the style sheet writes it
+    std::string url;            // as the book's copy of the style sheet writes it
     std::u16string mediaType;   // of the file it names, by its extension
 };
 

@@ -121,14 +121,17 @@ CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, c
     const platform::ResolvedReference target = platform::resolveReference(url, folder);
     if (target.kind == platform::ResolvedReference::Kind::Remote) {
         // The query and the fragment name no other kind of file.
-        const std::u16string path = platform::fromUtf8(url.substr(0, url.find_first_of("?#")));
+        const std::u16string path = platform::fromUtf8(target.url.substr(0, target.url.find_first_of("?#")));
         const epub::FileKind kind = isImport ? epub::FileKind::Style : epub::fileKindOf(path);
         // Only a style sheet keeps what the book may load from the net: the package lists it as
         // the sheet's. Checkers accept no declaration of it in a page's own style text (they ask
         // the page for the remote-resources property, and warn that it finds none when it has it).
+        // It keeps the address the web page loaded: in the book, "//host/font.woff" would name a
+        // file of the book's own place.
         if (where == StyleText::Sheet && book_.mayLoadRemote(kind)) {
-            kept_.push_back({url, epub::mediaTypeOf(path)});
-            return {};
+            kept_.push_back({target.url, epub::mediaTypeOf(path)});
+            if (target.url == url) return {};
+            return {CssRewrite::Action::Replace, target.url};
         }
         remote_.push_back(url);
         return {CssRewrite::Action::Drop, {}};

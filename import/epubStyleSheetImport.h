@@ -26,7 +26,8 @@ class PageReach;
 // cannot be read or that the book cannot hold is taken out, and so is a link to a remote style
 // sheet (with its element) and every remote reference the book may not load (epubBook::mayLoadRemote),
 // which only style sheets keep: the page's own style text loads nothing from the net. What a
-// style sheet keeps, its copy records (epubFileResource::remoteReferences) for the package.
+// style sheet keeps, its copy writes as the web page loaded it ("//host/font.woff" with the
+// scheme platform::kWebScheme) and records (epubFileResource::remoteReferences) for the package.
 class epubStyleSheetImport {
 public:
     // `pagePath` is the path of the page's source file, to which its references are relative;

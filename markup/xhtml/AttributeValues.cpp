@@ -94,6 +94,14 @@ std::optional<std::u16string> pixelCount(const std::u16string& value) {
 
 }  // namespace
 
+std::u16string loadedReference(const std::u16string& value) {
+    const std::string written = platform::toUtf8(value);
+    const platform::ResolvedReference target = platform::resolveReference(written, "/");
+    if (target.kind == platform::ResolvedReference::Kind::Remote && target.url != written)
+        return platform::fromUtf8(target.url);
+    return value;
+}
+
 std::vector<std::u16string> attributeTokens(const std::u16string& value) {
     std::vector<std::u16string> out;
     std::u16string token;

@@ -21,6 +21,7 @@
 #include "markup/xhtml/FormControls.h"
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xhtml/XhtmlIds.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 
 using namespace xercesc;
@@ -32,6 +33,7 @@ namespace {
 const std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
 const std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
 const std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+const char16_t kXlinkNamespace[] = u"http://www.w3.org/1999/xlink";
 const char16_t kStyle[] = u"style";
 
 // The elements that wrap what their parent may not hold, in order of preference: the first of
@@ -317,7 +319,10 @@ public:
             if (localName(*element) == u"table") fixRowGroups(*element);
             pending.push_back({element, elementRule, true});
             for (DOMElement* child = element->getLastElementChild(); child; child = child->getPreviousElementSibling()) {
-                if (!isXhtml(*child)) continue;
+                if (!isXhtml(*child)) {
+                    fixForeignReferences(*child);
+                    continue;
+                }
                 const XhtmlElementRule* childRule = grammar_.child(*elementRule, localName(*child), child);
                 // A child put right under the rule it has wherever it stands keeps to the one of its place.
                 if (html5_ && childRule) fixAttributes(*child, *childRule);
@@ -327,6 +332,19 @@ public:
     }
 
 private:
+    // SVG and MathML keep to grammars of their own; only their references ("href", and SVG's
+    // older "xlink:href") are carried as the page's are.
+    static void fixForeignReferences(DOMElement& root) {
+        for (DOMElement* element : elementsBelow(&root)) {
+            for (DOMAttr* attribute : {element->getAttributeNode(u"href"), element->getAttributeNodeNS(kXlinkNamespace, u"href")}) {
+                if (!attribute) continue;
+                const std::u16string value = fromXml(attribute->getValue());
+                const std::u16string reference = loadedReference(value);
+                if (reference != value) attribute->setValue(reference.c_str());
+            }
+        }
+    }
+
     // An element whose content model needs an element, without one: the head gets its title,
     // the body an empty div; any other holds nothing but white space and goes. The root stays.
     void emptied(DOMElement& element) {
@@ -618,7 +636,9 @@ private:
             if (const XhtmlAttributeRule* attributeRule = rule.attribute(attributeName)) {
                 const std::u16string value = fromXml(attribute->getValue());
                 if (const std::optional<std::u16string> valid = validAttributeValue(*attributeRule, value)) {
-                    if (*valid != value) attribute->setValue(valid->c_str());
+                    const std::u16string kept =
+                        attributeRule->kind == XhtmlAttributeKind::Uri ? loadedReference(*valid) : *valid;
+                    if (kept != value) attribute->setValue(kept.c_str());
                     continue;
                 }
                 // What HTML5 keeps of a presentational attribute (a table's border="1") leaves

@@ -200,11 +200,16 @@ TEST_F(WholeBookImportTest, AStyleSheetRecordsTheRemoteFontsItKeeps) {
         {"set/b.css", "@font-face{src:url(\"https://example.org/b.ttf\")}"}};
     book->setVersion(u"3");
     importFile(book, write(files));
+    // A font named without a scheme is the one the web page loaded, in the copy as in the record.
     EXPECT_EQ(recordOf("a.css"), (Record{{"https://example.org/f.woff?v=1#x", "application/font-woff"},
-                                         {"//example.org/f.otf", "application/vnd.ms-opentype"},
+                                         {"https://example.org/f.otf", "application/vnd.ms-opentype"},
                                          {"https://example.org/f.otf", "application/vnd.ms-opentype"}}));
     EXPECT_EQ(recordOf("b.css"), (Record{{"https://example.org/b.ttf", "application/x-font-ttf"}}));
     EXPECT_EQ(styleOf("a.css").find("gone.woff"), std::string::npos);
+    EXPECT_NE(styleOf("a.css").find("url(https://example.org/f.woff?v=1#x) format('woff'), "
+                                    "url(\"https://example.org/f.otf\")}"),
+              std::string::npos)
+        << styleOf("a.css");
 
     book = std::make_shared<epub::epubBook>();
     importFile(book, write(files));
