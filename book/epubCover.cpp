@@ -8,6 +8,7 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "book/epubImageResource.h"
 #include "book/epubResource.h"
 #include "core/FileKinds.h"
 #include "core/ImageContent.h"
@@ -88,7 +89,7 @@ void epubCover::place(epubBook& book) {
     epubBookAddition addition(book);
     std::shared_ptr<epubResource> image;
     try {
-        image = book.folder().addResource(path_);
+        image = book.folder().addResource(path_, epubResourcesFolder::Sharing::OneCopyPerFile, book.pictureSizing());
     } catch (const epubCantFindFile&) {
         // Gone since it was chosen.
         throw epubRuntimeException(refusal(given_, u"no such file"));
@@ -102,7 +103,7 @@ void epubCover::place(epubBook& book) {
     box->appendChild(img);
     img->setAttribute(u"src", (u"../" + image->relativePath()).c_str());
     img->setAttribute(u"alt", coverText(book).c_str());
-    page->setPicture(path_, pictureSizeOfFile(path_));
+    page->setPicture(path_, std::dynamic_pointer_cast<epubImageResource>(image));
     addition.commit();
     image_ = std::move(image);
     page_ = std::move(page);

@@ -9,10 +9,10 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "book/epubImageResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
-#include "core/ImageContent.h"
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
@@ -60,7 +60,8 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     // The template is the same for every picture: cleaned once, parsed for each.
     static const std::string cleanedTemplate = epub::cleanMarkup(pageTemplate);
     page->setDocument(epub::parseCleanedPage(cleanedTemplate));
-    std::shared_ptr<epub::epubResource> image = book_->folder().addResource(sourcePath_);
+    const auto image = std::dynamic_pointer_cast<epub::epubImageResource>(book_->folder().addResource(
+        sourcePath_, epub::epubResourcesFolder::Sharing::OneCopyPerFile, book_->pictureSizing()));
     const std::u16string reference = u"../" + image->relativePath();
     try {
         // The page and its image are both in the book now, so this page is the last one counted.
@@ -68,7 +69,7 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     } catch (const epub::epubMarkupError& e) {
         throw epub::epubCantReadFile(sourcePath_ + u": its page cannot be made: " + e.message());
     }
-    page->setPicture(sourcePath_, epub::pictureSizeOfFile(sourcePath_));
+    page->setPicture(sourcePath_, image);
     // A link to the picture from an imported page leads to the page that shows it.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
