@@ -1,4 +1,5 @@
-// The elements of a document in document order, and what an element is called.
+// The elements of a document in document order, what an element is called and what namespace
+// it is in.
 #include "markup/xml/DocumentElements.h"
 
 #include <string>
@@ -90,6 +91,17 @@ std::u16string localNameOf(const xercesc::DOMElement& element) {
     const std::u16string name = element.getTagName() ? element.getTagName() : u"";
     const size_t colon = name.find(u':');
     return colon == std::u16string::npos ? name : name.substr(colon + 1);
+}
+
+bool inNamespace(const xercesc::DOMNode& node, const char16_t* namespaceUri) {
+    return same(node.getNamespaceURI(), namespaceUri);
+}
+
+bool isXhtml(const xercesc::DOMNode& node) { return inNamespace(node, kXhtmlNamespace); }
+
+bool isXhtmlElement(const xercesc::DOMNode& node, std::u16string_view localName) {
+    const XMLCh* local = node.getLocalName();
+    return node.getNodeType() == xercesc::DOMNode::ELEMENT_NODE && isXhtml(node) && local && localName == local;
 }
 
 bool linksStyleSheet(const xercesc::DOMElement& element) {
