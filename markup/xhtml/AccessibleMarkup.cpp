@@ -6,7 +6,6 @@
 #include <string_view>
 #include <xercesc/dom/DOMElement.hpp>
 
-#include "markup/xhtml/AttributeValues.h"
 #include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "markup/xhtml/AttributeValues.h"
 #include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 

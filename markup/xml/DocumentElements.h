@@ -1,6 +1,6 @@
 #pragma once
 // The elements of a document in document order, what an element is called and what namespace
-// it is in.
+// it is in, and the words of an attribute's value.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +39,10 @@ bool inNamespace(const xercesc::DOMNode& node, const char16_t* namespaceUri);
 bool isXhtml(const xercesc::DOMNode& node);
 // Whether the node is an XHTML element of that local name.
 bool isXhtmlElement(const xercesc::DOMNode& node, std::u16string_view localName);
+
+// The parts of an attribute's value that XML's white space (space, tab, line feed, carriage
+// return) separates: id references, classes, roles.
+std::vector<std::u16string> attributeTokens(const std::u16string& value);
 
 // Whether the element's rel attribute lists "stylesheet" among its words, in any letter case
 // ("alternate stylesheet" too).

@@ -1,9 +1,12 @@
-// What namespace a node of a document is in, and whether it is an XHTML element of a name.
+// What namespace a node of a document is in, whether it is an XHTML element of a name, and the
+// words of an attribute's value.
 #include "markup/xml/DocumentElements.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>
@@ -56,6 +59,21 @@ TEST(DocumentElements, TellsTheNamespaceOfEachKindOfNode) {
     EXPECT_TRUE(epub::inNamespace(*svg, kSvgNamespace));
     EXPECT_FALSE(epub::isXhtmlElement(*root, u"htm"));
     EXPECT_FALSE(epub::isXhtmlElement(*root, u"html "));
+}
+
+TEST(DocumentElements, SplitsAValueAtXmlsWhiteSpaceOnly) {
+    const struct {
+        std::u16string value;
+        std::vector<std::u16string> tokens;
+    } cases[] = {
+        {u"", {}},
+        {u" \t\r\n ", {}},
+        {u"note", {u"note"}},
+        {u"\tdoc-note  doc-footnote\r\nx ", {u"doc-note", u"doc-footnote", u"x"}},
+        // A form feed and a no-break space are no white space of XML: they stay in the word.
+        {u"a\fb c\u00A0d", {u"a\fb", u"c\u00A0d"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(epub::attributeTokens(c.value), c.tokens);
 }
 
 }  // namespace
