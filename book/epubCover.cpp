@@ -31,8 +31,6 @@ const char pageTemplate[] =
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Cover</title></head>"
     "<body></body></html>";
 
-const char16_t xhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
-
 // What the picture shows when the book has no title to say it.
 const char16_t untitledCover[] = u"Cover";
 
@@ -99,7 +97,7 @@ void epubCover::place(epubBook& book) {
     xercesc::DOMDocument* document = page->document();
     xercesc::DOMElement* box = document ? firstElement(document, u"body") : nullptr;
     if (!box) throw epubCantWriteFile(page->fullPath());
-    xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
+    xercesc::DOMElement* img = document->createElementNS(kXhtmlNamespace, u"img");
     box->appendChild(img);
     img->setAttribute(u"src", (u"../" + image->relativePath()).c_str());
     img->setAttribute(u"alt", coverText(book).c_str());

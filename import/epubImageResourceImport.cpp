@@ -30,8 +30,6 @@ const char templateText[] =
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>image</title></head>"
     "<body></body></html>";
 
-const char16_t xhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
-
 // The text without the characters that XML 1.0 cannot hold (C0 controls other than tab, LF and
 // CR; U+FFFE and U+FFFF): the serializer refuses a document that has one, and the page would
 // then be exported as its placeholder.
@@ -86,7 +84,7 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
         const std::u16string label =
             title.empty() ? platform::wideDecimal(pageNumber) : xmlText(title) + u" " + platform::wideDecimal(pageNumber);
         titleElement->setTextContent(label.c_str());
-        xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
+        xercesc::DOMElement* img = document->createElementNS(epub::kXhtmlNamespace, u"img");
         body->appendChild(img);
         img->setAttribute(u"src", imageReference.c_str());
         // The title says what the picture shows; without one it is shown without a text.

@@ -2,7 +2,6 @@
 // The values an attribute of the table may take, and the repair of those it may not.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "markup/xhtml/XhtmlElementTable.h"
 
@@ -13,8 +12,5 @@ namespace epub {
 // other text); none when nothing valid can be made of it, and for a URI that runs a script. Ids and id references are left to
 // makeIdsUnique and come back as they are.
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value);
-
-// The parts of a value that white space separates (id references, classes, roles).
-std::vector<std::u16string> attributeTokens(const std::u16string& value);
 
 }  // namespace epub
