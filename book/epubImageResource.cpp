@@ -10,4 +10,14 @@ ResourceKind epubImageResource::kind() const { return ResourceKind::Image; }
 
 void epubImageResource::save() {}
 
+std::optional<PictureSize> epubImageResource::size() {
+    if (!measured_) setSize(pictureSizeOfFile(fullPath()));
+    return size_;
+}
+
+void epubImageResource::setSize(std::optional<PictureSize> size) {
+    size_ = size;
+    measured_ = true;
+}
+
 }  // namespace epub

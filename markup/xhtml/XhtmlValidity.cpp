@@ -30,10 +30,8 @@ namespace epub {
 
 namespace {
 
-const std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
 const std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
 const std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
-const char16_t kXlinkNamespace[] = u"http://www.w3.org/1999/xlink";
 const char16_t kStyle[] = u"style";
 
 // The elements that wrap what their parent may not hold, in order of preference: the first of
@@ -72,11 +70,6 @@ bool isText(const DOMNode& node) {
     return node.getNodeType() == DOMNode::TEXT_NODE || node.getNodeType() == DOMNode::CDATA_SECTION_NODE;
 }
 
-bool isXhtml(const DOMNode& node) {
-    const XMLCh* uri = node.getNamespaceURI();
-    return uri && kXhtmlNamespace == uri;
-}
-
 std::u16string_view localName(const DOMNode& node) {
     const XMLCh* name = node.getLocalName();
     return name ? std::u16string_view(name) : std::u16string_view(node.getNodeName());
@@ -103,10 +96,6 @@ bool isBareCanvas(const DOMElement& element) {
         if (child->getNodeType() == DOMNode::ELEMENT_NODE || (isText(*child) && !isBlank(child->getNodeValue())))
             return false;
     return true;
-}
-
-bool isElementNamed(const DOMNode& node, std::u16string_view name) {
-    return node.getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(node) && localName(node) == name;
 }
 
 void removeNode(DOMNode* node) { node->getParentNode()->removeChild(node)->release(); }
@@ -140,7 +129,7 @@ void intoXhtmlNamespace(DOMDocument& document) {
         pending.pop_back();
         if (sameNamespace(element->getNamespaceURI(), other.c_str())) {
             const std::u16string name(localName(*element));
-            element = static_cast<DOMElement*>(document.renameNode(element, kXhtmlNamespace.data(), name.c_str()));
+            element = static_cast<DOMElement*>(document.renameNode(element, kXhtmlNamespace, name.c_str()));
             if (element->hasAttributeNS(kXmlnsNamespace.data(), u"xmlns"))
                 element->removeAttributeNS(kXmlnsNamespace.data(), u"xmlns");
         }
@@ -148,7 +137,7 @@ void intoXhtmlNamespace(DOMDocument& document) {
             pending.push_back(child);
     }
     root = document.getDocumentElement();
-    root->setAttributeNS(kXmlnsNamespace.data(), u"xmlns", kXhtmlNamespace.data());
+    root->setAttributeNS(kXmlnsNamespace.data(), u"xmlns", kXhtmlNamespace);
 }
 
 // The value a required attribute the element lacks gets: a map that HTML5 names by its name
@@ -349,10 +338,10 @@ private:
     // the body an empty div; any other holds nothing but white space and goes. The root stays.
     void emptied(DOMElement& element) {
         if (localName(element) == u"head") {
-            element.appendChild(document_.createElementNS(kXhtmlNamespace.data(), u"title"));
+            element.appendChild(document_.createElementNS(kXhtmlNamespace, u"title"));
         } else if (localName(element) == u"body") {
             // A page left with nothing to show (its one picture left out) is still a page.
-            element.appendChild(document_.createElementNS(kXhtmlNamespace.data(), u"div"));
+            element.appendChild(document_.createElementNS(kXhtmlNamespace, u"div"));
         } else if (&element != document_.getDocumentElement()) {
             removeNode(&element);
         }
@@ -364,7 +353,7 @@ private:
             bool seen = false;
             for (DOMElement* child = head.getFirstElementChild(); child;) {
                 DOMElement* next = child->getNextElementSibling();
-                if (isElementNamed(*child, name)) {
+                if (isXhtmlElement(*child, name)) {
                     if (seen) removeNode(child);
                     seen = true;
                 }
@@ -379,18 +368,18 @@ private:
     void fixRowGroups(DOMElement& table) {
         bool grouped = false;
         for (DOMElement* child = table.getFirstElementChild(); child; child = child->getNextElementSibling())
-            if (isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) || isElementNamed(*child, kTbody)) grouped = true;
+            if (isXhtmlElement(*child, kThead) || isXhtmlElement(*child, kTfoot) || isXhtmlElement(*child, kTbody)) grouped = true;
         if (!grouped) return;
         DOMElement* head = nullptr;
         DOMElement* foot = nullptr;
         DOMElement* firstBody = nullptr;
         for (DOMElement* child = table.getFirstElementChild(); child;) {
-            if (isElementNamed(*child, u"tr")) child = static_cast<DOMElement*>(wrapRows(table, child));
-            if ((isElementNamed(*child, kThead) && head) || (isElementNamed(*child, kTfoot) && foot))
-                child = static_cast<DOMElement*>(document_.renameNode(child, kXhtmlNamespace.data(), kTbody));
-            if (isElementNamed(*child, kThead)) head = child;
-            if (isElementNamed(*child, kTfoot)) foot = child;
-            if (isElementNamed(*child, kTbody) && !firstBody) firstBody = child;
+            if (isXhtmlElement(*child, u"tr")) child = static_cast<DOMElement*>(wrapRows(table, child));
+            if ((isXhtmlElement(*child, kThead) && head) || (isXhtmlElement(*child, kTfoot) && foot))
+                child = static_cast<DOMElement*>(document_.renameNode(child, kXhtmlNamespace, kTbody));
+            if (isXhtmlElement(*child, kThead)) head = child;
+            if (isXhtmlElement(*child, kTfoot)) foot = child;
+            if (isXhtmlElement(*child, kTbody) && !firstBody) firstBody = child;
             child = child->getNextElementSibling();
         }
         if (foot && firstBody && isAfter(*foot, *firstBody)) table.insertBefore(foot, firstBody);
@@ -400,10 +389,10 @@ private:
 
     // Moves `first` and the rows that follow it (with what lies between them) into a new body.
     DOMNode* wrapRows(DOMElement& table, DOMElement* first) {
-        DOMElement* body = document_.createElementNS(kXhtmlNamespace.data(), kTbody);
+        DOMElement* body = document_.createElementNS(kXhtmlNamespace, kTbody);
         table.insertBefore(body, first);
         DOMNode* last = first;
-        for (DOMNode* node = first; node && (node->getNodeType() != DOMNode::ELEMENT_NODE || isElementNamed(*node, u"tr"));
+        for (DOMNode* node = first; node && (node->getNodeType() != DOMNode::ELEMENT_NODE || isXhtmlElement(*node, u"tr"));
              node = node->getNextSibling())
             if (node->getNodeType() == DOMNode::ELEMENT_NODE) last = node;
         for (DOMNode* moved = body->getNextSibling(); moved;) {
@@ -502,7 +491,7 @@ private:
         const std::u16string_view name = localName(element);
         for (const StandIn& entry : kHtml5StandIns) {
             if (entry.from != name) continue;
-            auto* now = static_cast<DOMElement*>(document_.renameNode(&element, kXhtmlNamespace.data(), entry.to));
+            auto* now = static_cast<DOMElement*>(document_.renameNode(&element, kXhtmlNamespace, entry.to));
             if (!entry.style.empty()) styles_.add(*now, entry.to, {std::u16string(entry.style)});
             return now;
         }
@@ -522,7 +511,7 @@ private:
     DOMNode* showControl(DOMElement& control, const std::u16string& text) {
         static const char16_t* const kept[] = {u"class", u"id", u"style", u"title", u"lang", u"dir"};
         DOMNode* next = control.getNextSibling();
-        DOMElement* span = document_.createElementNS(kXhtmlNamespace.data(), u"span");
+        DOMElement* span = document_.createElementNS(kXhtmlNamespace, u"span");
         bool marked = false;
         for (const char16_t* name : kept) {
             if (!control.hasAttribute(name)) continue;
@@ -580,7 +569,7 @@ private:
                                : parentRule.allows(u"span")                                         ? u"span"
                                                                                                     : nullptr;
         if (!name) return unwrap(&element);
-        DOMElement* box = document_.createElementNS(kXhtmlNamespace.data(), name);
+        DOMElement* box = document_.createElementNS(kXhtmlNamespace, name);
         DOMNamedNodeMap* attributes = element.getAttributes();
         for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes->item(i));
@@ -596,7 +585,7 @@ private:
     // Wraps `first` and the siblings after it that need the same wrapper (with the white space
     // between them) in a new `wrapper`; what follows the wrapper.
     DOMNode* wrap(DOMElement& parent, const XhtmlElementRule& rule, DOMNode* first, const XhtmlElementRule& wrapper) {
-        DOMElement* box = document_.createElementNS(kXhtmlNamespace.data(), wrapper.name);
+        DOMElement* box = document_.createElementNS(kXhtmlNamespace, wrapper.name);
         parent.insertBefore(box, first);
         box->appendChild(first);
         for (;;) {
@@ -712,10 +701,10 @@ private:
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
                 hasElement = true;
-                rowGroups = rowGroups || isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) ||
-                            isElementNamed(*child, kTbody);
-                rows = rows || isElementNamed(*child, u"tr");
-                if (isElementNamed(*child, u"title") && ++titles > 1) return name + ": holds a second title";
+                rowGroups = rowGroups || isXhtmlElement(*child, kThead) || isXhtmlElement(*child, kTfoot) ||
+                            isXhtmlElement(*child, kTbody);
+                rows = rows || isXhtmlElement(*child, u"tr");
+                if (isXhtmlElement(*child, u"title") && ++titles > 1) return name + ": holds a second title";
                 if (isXhtml(*child) && !grammar_.child(*rule, localName(*child), static_cast<const DOMElement*>(child)))
                     return name + ": holds " + utf8FromXml(child->getLocalName());
             } else if (isText(*child) && !rule->text && !isBlank(child->getNodeValue())) {
