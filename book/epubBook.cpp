@@ -143,6 +143,10 @@ void epubBook::setVersion(const std::u16string& name) {
 
 epubBook::Layout epubBook::layout() const { return layout_; }
 
+epubResourcesFolder::Sizing epubBook::pictureSizing() const {
+    return layout_ == Layout::Fixed ? epubResourcesFolder::Sizing::AtCopy : epubResourcesFolder::Sizing::WhenAsked;
+}
+
 void epubBook::setLayout(const std::u16string& name) {
     if (name == u"reflowable") {
         layout_ = Layout::Reflowable;

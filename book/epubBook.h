@@ -73,6 +73,9 @@ public:
     enum class Layout { Reflowable, Fixed };
     Layout layout() const;
     void setLayout(const std::u16string& name);
+    // When a picture page's picture has its size read: as it is copied in when the layout is
+    // fixed already, else only if the layout is fixed by the time the book is closed.
+    epubResourcesFolder::Sizing pictureSizing() const;
 
     // The picture the script chose for the cover, checked when chosen (raises
     // epubRuntimeException naming the path and why it is none); the last choice counts. It

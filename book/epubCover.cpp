@@ -8,6 +8,7 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "book/epubImageResource.h"
 #include "book/epubResource.h"
 #include "core/FileKinds.h"
 #include "core/ImageContent.h"
@@ -29,8 +30,6 @@ const char pageTemplate[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Cover</title></head>"
     "<body></body></html>";
-
-const char16_t xhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 
 // What the picture shows when the book has no title to say it.
 const char16_t untitledCover[] = u"Cover";
@@ -88,7 +87,7 @@ void epubCover::place(epubBook& book) {
     epubBookAddition addition(book);
     std::shared_ptr<epubResource> image;
     try {
-        image = book.folder().addResource(path_);
+        image = book.folder().addResource(path_, epubResourcesFolder::Sharing::OneCopyPerFile, book.pictureSizing());
     } catch (const epubCantFindFile&) {
         // Gone since it was chosen.
         throw epubRuntimeException(refusal(given_, u"no such file"));
@@ -98,11 +97,11 @@ void epubCover::place(epubBook& book) {
     xercesc::DOMDocument* document = page->document();
     xercesc::DOMElement* box = document ? firstElement(document, u"body") : nullptr;
     if (!box) throw epubCantWriteFile(page->fullPath());
-    xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
+    xercesc::DOMElement* img = document->createElementNS(kXhtmlNamespace, u"img");
     box->appendChild(img);
     img->setAttribute(u"src", (u"../" + image->relativePath()).c_str());
     img->setAttribute(u"alt", coverText(book).c_str());
-    page->setPicture(path_, pictureSizeOfFile(path_));
+    page->setPicture(path_, std::dynamic_pointer_cast<epubImageResource>(image));
     addition.commit();
     image_ = std::move(image);
     page_ = std::move(page);

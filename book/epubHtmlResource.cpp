@@ -65,14 +65,19 @@ void epubHtmlResource::setBookVersion(EpubVersion version) { bookVersion_ = vers
 
 const PageFeatures& epubHtmlResource::features() const { return features_; }
 
-void epubHtmlResource::setPicture(const std::u16string& picturePath, std::optional<PictureSize> size) {
+void epubHtmlResource::setPicture(const std::u16string& picturePath, std::shared_ptr<epubImageResource> picture) {
     picturePath_ = picturePath;
-    pictureSize_ = size;
+    picture_ = std::move(picture);
+    pictureSize_.reset();
 }
 
 void epubHtmlResource::setFixedLayout(bool fixed) {
-    if (fixed && !picturePath_.empty() && !pictureSize_)
-        throw epubRuntimeException(picturePath_ + u": the picture says no size, which its page of a fixed layout needs");
+    std::optional<PictureSize> size;
+    if (fixed && !picturePath_.empty()) {
+        if (picture_) size = picture_->size();
+        if (!size) throw epubRuntimeException(picturePath_ + u": the picture says no size, which its page of a fixed layout needs");
+    }
+    pictureSize_ = size;
     fixedLayout_ = fixed;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // One XHTML page of the book: its file in the text folder plus its content as a DOM document.
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "book/epubImageResource.h"
 #include "book/epubResource.h"
 
 #include "core/EpubVersion.h"
@@ -42,12 +44,12 @@ public:
     // What the page held as it was last saved: what the package declares of it.
     const PageFeatures& features() const;
 
-    // The page shows one picture, the file at `picturePath`, which a browser shows at `size`
-    // (none when its file says no size): a picture page, which a fixed layout makes a page of
-    // the picture's size.
-    void setPicture(const std::u16string& picturePath, std::optional<PictureSize> size);
-    // Whether the book lays its picture pages out fixed; false until it is set. A picture page
-    // without a size cannot be so: raises epubRuntimeException naming its picture.
+    // The page shows one picture, the file at `picturePath`, whose copy in the book is `picture`:
+    // a picture page, which a fixed layout makes a page of the picture's size.
+    void setPicture(const std::u16string& picturePath, std::shared_ptr<epubImageResource> picture);
+    // Whether the book lays its picture pages out fixed; false until it is set. Fixed, a picture
+    // page takes its picture's size; one whose picture says no size cannot be fixed: raises
+    // epubRuntimeException naming its picture, and the page stays as it was.
     void setFixedLayout(bool fixed);
     // Whether the page is saved as a fixed page of its picture's size (pre-paginated).
     bool prePaginated() const;
@@ -60,7 +62,8 @@ private:
     EpubVersion bookVersion_ = kDefaultEpubVersion;
     PageFeatures features_;
     std::u16string picturePath_;  // empty for a page that is no picture page
-    std::optional<PictureSize> pictureSize_;
+    std::shared_ptr<epubImageResource> picture_;
+    std::optional<PictureSize> pictureSize_;  // the picture's, once the layout is fixed
     bool fixedLayout_ = false;
 };
 

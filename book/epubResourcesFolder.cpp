@@ -18,6 +18,7 @@
 #include "book/epubHtmlResource.h"
 #include "platform/Decimal.h"
 #include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 #include "platform/PathParts.h"
 #include "platform/ScopedUnlock.h"
 #include "platform/Strings.h"
@@ -31,22 +32,22 @@ namespace {
 
 // How long an addition waits for another one on the same folder before it gives up.
 constexpr std::chrono::milliseconds kDefaultLockTimeout{500};
+// The copies are the owner's only, as the folders that hold them.
+constexpr mode_t kCopiedFileMode = 0600;
 // Numbered names carry at least this many digits: "Part00002.xhtml".
 constexpr std::size_t kCounterDigits = 5;
 
 fs::path nativePath(const std::u16string& path) { return fs::path(platform::toUtf8(path)); }
 
 // The extension a picture is stored under: its own, unless its bytes show a picture of another
-// type that the book carries as it is (a PNG named .jpg). The stored name then says what the
-// file is, and so does the media type the manifest gives it by that name.
-std::string storedImageExtension(const std::u16string& sourcePath, const std::string& extension) {
-    const FileType* shown = imageTypeOfFile(sourcePath);
+// type (`shown`) that the book carries as it is (a PNG named .jpg). The stored name then says what
+// the file is, and so does the media type the manifest gives it by that name.
+std::string storedImageExtension(const FileType* shown, const std::string& extension) {
     const FileType* named = fileTypeOf(extension);
     if (!shown || !shown->core || (named && std::u16string(named->mediaType) == shown->mediaType))
         return extension;
     return shown->extension;
 }
-
 
 }  // namespace
 
@@ -92,7 +93,7 @@ void epubResourcesFolder::removeFolder() noexcept {
 }
 
 std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16string& sourcePath,
-                                                               Sharing sharing) {
+                                                               Sharing sharing, Sizing sizing) {
     boost::system::error_code error;
     const fs::path source = nativePath(sourcePath);
     if (sourcePath.empty() || !fs::exists(source, error)) throw epubCantFindFile(sourcePath);
@@ -103,16 +104,30 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
     if (sharing == Sharing::OneCopyPerFile)
         if (auto existing = sources_.resourceFor(sourcePath)) return existing;
 
+    // Nothing goes in that the book's own reader would refuse: a file too large is refused before
+    // anything of it is read. Sources are often on another file system than the temporary
+    // directory.
+    platform::FileDescriptor from;
+    const int opened = platform::openCopySource(source.string(), kCopiedFileLimit, from);
     const std::string extension = lowerExtension(sourcePath);
-    // A picture's bytes decide the extension it is stored under, and must be of that type.
-    std::string storedExtension = extension;
+    // A picture's first bytes, read once, decide the extension it is stored under, must be of
+    // that type, and give its size when it is wanted now.
+    std::string head;
+    const FileType* shown = nullptr;
+    std::string storedExtension;
     std::u16string target;
     std::shared_ptr<epubResource> resource;
+    std::shared_ptr<epubImageResource> image;
     const FileKind kind = fileKindOf(sourcePath);
     if (kind == FileKind::Image) {
-        storedExtension = storedImageExtension(sourcePath, extension);
+        if (opened == 0) {
+            head = pictureHead(from.get());
+            shown = imageTypeOfBytes(head);
+        }
+        storedExtension = storedImageExtension(shown, extension);
         target = imagesPath_ + uniqueName(u"secimage." + platform::fromUtf8(storedExtension));
-        resource = std::make_shared<epubImageResource>(contentPath_, target);
+        image = std::make_shared<epubImageResource>(contentPath_, target);
+        resource = image;
     } else if (kind == FileKind::Page) {
         target = textPath_ + uniqueName(platform::fileNameOf(sourcePath));
         resource = std::make_shared<epubHtmlResource>(contentPath_, target);
@@ -127,21 +142,16 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
 
     const fs::path destination = nativePath(target);
     fs::remove(destination, error);
-    // Nothing goes in that the book's own reader would refuse, and no picture whose bytes are
-    // not of its type; both are seen before anything is copied.
-    platform::CopyOptions options;
-    options.maxBytes = kCopiedFileLimit;
+    // No picture goes in whose bytes are not of its type. The copy removes what it wrote when it
+    // breaks off part way, so nothing half-copied stays in the book.
+    int copied = opened;
     std::u16string mismatch;
-    if (kind == FileKind::Image) {
-        options.headBytes = kImageHeadBytes;
-        options.acceptHead = [&](std::string_view head) {
-            mismatch = pictureMismatch(storedExtension, head);
-            return mismatch.empty();
-        };
+    if (copied == 0 && image) {
+        mismatch = pictureMismatch(storedExtension, shown);
+        if (!mismatch.empty()) copied = EILSEQ;
     }
-    // Sources are often on another file system than the temporary directory. The copy removes
-    // what it wrote when it breaks off part way, so nothing half-copied stays in the book.
-    switch (platform::copyFile(source.string(), destination.string(), options)) {
+    if (copied == 0) copied = platform::copyOpenFile(from.get(), destination.string(), kCopiedFileMode);
+    switch (copied) {
         case 0:
             break;
         case EFBIG:
@@ -154,6 +164,7 @@ std::shared_ptr<epubResource> epubResourcesFolder::addResource(const std::u16str
         default:
             throw epubRuntimeException(u"Can't copy file");
     }
+    if (image && sizing == Sizing::AtCopy) image->setSize(pictureSizeOf(head, from.get()));
 
     registerResource(resource);
     if (sharing == Sharing::OneCopyPerFile) sources_.rememberResource(sourcePath, resource);

@@ -44,8 +44,19 @@ public:
         NewCopy,         // always a new resource (placeholders, which are new files every time)
     };
 
+    // When a picture's size is read (only a fixed layout needs it).
+    enum class Sizing {
+        WhenAsked,  // off the book's copy, when epubImageResource::size is first called
+        AtCopy,     // from the same first bytes that tell the picture's type as it is copied in
+    };
+
+    // Copies the file at `sourcePath` into the book: a picture under the extension its bytes
+    // show (they must be of the type its name says, or of another the book carries as it is).
+    // Raises epubCantFindFile, epubRefusedFile naming the file and why, epubCancel, or
+    // epubRuntimeException.
     std::shared_ptr<epubResource> addResource(const std::u16string& sourcePath,
-                                              Sharing sharing = Sharing::OneCopyPerFile);
+                                              Sharing sharing = Sharing::OneCopyPerFile,
+                                              Sizing sizing = Sizing::WhenAsked);
     // A new page in the text folder named after `name` (made unique), its file holding `content`,
     // written in place: no source file to copy. Raises epubCantWriteFile.
     std::shared_ptr<epubHtmlResource> addNewPage(const std::u16string& name, const std::string& content);

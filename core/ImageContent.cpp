@@ -3,10 +3,10 @@
 #include "core/ImageContent.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 #include "platform/RegularFile.h"
 #include "platform/Strings.h"
@@ -25,19 +25,26 @@ bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 // The start tag of the first element of an XML text, past the XML declaration, processing
 // instructions, comments and the document type declaration, with its ">" (to the end of the
-// text when it has none); empty when the text holds no start tag.
-std::string_view firstStartTag(std::string_view text) {
+// text when it has none); empty when the text holds no start tag. `complete` tells whether the
+// text went on far enough to decide: false when it ends before that tag's ">" (or with nothing
+// but white space), so that more of the file might tell otherwise.
+struct StartTag {
+    std::string_view tag;
+    bool complete;
+};
+
+StartTag firstStartTag(std::string_view text) {
     if (startsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
     for (;;) {
         while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
         std::size_t end;
         if (startsWith(text, "<?")) {
             end = text.find("?>");
-            if (end == std::string_view::npos) return {};
+            if (end == std::string_view::npos) return {{}, false};
             text.remove_prefix(end + 2);
         } else if (startsWith(text, "<!--")) {
             end = text.find("-->");
-            if (end == std::string_view::npos) return {};
+            if (end == std::string_view::npos) return {{}, false};
             text.remove_prefix(end + 3);
         } else if (startsWith(text, "<!")) {
             // A document type declaration, its internal subset in brackets.
@@ -47,30 +54,31 @@ std::string_view firstStartTag(std::string_view text) {
                 if (text[end] == ']') --depth;
                 if (text[end] == '>' && depth <= 0) break;
             }
-            if (end >= text.size()) return {};
+            if (end >= text.size()) return {{}, false};
             text.remove_prefix(end + 1);
         } else {
             break;
         }
     }
-    if (!startsWith(text, "<")) return {};
+    if (text.empty()) return {{}, false};
+    if (!startsWith(text, "<")) return {{}, true};
     const std::size_t close = text.find('>');
-    return text.substr(0, close == std::string_view::npos ? close : close + 1);
+    if (close == std::string_view::npos) return {text, false};
+    return {text.substr(0, close + 1), true};
 }
 
-// In UTF-16 the markup that decides is ASCII: its low bytes tell.
-std::string narrowedUtf16(std::string_view text) {
+// The markup of an XML text as ASCII: the text itself, or for UTF-16, whose markup that decides
+// is ASCII, its low bytes, kept in `narrowed`.
+std::string_view asciiMarkup(std::string_view text, std::string& narrowed) {
     const bool bigEndian = startsWith(text, "\xFE\xFF");
-    if (!bigEndian && !startsWith(text, "\xFF\xFE")) return std::string(text);
-    std::string narrow;
-    for (std::size_t i = 2 + (bigEndian ? 1 : 0); i < text.size(); i += 2) narrow += text[i];
-    return narrow;
+    if (!bigEndian && !startsWith(text, "\xFF\xFE")) return text;
+    narrowed.clear();
+    for (std::size_t i = 2 + (bigEndian ? 1 : 0); i < text.size(); i += 2) narrowed += text[i];
+    return narrowed;
 }
 
-// Whether the first element of an XML text is svg (in any namespace prefix).
-bool startsAsSvg(std::string_view text) {
-    const std::string narrow = narrowedUtf16(text);
-    const std::string_view tag = firstStartTag(narrow);
+// Whether the first element of an XML start tag is svg (in any namespace prefix).
+bool isSvgTag(std::string_view tag) {
     std::size_t nameEnd = 1;
     while (nameEnd < tag.size() && !isXmlSpace(tag[nameEnd]) && tag[nameEnd] != '>' && tag[nameEnd] != '/') ++nameEnd;
     if (nameEnd >= tag.size()) return false;
@@ -79,18 +87,63 @@ bool startsAsSvg(std::string_view text) {
     return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == "svg";
 }
 
+// What the first bytes of a file show: the picture type their signature is (null for none);
+// whether they went on far enough to tell (not so for an XML text that they end inside of before
+// its first start tag is whole); and for XML, that start tag, which holds an SVG drawing's size.
+struct Signature {
+    const FileType* type;
+    bool decided;
+    std::string_view firstTag;  // in the head, or in the `narrowed` text signatureOf was given
+};
+
+// The one reading of picture signatures: of PNG, JPEG, GIF, BMP and TIFF in their first bytes,
+// of SVG (XML whose first element is svg) in its first start tag. `narrowed` keeps the ASCII
+// markup of a UTF-16 text, which the tag found points into.
+Signature signatureOf(std::string_view head, std::string& narrowed) {
+    if (startsWith(head, kPngSignature)) return {fileTypeOf("png"), true, {}};
+    if (startsWith(head, "\xFF\xD8\xFF")) return {fileTypeOf("jpg"), true, {}};
+    if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) return {fileTypeOf("gif"), true, {}};
+    if (startsWith(head, "BM")) return {fileTypeOf("bmp"), true, {}};
+    if (startsWith(head, std::string_view("II*\0", 4)) || startsWith(head, std::string_view("MM\0*", 4)))
+        return {fileTypeOf("tif"), true, {}};
+    const StartTag first = firstStartTag(asciiMarkup(head, narrowed));
+    return {isSvgTag(first.tag) ? fileTypeOf("svg") : nullptr, first.complete, first.tag};
+}
+
+bool isType(const FileType* type, std::string_view extension) { return type && type->extension == extension; }
+
 std::uint32_t bigEndian32(const unsigned char* bytes) {
     return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
-// Reads a file from its start onwards, skipping what is of no interest.
+// How much a FileReader reads at once past the head it was given: the walks from block to block
+// read a few bytes at a time, which would otherwise cost a system call each.
+constexpr std::size_t kReadAhead = 4096;
+
+// Reads a file from its start onwards, skipping what is of no interest; its first bytes come from
+// the head already read, the rest a block at a time.
 class FileReader {
 public:
-    explicit FileReader(int fd) : fd_(fd) {}
+    FileReader(int fd, std::string_view head) : fd_(fd), buffer_(head) {}
     bool read(void* data, std::size_t size) {
-        const std::size_t got = platform::readAt(fd_, offset_, data, size);
-        offset_ += got;
-        return got == size;
+        auto* out = static_cast<unsigned char*>(data);
+        while (size > 0) {
+            if (offset_ >= bufferStart_ && offset_ < bufferStart_ + buffer_.size()) {
+                const std::size_t at = static_cast<std::size_t>(offset_ - bufferStart_);
+                const std::size_t n = std::min(size, buffer_.size() - at);
+                std::memcpy(out, buffer_.data() + at, n);
+                out += n;
+                size -= n;
+                offset_ += n;
+            } else if (size >= kReadAhead) {
+                const std::size_t got = platform::readAt(fd_, offset_, out, size);
+                offset_ += got;
+                return got == size;
+            } else if (!fill()) {
+                return false;
+            }
+        }
+        return true;
     }
     // The next byte, or -1 at the end of the file.
     int get() {
@@ -100,8 +153,20 @@ public:
     void skip(unsigned long long size) { offset_ += size; }
 
 private:
+    // The next block from the offset on; false at the end of the file.
+    bool fill() {
+        block_.resize(kReadAhead);
+        block_.resize(platform::readAt(fd_, offset_, block_.data(), block_.size()));
+        buffer_ = block_;
+        bufferStart_ = offset_;
+        return !block_.empty();
+    }
+
     int fd_;
     unsigned long long offset_ = 0;
+    std::string_view buffer_;  // the head, then the block last read
+    unsigned long long bufferStart_ = 0;
+    std::string block_;
 };
 
 std::size_t colorTableBytes(unsigned char packed) { return (packed & 0x80) ? 3u * (2u << (packed & 0x07)) : 0; }
@@ -254,9 +319,8 @@ std::optional<std::string_view> attributeOf(std::string_view tag, std::string_vi
     return std::nullopt;
 }
 
-std::optional<PictureSize> svgSize(std::string_view head) {
-    const std::string narrow = narrowedUtf16(head);
-    const std::string_view tag = firstStartTag(narrow);
+// The size its first start tag, `tag`, gives an SVG drawing.
+std::optional<PictureSize> svgSize(std::string_view tag) {
     const auto widthText = attributeOf(tag, "width"), heightText = attributeOf(tag, "height");
     const double width = widthText ? svgLength(*widthText) : 0;
     const double height = heightText ? svgLength(*heightText) : 0;
@@ -289,20 +353,24 @@ std::optional<PictureSize> svgSize(std::string_view head) {
 }  // namespace
 
 const FileType* imageTypeOfBytes(std::string_view head) {
-    if (startsWith(head, kPngSignature)) return fileTypeOf("png");
-    if (startsWith(head, "\xFF\xD8\xFF")) return fileTypeOf("jpg");
-    if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) return fileTypeOf("gif");
-    if (startsWith(head, "BM")) return fileTypeOf("bmp");
-    if (startsWith(head, std::string_view("II*\0", 4)) || startsWith(head, std::string_view("MM\0*", 4)))
-        return fileTypeOf("tif");
-    if (startsAsSvg(head)) return fileTypeOf("svg");
-    return nullptr;
+    std::string narrowed;
+    return signatureOf(head, narrowed).type;
 }
 
-std::u16string pictureMismatch(const std::string& lowerExtension, std::string_view head) {
+std::string pictureHead(int fd) {
+    std::string head(kFirstHeadBytes, '\0');
+    head.resize(platform::readAt(fd, 0, &head[0], head.size()));
+    std::string narrowed;
+    if (head.size() == kFirstHeadBytes && !signatureOf(head, narrowed).decided) {
+        head.resize(kImageHeadBytes);
+        head.resize(kFirstHeadBytes + platform::readAt(fd, kFirstHeadBytes, &head[kFirstHeadBytes], kImageHeadBytes - kFirstHeadBytes));
+    }
+    return head;
+}
+
+std::u16string pictureMismatch(const std::string& lowerExtension, const FileType* shown) {
     const FileType* named = fileTypeOf(lowerExtension);
     if (!named || named->kind != FileKind::Image) return {};
-    const FileType* shown = imageTypeOfBytes(head);
     if (shown && std::u16string_view(shown->mediaType) == named->mediaType) return {};
     if (lowerExtension == "svg") return u"its bytes are not the XML text of an SVG picture";
     // The picture type's common name: its media subtype in capitals.
@@ -313,44 +381,47 @@ std::u16string pictureMismatch(const std::string& lowerExtension, std::string_vi
 const FileType* imageTypeOfFile(const std::u16string& path) {
     const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
     if (!file.valid()) return nullptr;
-    std::string head(kImageHeadBytes, '\0');
-    head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
-    return imageTypeOfBytes(head);
+    return imageTypeOfBytes(pictureHead(file.get()));
 }
 
 bool isAnimatedImage(const std::u16string& path) {
     const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
     if (!file.valid()) return false;
-    std::array<char, 8> signature{};
-    if (platform::readAt(file.get(), 0, signature.data(), signature.size()) != signature.size()) return false;
-    const std::string_view head(signature.data(), signature.size());
-    FileReader in(file.get());
-    if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) return isAnimatedGif(in);
-    if (startsWith(head, kPngSignature)) return isAnimatedPng(in);
+    // Only binary pictures move: their signatures lie in these first bytes.
+    std::string head(kPngSignature.size(), '\0');
+    head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
+    const FileType* type = imageTypeOfBytes(head);
+    FileReader in(file.get(), head);
+    if (isType(type, "gif")) return isAnimatedGif(in);
+    if (isType(type, "png")) return isAnimatedPng(in);
     return false;
+}
+
+std::optional<PictureSize> pictureSizeOf(std::string_view head, int fd) {
+    std::string narrowed;
+    const Signature signature = signatureOf(head, narrowed);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    constexpr std::size_t kPngSizeEnd = 24, kGifSizeEnd = 10;
+    if (isType(signature.type, "png")) {
+        if (head.size() < kPngSizeEnd) return std::nullopt;
+        return sizeOf(bigEndian32(bytes + 16), bigEndian32(bytes + 20));
+    }
+    if (isType(signature.type, "gif")) {
+        if (head.size() < kGifSizeEnd) return std::nullopt;
+        return sizeOf(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
+    }
+    if (isType(signature.type, "jpg")) {
+        FileReader in(fd, head);
+        return jpegSize(in);
+    }
+    if (isType(signature.type, "svg")) return svgSize(signature.firstTag);
+    return std::nullopt;
 }
 
 std::optional<PictureSize> pictureSizeOfFile(const std::u16string& path) {
     const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path));
     if (!file.valid()) return std::nullopt;
-    std::string head(kImageHeadBytes, '\0');
-    head.resize(platform::readAt(file.get(), 0, &head[0], head.size()));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
-    constexpr std::size_t kPngSizeEnd = 24, kGifSizeEnd = 10;
-    if (startsWith(head, kPngSignature)) {
-        if (head.size() < kPngSizeEnd) return std::nullopt;
-        return sizeOf(bigEndian32(bytes + 16), bigEndian32(bytes + 20));
-    }
-    if (startsWith(head, "GIF87a") || startsWith(head, "GIF89a")) {
-        if (head.size() < kGifSizeEnd) return std::nullopt;
-        return sizeOf(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
-    }
-    if (startsWith(head, "\xFF\xD8\xFF")) {
-        FileReader in(file.get());
-        return jpegSize(in);
-    }
-    if (startsAsSvg(head)) return svgSize(head);
-    return std::nullopt;
+    return pictureSizeOf(pictureHead(file.get()), file.get());
 }
 
 }  // namespace epub

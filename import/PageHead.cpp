@@ -16,7 +16,6 @@ static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to 
 
 namespace {
 
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 const char16_t kUtf8ContentType[] = u"text/html; charset=utf-8";
 
 bool isBlank(const std::u16string& text) {
@@ -34,7 +33,7 @@ void PageHead::giveTitle(xercesc::DOMDocument& document, const std::u16string& t
     if (!element) {
         xercesc::DOMElement* head = epub::firstElement(&document, u"head");
         if (!head) return;
-        element = document.createElementNS(kXhtmlNamespace, u"title");
+        element = document.createElementNS(epub::kXhtmlNamespace, u"title");
         head->insertBefore(element, head->getFirstChild());
     }
     if (isBlank(epub::fromXml(element->getTextContent()))) element->setTextContent(text.c_str());

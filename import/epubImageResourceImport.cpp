@@ -9,10 +9,10 @@
 #include "book/epubBook.h"
 #include "book/epubBookAddition.h"
 #include "book/epubHtmlResource.h"
+#include "book/epubImageResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
-#include "core/ImageContent.h"
 #include "core/epubExceptions.h"
 #include "markup/html/MarkupCleaning.h"
 #include "markup/xhtml/XhtmlParsing.h"
@@ -29,8 +29,6 @@ const char templateText[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>image</title></head>"
     "<body></body></html>";
-
-const char16_t xhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 
 // The text without the characters that XML 1.0 cannot hold (C0 controls other than tab, LF and
 // CR; U+FFFE and U+FFFF): the serializer refuses a document that has one, and the page would
@@ -60,7 +58,8 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     // The template is the same for every picture: cleaned once, parsed for each.
     static const std::string cleanedTemplate = epub::cleanMarkup(pageTemplate);
     page->setDocument(epub::parseCleanedPage(cleanedTemplate));
-    std::shared_ptr<epub::epubResource> image = book_->folder().addResource(sourcePath_);
+    const auto image = std::dynamic_pointer_cast<epub::epubImageResource>(book_->folder().addResource(
+        sourcePath_, epub::epubResourcesFolder::Sharing::OneCopyPerFile, book_->pictureSizing()));
     const std::u16string reference = u"../" + image->relativePath();
     try {
         // The page and its image are both in the book now, so this page is the last one counted.
@@ -68,7 +67,7 @@ void epubImageResourceImport::importInto(std::shared_ptr<epub::epubBook> book,
     } catch (const epub::epubMarkupError& e) {
         throw epub::epubCantReadFile(sourcePath_ + u": its page cannot be made: " + e.message());
     }
-    page->setPicture(sourcePath_, epub::pictureSizeOfFile(sourcePath_));
+    page->setPicture(sourcePath_, image);
     // A link to the picture from an imported page leads to the page that shows it.
     book_->folder().sources().rememberPage(sourcePath_, page);
     addition.commit();
@@ -85,7 +84,7 @@ void epubImageResourceImport::fillImagePage(epub::epubHtmlResource& page,
         const std::u16string label =
             title.empty() ? platform::wideDecimal(pageNumber) : xmlText(title) + u" " + platform::wideDecimal(pageNumber);
         titleElement->setTextContent(label.c_str());
-        xercesc::DOMElement* img = document->createElementNS(xhtmlNamespace, u"img");
+        xercesc::DOMElement* img = document->createElementNS(epub::kXhtmlNamespace, u"img");
         body->appendChild(img);
         img->setAttribute(u"src", imageReference.c_str());
         // The title says what the picture shows; without one it is shown without a text.

@@ -5,6 +5,7 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include "book/epubBook.h"
+#include "book/epubFileResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/FileKinds.h"
@@ -119,12 +120,19 @@ CssRewrite epubStyleSheetImport::answer(const std::string& url, bool isImport, c
                                         StyleText where) {
     const platform::ResolvedReference target = platform::resolveReference(url, folder);
     if (target.kind == platform::ResolvedReference::Kind::Remote) {
-        const std::string path = url.substr(0, url.find_first_of("?#"));
-        const epub::FileKind kind = isImport ? epub::FileKind::Style : epub::fileKindOf(platform::fromUtf8(path));
+        // The query and the fragment name no other kind of file.
+        const std::u16string path = platform::fromUtf8(target.url.substr(0, target.url.find_first_of("?#")));
+        const epub::FileKind kind = isImport ? epub::FileKind::Style : epub::fileKindOf(path);
         // Only a style sheet keeps what the book may load from the net: the package lists it as
         // the sheet's. Checkers accept no declaration of it in a page's own style text (they ask
         // the page for the remote-resources property, and warn that it finds none when it has it).
-        if (where == StyleText::Sheet && book_.mayLoadRemote(kind)) return {};
+        // It keeps the address the web page loaded: in the book, "//host/font.woff" would name a
+        // file of the book's own place.
+        if (where == StyleText::Sheet && book_.mayLoadRemote(kind)) {
+            kept_.push_back({target.url, epub::mediaTypeOf(path)});
+            if (target.url == url) return {};
+            return {CssRewrite::Action::Replace, target.url};
+        }
         remote_.push_back(url);
         return {CssRewrite::Action::Drop, {}};
     }
@@ -172,7 +180,10 @@ std::shared_ptr<epub::epubResource> epubStyleSheetImport::styleSheet(const std::
         return nullptr;
     }
     std::shared_ptr<epub::epubResource> resource = plainFile(path, why);
-    if (resource) pending_.push_back({resource, std::move(text), platform::folderOf(platform::toUtf8(path)), path});
+    // The book copies a style sheet in as a file resource (epubResourcesFolder::addResource).
+    if (resource)
+        pending_.push_back({std::static_pointer_cast<epub::epubFileResource>(resource), std::move(text),
+                            platform::folderOf(platform::toUtf8(path)), path});
     return resource;
 }
 
@@ -195,10 +206,29 @@ void epubStyleSheetImport::finishStyleSheets() {
     while (!pending_.empty()) {
         PendingSheet sheet = std::move(pending_.front());
         pending_.pop_front();
-        const std::string rewritten = epub::dropRulesWithDigitNames(rewriteStyle(sheet.text, sheet.folder, StyleText::Sheet));
+        kept_.clear();
+        const std::string answered = rewriteStyle(sheet.text, sheet.folder, StyleText::Sheet);
+        const std::string rewritten = epub::dropRulesWithDigitNames(answered);
         reportRemote(u"style sheet \"" + sheet.path + u"\"");
         if (rewritten != sheet.text) writeBytes(sheet.resource->fullPath(), rewritten);
+        sheet.resource->setRemoteReferences(rewritten == answered ? std::move(kept_) : keptIn(rewritten));
     }
+}
+
+std::vector<epub::RemoteReference> epubStyleSheetImport::keptIn(const std::string& css) {
+    std::vector<epub::RemoteReference> left;
+    if (kept_.empty()) return left;
+    std::size_t next = 0;  // the first of kept_ not yet found: both are in the order of the text
+    epub::rewriteCssReferences(css, [this, &left, &next](const std::string& url, bool) {
+        for (std::size_t i = next; i < kept_.size(); ++i) {
+            if (kept_[i].url != url) continue;
+            left.push_back(std::move(kept_[i]));
+            next = i + 1;
+            break;
+        }
+        return CssRewrite{};
+    });
+    return left;
 }
 
 void epubStyleSheetImport::reportRemote(const std::u16string& where) {

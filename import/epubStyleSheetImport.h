@@ -6,6 +6,7 @@
 #include <vector>
 #include <xercesc/dom/DOMDocument.hpp>
 
+#include "book/epubFileResource.h"
 #include "markup/css/CssReferences.h"
 
 namespace epub {
@@ -24,7 +25,9 @@ class PageReach;
 // references are rewritten to the copies; a reference to a file the page may not reach, that
 // cannot be read or that the book cannot hold is taken out, and so is a link to a remote style
 // sheet (with its element) and every remote reference the book may not load (epubBook::mayLoadRemote),
-// which only style sheets keep: the page's own style text loads nothing from the net.
+// which only style sheets keep: the page's own style text loads nothing from the net. What a
+// style sheet keeps, its copy writes as the web page loaded it ("//host/font.woff" with the
+// scheme platform::kWebScheme) and records (epubFileResource::remoteReferences) for the package.
 class epubStyleSheetImport {
 public:
     // `pagePath` is the path of the page's source file, to which its references are relative;
@@ -40,7 +43,7 @@ public:
 private:
     // A style sheet copied in whose references are still to be rewritten.
     struct PendingSheet {
-        std::shared_ptr<epub::epubResource> resource;
+        std::shared_ptr<epub::epubFileResource> resource;
         std::string text;
         std::string folder;
         std::u16string path;  // of its source file
@@ -61,8 +64,12 @@ private:
     // One line for the remote references the style text of `where` lost, if any.
     void reportRemote(const std::u16string& where);
     // Rewrites and writes the style sheets copied in, those they import included, one at a time:
-    // an @import loop ends at a sheet already in the book.
+    // an @import loop ends at a sheet already in the book. Each sheet records the remote
+    // references it kept.
     void finishStyleSheets();
+    // Those of the remote references the sheet kept that are still in `css`, its text once the
+    // rules a browser ignores are gone: what such a rule named is loaded by nobody.
+    std::vector<epub::RemoteReference> keptIn(const std::string& css);
 
     const epub::epubBook& book_;
     epub::epubResourcesFolder& folder_;
@@ -72,6 +79,8 @@ private:
     std::vector<std::u16string> problems_;
     // The remote references left out of the style text being rewritten.
     std::vector<std::string> remote_;
+    // The remote references the style sheet being rewritten keeps.
+    std::vector<epub::RemoteReference> kept_;
 };
 
 }  // namespace epubImport

@@ -3,15 +3,13 @@
 #include "package/epubOPFmaker.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <ctime>
 #include <system_error>
 #include <vector>
 
+#include "book/epubFileResource.h"
 #include "book/epubHtmlResource.h"
 #include "core/epubExceptions.h"
-#include "core/SizeLimits.h"
-#include "markup/css/CssReferences.h"
 #include "package/epubNavMaker.h"
 #include "core/FileKinds.h"
 #include "package/BookAccessibility.h"
@@ -20,9 +18,7 @@
 #include "platform/Decimal.h"
 #include "platform/PathParts.h"
 #include "platform/RelativeUrl.h"
-#include "platform/ResolvedReference.h"
 #include "platform/SourceDateEpoch.h"
-#include "platform/RegularFile.h"
 #include "platform/Strings.h"
 
 namespace epub {
@@ -97,21 +93,6 @@ std::u16string urnOf(const std::u16string& scheme, const std::u16string& value) 
 
 // The identifier type of a DOI in the code list the package refers to (ONIX list 5).
 const char16_t kDoiIdentifierType[] = u"06";
-
-// What the style sheet at `path`, the book's own copy, loads from outside the book, in order.
-std::vector<std::string> remoteReferencesOf(const std::u16string& path) {
-    std::vector<std::string> remote;
-    struct stat status;
-    const platform::FileDescriptor file = platform::openRegularFile(platform::toUtf8(path), status);
-    if (!file.valid()) return remote;
-    std::string css(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), kStyleSheetSizeLimit)), '\0');
-    css.resize(platform::readAt(file.get(), 0, &css[0], css.size()));
-    rewriteCssReferences(css, [&remote](const std::string& url, bool) {
-        if (platform::resolveReference(url, "/").kind == platform::ResolvedReference::Kind::Remote) remote.push_back(url);
-        return CssRewrite{};
-    });
-    return remote;
-}
 
 // The form the package gives a time: UTC, to the second, in the years it can write.
 std::u16string packageTime(std::time_t seconds) {
@@ -363,15 +344,18 @@ void epubOPFmaker::writeManifest() {
     for (const auto& resource : *resources) items.emplace_back(resource->relativePath(), resource.get());
     std::sort(items.begin(), items.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    // What the style sheets load from the net (an EPUB 3 book's fonts), listed once each after
-    // the book's own files, as a reading system must know every resource of the book.
-    std::vector<std::string> remote;
+    // What the style sheets load from the net (an EPUB 3 book's fonts), as the import left it
+    // to them, listed once each after the book's own files, as a reading system must know every
+    // resource of the book.
+    std::vector<const RemoteReference*> remote;
     for (const auto& [relativePath, resource] : items) {
         bool loadsRemote = false;
-        if (epub3_ && resource->kind() == ResourceKind::Style) {
-            for (std::string& url : remoteReferencesOf(resource->fullPath())) {
+        const auto* file = dynamic_cast<const epubFileResource*>(resource);
+        if (epub3_ && file) {
+            for (const RemoteReference& reference : file->remoteReferences()) {
                 loadsRemote = true;
-                if (std::find(remote.begin(), remote.end(), url) == remote.end()) remote.push_back(std::move(url));
+                const auto same = [&reference](const RemoteReference* listed) { return listed->url == reference.url; };
+                if (std::none_of(remote.begin(), remote.end(), same)) remote.push_back(&reference);
             }
         }
         startEmptyElement(u"item");
@@ -384,14 +368,12 @@ void epubOPFmaker::writeManifest() {
         }
         endElement();
     }
-    for (const std::string& url : remote) {
-        const std::u16string type = mediaTypeOf(platform::fromUtf8(url.substr(0, url.find_first_of("?#"))));
-        if (type.empty()) continue;  // the import keeps no remote reference of a type it does not know
+    for (const RemoteReference* reference : remote) {
         const std::u16string id = takeId(u"remote-");
         startEmptyElement(u"item");
         addAttribute(u"id", id);
-        addAttribute(u"href", platform::fromUtf8(url));
-        addAttribute(u"media-type", type);
+        addAttribute(u"href", platform::fromUtf8(reference->url));
+        addAttribute(u"media-type", reference->mediaType);
         endElement();
     }
     endElement();

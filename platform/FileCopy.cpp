@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
+#include <utility>
 
 #include "platform/FileDescriptor.h"
 #include "platform/Interruption.h"
@@ -70,7 +71,7 @@ int copyContents(int in, int out) {
     return 0;
 }
 
-int copyFile(const std::string& source, const std::string& target, const CopyOptions& options) {
+int openCopySource(const std::string& source, std::uint64_t maxBytes, FileDescriptor& opened) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; for the regular
     // files that are copied the flag changes nothing.
     FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -78,21 +79,25 @@ int copyFile(const std::string& source, const std::string& target, const CopyOpt
     struct stat status;
     if (::fstat(from.get(), &status) != 0) return errno;
     if (!S_ISREG(status.st_mode)) return EINVAL;
-    if (static_cast<std::uint64_t>(status.st_size) > options.maxBytes) return EFBIG;
-    if (options.acceptHead) {
-        std::string head(options.headBytes, '\0');
-        const ssize_t n = ::pread(from.get(), &head[0], head.size(), 0);
-        if (n < 0) return errno;
-        head.resize(static_cast<std::size_t>(n));
-        if (!options.acceptHead(head)) return EILSEQ;
-    }
-    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.mode & 0777));
+    if (static_cast<std::uint64_t>(status.st_size) > maxBytes) return EFBIG;
+    opened = std::move(from);
+    return 0;
+}
+
+int copyOpenFile(int source, const std::string& target, mode_t mode) {
+    FileDescriptor to(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
     if (!to.valid()) return errno;
-    int error = ::fchmod(to.get(), options.mode) == 0 ? 0 : errno;
-    if (error == 0) error = copyContents(from.get(), to.get());
+    int error = ::fchmod(to.get(), mode) == 0 ? 0 : errno;
+    if (error == 0) error = copyContents(source, to.get());
     if (!to.close() && error == 0) error = errno;
     if (error != 0) ::unlink(target.c_str());
     return error;
+}
+
+int copyFile(const std::string& source, const std::string& target, const CopyOptions& options) {
+    FileDescriptor from;
+    if (const int error = openCopySource(source, options.maxBytes, from)) return error;
+    return copyOpenFile(from.get(), target, options.mode);
 }
 
 }  // namespace platform

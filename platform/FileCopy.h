@@ -4,12 +4,11 @@
 // disk unless the caller asks.
 #include <sys/types.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
-#include <string_view>
+
+#include "platform/FileDescriptor.h"
 
 namespace platform {
 
@@ -24,10 +23,6 @@ struct CopyOptions {
     mode_t mode = 0600;
     // A larger source is refused (EFBIG) before anything is read.
     std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max();
-    // Shown the first `headBytes` bytes of the source (fewer in a shorter file) before anything
-    // is written; false refuses the copy (EILSEQ), the caller knowing why.
-    std::function<bool(std::string_view head)> acceptHead;
-    std::size_t headBytes = 512;
 };
 
 // Copies the regular file `source` onto `target`, which is made new (EEXIST when the name is
@@ -35,5 +30,14 @@ struct CopyOptions {
 // failed (EINVAL when `source` is not a regular file); a target that was written in part is
 // removed then.
 int copyFile(const std::string& source, const std::string& target, const CopyOptions& options = {});
+
+// The two steps of copyFile, for a caller that reads the source before it decides whether and
+// where to copy it. Opens the regular file `source` into `opened`; returns 0, or the errno of the
+// step that failed (EINVAL when it is no regular file, EFBIG when it is larger than `maxBytes`).
+// Reading it with readAt (platform/RegularFile.h) leaves it at its start for the copy.
+int openCopySource(const std::string& source, std::uint64_t maxBytes, FileDescriptor& opened);
+
+// Copies `source`, from its current offset, onto `target` as copyFile does.
+int copyOpenFile(int source, const std::string& target, mode_t mode);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/OwnStack.h"
 
 #include <exception>
+#include <memory>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -145,10 +146,32 @@ void runJob() {
     ::setcontext(&job->caller);
 }
 
+// A thread keeps the last stack it mapped of at most this size for its next run: mapping,
+// guarding and unmapping a stack, and faulting its first pages in, cost more than a small
+// page's cleaning. What stays committed is what the deepest run touched, which the nesting
+// limit of the markup bounds.
+constexpr std::size_t kKeptStackLimit = 64u << 20;
+
+// The stack of a run: the thread's kept one when it is large enough, else one mapped for it,
+// which the thread keeps in place of the old one when it is small enough.
+MappedStack& stackFor(std::size_t size, std::unique_ptr<MappedStack>& own) {
+    thread_local std::unique_ptr<MappedStack> kept;
+    // A run within a run has the kept stack in use below it.
+    const bool free = currentJob == nullptr;
+    if (free && kept && kept->usableSize() >= size) return *kept;
+    own = std::make_unique<MappedStack>(size);
+    if (free && own->valid() && own->usableSize() <= kKeptStackLimit + static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+        kept = std::move(own);
+        return *kept;
+    }
+    return *own;
+}
+
 }  // namespace
 
 void runOnOwnStack(std::size_t size, const std::function<void()>& work) {
-    MappedStack stack(size);
+    std::unique_ptr<MappedStack> own;
+    MappedStack& stack = stackFor(size, own);
     ucontext_t context;
     if (!stack.valid() || ::getcontext(&context) != 0) {
         work();

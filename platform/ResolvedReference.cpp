@@ -1,6 +1,6 @@
 // What a reference found in a file names, read as a browser reads it against the file: URL of
-// that file: another place, a script, a data: URI, the same document, or a local file with its
-// fragment.
+// that file (and a host without a scheme as on the web page the file was saved from): another
+// place, a script, a data: URI, the same document, or a local file with its fragment.
 #include "platform/ResolvedReference.h"
 
 #include <vector>
@@ -130,6 +130,15 @@ ResolvedReference filePath(ResolvedReference result, std::string_view path, std:
     return result;
 }
 
+// "//host/path" (`path`, without its query and fragment) as the web page it stood in loaded it.
+std::string onTheWeb(const std::string& path, const ResolvedReference& parts) {
+    std::string url(kWebScheme);
+    for (char c : path) url.push_back(isSlash(c) ? '/' : c);
+    if (parts.hasQuery) url += "?" + parts.query;
+    if (parts.hasFragment) url += "#" + parts.fragment;
+    return url;
+}
+
 }  // namespace
 
 ResolvedReference resolveReference(std::string_view reference, std::string_view folder) {
@@ -164,6 +173,7 @@ ResolvedReference resolveReference(std::string_view reference, std::string_view 
         return unusable(std::move(result), "a Windows drive path, which names no file here");
     if (!result.scheme.empty() && result.scheme != "file") {
         result.kind = Kind::Remote;
+        result.url = reference;
         return result;
     }
     if (!result.scheme.empty()) rest.remove_prefix(result.scheme.size() + 1);
@@ -177,6 +187,7 @@ ResolvedReference resolveReference(std::string_view reference, std::string_view 
         if (isDriveLetter(host)) return unusable(std::move(result), "a Windows drive path, which names no file here");
         if (!host.empty() && host != "localhost") {
             result.kind = Kind::Remote;
+            result.url = result.scheme.empty() ? onTheWeb(text, result) : std::string(reference);
             return result;
         }
         rest.remove_prefix(end);

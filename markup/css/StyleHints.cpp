@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 
 namespace epub {
@@ -24,20 +25,6 @@ bool isOverridden(std::u16string_view property, const std::unordered_set<std::u1
     return false;
 }
 
-std::vector<std::u16string> classes(const xercesc::DOMElement& element) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : fromXml(element.getAttribute(u"class")) + u" ") {
-        if (isSpace(c)) {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 StyleHints::StyleHints(const xercesc::DOMDocument& page) : madeRules_(madeRuleProperties(page)) {}
@@ -46,7 +33,7 @@ void StyleHints::add(xercesc::DOMElement& element, std::u16string_view name,
                      const std::vector<std::u16string>& hints) const {
     const std::u16string own = fromXml(element.getAttribute(kStyle));
     std::unordered_set<std::u16string> set = propertiesOf(own);
-    for (const std::u16string& token : classes(element)) {
+    for (const std::u16string& token : attributeTokens(fromXml(element.getAttribute(u"class")))) {
         const auto found = madeRules_.find(std::u16string(name) + u"." + token);
         if (found != madeRules_.end()) set.insert(found->second.begin(), found->second.end());
     }

@@ -1,6 +1,7 @@
 // The SVG drawings and MathML formulas of a page, kept out of Tidy's way.
 #include "markup/html/ForeignContent.h"
 
+#include <optional>
 #include <random>
 #include <unordered_set>
 
@@ -78,10 +79,16 @@ std::string_view namespaceOf(Space space) {
     return space == Space::Svg ? kSvgNamespace : space == Space::MathMl ? kMathMlNamespace : kXhtmlNamespace;
 }
 
-// One svg or math element of HTML text read as HTML's parser reads it, written as XML.
+// One svg or math element of HTML text read as HTML's parser reads it, written as XML, or only
+// followed to its end, which is all a reading that leaves the element in place needs: on a page
+// of drawings, writing the XML was more than half of such a reading.
 class ForeignReader {
 public:
-    explicit ForeignReader(std::string_view markup) : in_(markup), writer_(XmlWriter::Style::Page) {}
+    enum class Output { Xml, EndOnly };
+
+    ForeignReader(std::string_view markup, Output output) : in_(markup) {
+        if (output == Output::Xml) writer_.emplace(XmlWriter::Style::Page);
+    }
 
     // Reads the element whose start tag begins at start; where it ends.
     std::size_t read(std::size_t start) {
@@ -89,12 +96,12 @@ public:
         while (pos < in_.size() && (pos == start || !open_.empty())) {
             if (in_[pos] != '<') {
                 const std::size_t next = std::min(in_.find('<', pos), in_.size());
-                writer_.text(in_.substr(pos, next - pos), XmlWriter::References::Kept);
+                text(in_.substr(pos, next - pos), XmlWriter::References::Kept);
                 pos = next;
             } else if (in_.compare(pos, kCdataStart.size(), kCdataStart) == 0 && inForeignContent()) {
                 const std::size_t from = pos + kCdataStart.size();
                 const std::size_t end = std::min(in_.find(kCdataEnd, from), in_.size());
-                writer_.text(in_.substr(from, end - from));
+                text(in_.substr(from, end - from));
                 pos = std::min(end + kCdataEnd.size(), in_.size());
             } else if (readHtmlTag(in_, pos, tag_, true)) {
                 if (inForeignContent() && endsForeignContent(tag_)) {
@@ -106,7 +113,7 @@ public:
             } else {
                 // Comments and declarations show nothing; a "<" of text is text.
                 const std::size_t end = endOfHtmlMarkupDeclaration(in_, pos);
-                if (end == pos + 1) writer_.text("<");
+                if (end == pos + 1) text("<");
                 pos = end;
             }
         }
@@ -114,7 +121,7 @@ public:
         return std::min(pos, in_.size());
     }
 
-    std::string release() { return writer_.release(); }
+    std::string release() { return writer_ ? writer_->release() : std::string(); }
 
 private:
     struct Open {
@@ -148,8 +155,8 @@ private:
             const bool script = tag_.name == "script";
             if (!script) {
                 writeStartTag(space);
-                writer_.text(in_.substr(tag_.next, end - tag_.next));
-                writer_.endElement(XmlWriter::EmptyForm::EndTag);
+                text(in_.substr(tag_.next, end - tag_.next));
+                endElement(XmlWriter::EmptyForm::EndTag);
             }
             HtmlTag endTag;
             return !empty && end < in_.size() && readHtmlTag(in_, end, endTag, false) ? endTag.next : end;
@@ -162,17 +169,26 @@ private:
         // cleaning's own XHTML writes them.
         if (voidElement || tag_.selfClosingSlash != std::string_view::npos) {
             const bool endTag = space == Space::Html && !voidElement;
-            writer_.endElement(endTag ? XmlWriter::EmptyForm::EndTag : XmlWriter::EmptyForm::SelfClosed);
+            endElement(endTag ? XmlWriter::EmptyForm::EndTag : XmlWriter::EmptyForm::SelfClosed);
         } else {
             open_.push_back({tag_.name, space, holdsHtml(space, tag_)});
         }
         return tag_.next;
     }
 
+    void text(std::string_view content, XmlWriter::References references = XmlWriter::References::Escaped) {
+        if (writer_) writer_->text(content, references);
+    }
+
+    void endElement(XmlWriter::EmptyForm empty) {
+        if (writer_) writer_->endElement(empty);
+    }
+
     void writeStartTag(Space space) {
+        if (!writer_) return;
         const auto vocabulary = space == Space::Svg ? ForeignVocabulary::Svg : ForeignVocabulary::MathMl;
-        writer_.startElement(space == Space::Html ? std::string_view(tag_.name) : foreignElementName(vocabulary, tag_.name));
-        writer_.declareNamespace("", namespaceOf(space));
+        writer_->startElement(space == Space::Html ? std::string_view(tag_.name) : foreignElementName(vocabulary, tag_.name));
+        writer_->declareNamespace("", namespaceOf(space));
         for (const HtmlAttribute& attribute : tag_.attributes) {
             const std::string& name = attribute.name;
             // Event handlers are scripts; namespace declarations are the writer's.
@@ -180,16 +196,16 @@ private:
             const std::size_t colon = name.find(':');
             if (colon == std::string::npos) {
                 if (!isPlainName(name)) continue;
-                writer_.attribute(space == Space::Html ? std::string_view(name) : foreignAttributeName(vocabulary, name),
-                                  attribute.value, XmlWriter::References::Kept);
+                writer_->attribute(space == Space::Html ? std::string_view(name) : foreignAttributeName(vocabulary, name),
+                                   attribute.value, XmlWriter::References::Kept);
                 continue;
             }
             // A prefix HTML knows (xlink, xml), bound; another names no namespace and goes.
             const std::string_view prefix = std::string_view(name).substr(0, colon);
             const bool known = space == Space::Html ? prefix == kXmlPrefix : isForeignPrefixedAttribute(name);
             if (!known || !isPlainName(name.substr(colon + 1))) continue;
-            if (prefix == kXlinkPrefix) writer_.declareNamespace(kXlinkPrefix, kXlinkNamespace);
-            writer_.attribute(name, attribute.value, XmlWriter::References::Kept);
+            if (prefix == kXlinkPrefix) writer_->declareNamespace(kXlinkPrefix, kXlinkNamespace);
+            writer_->attribute(name, attribute.value, XmlWriter::References::Kept);
         }
     }
 
@@ -208,12 +224,12 @@ private:
     }
 
     void close() {
-        writer_.endElement(open_.back().space == Space::Html ? XmlWriter::EmptyForm::EndTag : XmlWriter::EmptyForm::SelfClosed);
+        endElement(open_.back().space == Space::Html ? XmlWriter::EmptyForm::EndTag : XmlWriter::EmptyForm::SelfClosed);
         open_.pop_back();
     }
 
     std::string_view in_;
-    XmlWriter writer_;
+    std::optional<XmlWriter> writer_;  // none when only the end is wanted
     std::vector<Open> open_;
     HtmlTag tag_;
 };
@@ -245,7 +261,9 @@ bool beginsForeignElement(std::string_view markup, std::size_t pos) {
     return false;
 }
 
-std::size_t foreignElementEnd(std::string_view markup, std::size_t start) { return ForeignReader(markup).read(start); }
+std::size_t foreignElementEnd(std::string_view markup, std::size_t start) {
+    return ForeignReader(markup, ForeignReader::Output::EndOnly).read(start);
+}
 
 ForeignContent::ForeignContent(std::string& markup) {
     std::string out;
@@ -255,7 +273,7 @@ ForeignContent::ForeignContent(std::string& markup) {
     while ((pos = markup.find('<', pos)) != std::string::npos) {
         if (beginsForeignElement(markup, pos)) {
             if (mark_.empty()) mark_ = uniqueMark(markup);
-            ForeignReader reader(markup);
+            ForeignReader reader(markup, ForeignReader::Output::Xml);
             const std::size_t end = reader.read(pos);
             out.append(markup, copied, pos - copied);
             out += mark_ + std::to_string(parts_.size()) + std::string(kMarkEnd);

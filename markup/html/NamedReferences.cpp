@@ -11,22 +11,22 @@ namespace epub {
 
 namespace {
 
-void appendHex(std::string& out, char32_t c) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(c));
-    out += digits;
+// A hexadecimal character reference to each code point of the reference, each begun with
+// `opening` ("&#x", or "&#38;#x" for one that is itself the text of an entity).
+void appendHexReferences(std::string& out, const NamedReference& reference, std::string_view opening) {
+    for (const char32_t c : {reference.first, reference.second}) {
+        if (!c) continue;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%X", static_cast<unsigned>(c));
+        out.append(opening).append(digits).push_back(';');
+    }
 }
 
 }  // namespace
 
 std::string numericReferences(const NamedReference& reference) {
     std::string out;
-    for (const char32_t c : {reference.first, reference.second}) {
-        if (!c) continue;
-        out += "&#x";
-        appendHex(out, c);
-        out += ';';
-    }
+    appendHexReferences(out, reference, "&#x");
     return out;
 }
 
@@ -41,12 +41,7 @@ const std::string& namedReferenceDeclarations() {
             out += "<!ENTITY ";
             out += reference->name;
             out += " \"";
-            for (const char32_t c : {reference->first, reference->second}) {
-                if (!c) continue;
-                out += "&#38;#x";
-                appendHex(out, c);
-                out += ';';
-            }
+            appendHexReferences(out, *reference, "&#38;#x");
             out += "\">\r\n";
         }
         return out;

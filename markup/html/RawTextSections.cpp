@@ -3,6 +3,7 @@
 
 #include "markup/html/ElementKinds.h"
 #include "markup/html/HtmlTags.h"
+#include "markup/xml/XmlWriter.h"
 
 namespace epub {
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr std::string_view kSectionStart = "<![CDATA[";
 constexpr std::string_view kSectionEnd = "]]>";
-// What a "]]>" of the text becomes: the end of one section, the ">" in the next.
-constexpr std::string_view kSplitSectionEnd = "]]]]><![CDATA[>";
 constexpr std::size_t npos = std::string_view::npos;
 
 // Whether XML reads the text back as it is once Tidy has written it: wrapped in Tidy's own
@@ -27,15 +26,6 @@ bool readsBack(std::string_view text) {
         if (end == npos) return false;
         pos = end + kSectionEnd.size();
     }
-}
-
-void appendSection(std::string& out, std::string_view text) {
-    out += kSectionStart;
-    for (std::size_t end = text.find(kSectionEnd); end != npos; end = text.find(kSectionEnd)) {
-        out.append(text.substr(0, end)).append(kSplitSectionEnd);
-        text.remove_prefix(end + kSectionEnd.size());
-    }
-    out.append(text).append(kSectionEnd);
 }
 
 }  // namespace
@@ -61,7 +51,7 @@ std::optional<std::string> protectRawText(std::string_view markup) {
             if (!changed) out.reserve(markup.size() + markup.size() / 16);
             changed = true;
             out.append(markup.substr(copied, pos - copied));
-            appendSection(out, text);
+            XmlWriter::appendCdata(out, text);
             copied = close;
         }
         pos = close;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <xercesc/dom/DOMElement.hpp>
 
-#include "markup/xhtml/AttributeValues.h"
 #include "markup/xml/DocumentElements.h"
+#include "markup/xml/XmlLibrary.h"
 #include "platform/Strings.h"
 
 using namespace xercesc;
@@ -16,22 +16,11 @@ namespace epub {
 
 namespace {
 
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 const char16_t kXmlNamespace[] = u"http://www.w3.org/XML/1998/namespace";
 
-bool isXhtml(const DOMElement& element, std::u16string_view name) {
-    const XMLCh* uri = element.getNamespaceURI();
-    return uri && std::u16string_view(uri) == kXhtmlNamespace && localNameOf(element) == name;
-}
-
-std::u16string attributeText(const DOMElement& element, const char16_t* name) {
-    const XMLCh* value = element.getAttribute(name);
-    return value ? std::u16string(value) : std::u16string();
-}
-
 void declareLanguage(DOMElement& root, const std::u16string& fallback) {
-    std::u16string language = attributeText(root, u"xml:lang");
-    if (language.empty()) language = attributeText(root, u"lang");
+    std::u16string language = fromXml(root.getAttribute(u"xml:lang"));
+    if (language.empty()) language = fromXml(root.getAttribute(u"lang"));
     if (language.empty()) language = fallback;
     if (language.empty()) return;
     if (root.hasAttribute(u"xml:lang"))
@@ -56,8 +45,7 @@ void nameUntitledPage(const std::vector<DOMElement*>& elements, const std::u16st
     DOMElement* title = nullptr;
     std::u16string heading;
     for (DOMElement* element : elements) {
-        const XMLCh* uri = element->getNamespaceURI();
-        if (!uri || std::u16string_view(uri) != kXhtmlNamespace) continue;
+        if (!isXhtml(*element)) continue;
         const std::u16string name = localNameOf(*element);
         if (name == u"title" && !title) title = element;
         if (isHeading(name) && heading.empty()) heading = shownText(*element);
@@ -70,7 +58,7 @@ void nameUntitledPage(const std::vector<DOMElement*>& elements, const std::u16st
 void dropRepeatedAccessKeys(const std::vector<DOMElement*>& elements) {
     std::set<std::u16string> used;
     for (DOMElement* element : elements) {
-        const std::u16string key = platform::asciiUpper(attributeText(*element, u"accesskey"));
+        const std::u16string key = platform::asciiUpper(fromXml(element->getAttribute(u"accesskey")));
         if (key.empty()) continue;
         if (!used.insert(key).second) element->removeAttribute(u"accesskey");
     }
@@ -85,7 +73,7 @@ const char16_t kImplicitHeadingLevel[] = u"2";
 void giveHeadingRolesLevels(const std::vector<DOMElement*>& elements) {
     for (DOMElement* element : elements) {
         if (element->hasAttribute(u"aria-level")) continue;
-        const std::vector<std::u16string> roles = attributeTokens(attributeText(*element, u"role"));
+        const std::vector<std::u16string> roles = attributeTokens(fromXml(element->getAttribute(u"role")));
         if (!roles.empty() && roles.front() == kHeadingRole) element->setAttribute(u"aria-level", kImplicitHeadingLevel);
     }
 }
@@ -94,13 +82,13 @@ void giveTermsDescriptions(DOMDocument& page, DOMElement& list) {
     DOMElement* first = nullptr;
     DOMElement* last = nullptr;
     for (DOMElement* child = list.getFirstElementChild(); child; child = child->getNextElementSibling()) {
-        if (!isXhtml(*child, u"dt") && !isXhtml(*child, u"dd")) continue;
+        if (!isXhtmlElement(*child, u"dt") && !isXhtmlElement(*child, u"dd")) continue;
         if (!first) first = child;
         last = child;
     }
     if (!first) return;
-    if (isXhtml(*first, u"dd")) list.insertBefore(page.createElementNS(kXhtmlNamespace, u"dt"), first);
-    if (isXhtml(*last, u"dt")) list.insertBefore(page.createElementNS(kXhtmlNamespace, u"dd"), last->getNextSibling());
+    if (isXhtmlElement(*first, u"dd")) list.insertBefore(page.createElementNS(kXhtmlNamespace, u"dt"), first);
+    if (isXhtmlElement(*last, u"dt")) list.insertBefore(page.createElementNS(kXhtmlNamespace, u"dd"), last->getNextSibling());
 }
 
 }  // namespace
@@ -108,13 +96,13 @@ void giveTermsDescriptions(DOMDocument& page, DOMElement& list) {
 void makeAccessible(DOMDocument& page, const std::u16string& fallbackLanguage, const std::u16string& fallbackTitle) {
     DOMElement* root = page.getDocumentElement();
     if (!root) return;
-    if (isXhtml(*root, u"html")) declareLanguage(*root, fallbackLanguage);
+    if (isXhtmlElement(*root, u"html")) declareLanguage(*root, fallbackLanguage);
     const std::vector<DOMElement*> elements = elementsBelow(root);
     nameUntitledPage(elements, fallbackTitle);
     dropRepeatedAccessKeys(elements);
     giveHeadingRolesLevels(elements);
     for (DOMElement* element : elements)
-        if (isXhtml(*element, u"dl")) giveTermsDescriptions(page, *element);
+        if (isXhtmlElement(*element, u"dl")) giveTermsDescriptions(page, *element);
 }
 
 }  // namespace epub

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlNameChars.h"
 #include "platform/ResolvedReference.h"
 #include "platform/Strings.h"
@@ -13,8 +14,6 @@ namespace {
 
 // The longest part of an RFC 3066 language tag.
 constexpr std::size_t kLanguagePartLength = 8;
-
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -94,19 +93,12 @@ std::optional<std::u16string> pixelCount(const std::u16string& value) {
 
 }  // namespace
 
-std::vector<std::u16string> attributeTokens(const std::u16string& value) {
-    std::vector<std::u16string> out;
-    std::u16string token;
-    for (char16_t c : value) {
-        if (isSpace(c)) {
-            if (!token.empty()) out.push_back(token);
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    if (!token.empty()) out.push_back(token);
-    return out;
+std::u16string loadedReference(const std::u16string& value) {
+    const std::string written = platform::toUtf8(value);
+    const platform::ResolvedReference target = platform::resolveReference(written, "/");
+    if (target.kind == platform::ResolvedReference::Kind::Remote && target.url != written)
+        return platform::fromUtf8(target.url);
+    return value;
 }
 
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value) {

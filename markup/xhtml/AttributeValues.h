@@ -2,7 +2,6 @@
 // The values an attribute of the table may take, and the repair of those it may not.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "markup/xhtml/XhtmlElementTable.h"
 
@@ -14,7 +13,9 @@ namespace epub {
 // makeIdsUnique and come back as they are.
 std::optional<std::u16string> validAttributeValue(const XhtmlAttributeRule& rule, const std::u16string& value);
 
-// The parts of a value that white space separates (id references, classes, roles).
-std::vector<std::u16string> attributeTokens(const std::u16string& value);
+// A reference as a page of the book carries it: a remote one as the web page it was saved from
+// loaded it (platform::ResolvedReference::url: "//host/path" names no file of the book, and gets
+// platform::kWebScheme), any other as it is.
+std::u16string loadedReference(const std::u16string& value);
 
 }  // namespace epub

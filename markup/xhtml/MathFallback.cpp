@@ -21,13 +21,6 @@ namespace {
 
 const char16_t kMathMlNamespace[] = u"http://www.w3.org/1998/Math/MathML";
 const char16_t kOpsNamespace[] = u"http://www.idpf.org/2007/ops";
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
-
-bool inNamespace(const DOMNode& node, const char16_t* uri) {
-    const XMLCh* own = node.getNamespaceURI();
-    return own && std::u16string_view(own) == uri;
-}
-
 // The text of the formula's tokens, without its annotations.
 void appendTokenText(const DOMNode& node, std::u16string& out) {
     for (const DOMNode* child = node.getFirstChild(); child; child = child->getNextSibling()) {
@@ -58,7 +51,7 @@ std::u16string fallbackText(const DOMElement& math) {
 // The element the fallback text stands in: a span where the formula stands among text, else a
 // div (ops:default holds elements only, which take the formula's place when it is checked).
 const char16_t* fallbackContainer(const DOMNode& parent) {
-    const XhtmlElementRule* rule = inNamespace(parent, kXhtmlNamespace) ? xhtmlElementRule(parent.getLocalName()) : nullptr;
+    const XhtmlElementRule* rule = isXhtml(parent) ? xhtmlElementRule(parent.getLocalName()) : nullptr;
     return !rule || rule->allows(u"span") ? u"span" : u"div";
 }
 

@@ -5,7 +5,6 @@
 #include <xercesc/dom/DOMElement.hpp>
 
 #include <string>
-#include <string_view>
 
 #include "markup/css/CssReferences.h"
 #include "markup/xml/DocumentElements.h"
@@ -18,15 +17,8 @@ namespace epub {
 
 namespace {
 
-const std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
-const std::u16string_view kSvgNamespace = u"http://www.w3.org/2000/svg";
-const std::u16string_view kMathNamespace = u"http://www.w3.org/1998/Math/MathML";
-const char16_t kXlinkNamespace[] = u"http://www.w3.org/1999/xlink";
-
-std::u16string_view namespaceOf(const DOMElement& element) {
-    const XMLCh* uri = element.getNamespaceURI();
-    return uri ? std::u16string_view(uri) : std::u16string_view();
-}
+const char16_t kSvgNamespace[] = u"http://www.w3.org/2000/svg";
+const char16_t kMathNamespace[] = u"http://www.w3.org/1998/Math/MathML";
 
 bool isRemote(const std::string& reference) {
     return !reference.empty() &&
@@ -45,9 +37,9 @@ bool loadsRemote(const std::string& css) {
 }
 
 // Whether what the element itself loads is remote.
-bool elementLoadsRemote(const DOMElement& element, std::u16string_view space, const std::u16string& name) {
+bool elementLoadsRemote(const DOMElement& element, const std::u16string& name) {
     if (element.hasAttribute(u"style") && loadsRemote(utf8FromXml(element.getAttribute(u"style")))) return true;
-    if (space == kXhtmlNamespace) {
+    if (isXhtml(element)) {
         if (name == u"img" || name == u"audio" || name == u"video" || name == u"source" || name == u"track" ||
             name == u"embed" || name == u"input")
             return isRemote(element.getAttribute(u"src"));
@@ -56,9 +48,10 @@ bool elementLoadsRemote(const DOMElement& element, std::u16string_view space, co
         if (name == u"style") return loadsRemote(utf8FromXml(element.getTextContent()));
         return false;
     }
-    if (space == kSvgNamespace && (name == u"image" || name == u"use" || name == u"feImage"))
+    if (!inNamespace(element, kSvgNamespace)) return false;
+    if (name == u"image" || name == u"use" || name == u"feImage")
         return isRemote(element.getAttribute(u"href")) || isRemote(element.getAttributeNS(kXlinkNamespace, u"href"));
-    if (space == kSvgNamespace && name == u"style") return loadsRemote(utf8FromXml(element.getTextContent()));
+    if (name == u"style") return loadsRemote(utf8FromXml(element.getTextContent()));
     return false;
 }
 
@@ -67,11 +60,10 @@ bool elementLoadsRemote(const DOMElement& element, std::u16string_view space, co
 PageFeatures pageFeatures(const DOMDocument& page) {
     PageFeatures features;
     for (const DOMElement* element : elementsBelow(const_cast<DOMDocument&>(page).getDocumentElement())) {
-        const std::u16string_view space = namespaceOf(*element);
         const std::u16string name = localNameOf(*element);
-        if (space == kMathNamespace && name == u"math") features.mathml = true;
-        if (space == kSvgNamespace && name == u"svg") features.svg = true;
-        if (!features.remoteResources && elementLoadsRemote(*element, space, name)) features.remoteResources = true;
+        if (name == u"math" && inNamespace(*element, kMathNamespace)) features.mathml = true;
+        if (name == u"svg" && inNamespace(*element, kSvgNamespace)) features.svg = true;
+        if (!features.remoteResources && elementLoadsRemote(*element, name)) features.remoteResources = true;
     }
     return features;
 }

@@ -24,18 +24,6 @@ namespace epub {
 
 namespace {
 
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
-
-bool isXhtml(const DOMElement& element) {
-    const XMLCh* uri = element.getNamespaceURI();
-    return uri && std::u16string_view(uri) == kXhtmlNamespace;
-}
-
-std::u16string attributeText(const DOMElement& element, const char16_t* name) {
-    const XMLCh* value = element.getAttribute(name);
-    return value ? std::u16string(value) : std::u16string();
-}
-
 // The presentational attributes of XHTML 1.1 that HTML5 has not kept, on `element` (empty for
 // every element): a declaration of style takes their place where CSS has one.
 struct Obsolete {
@@ -74,7 +62,7 @@ bool isKnownMeta(const DOMElement& meta) {
     for (const char16_t* name : {u"name", u"charset", u"itemprop", u"property"})
         if (meta.hasAttribute(name)) return true;
     if (!meta.hasAttribute(u"http-equiv")) return false;
-    const std::u16string equiv = platform::asciiLower(attributeText(meta, u"http-equiv"));
+    const std::u16string equiv = platform::asciiLower(fromXml(meta.getAttribute(u"http-equiv")));
     for (std::u16string_view known : kHttpEquiv)
         if (equiv == known) return true;
     return false;
@@ -130,7 +118,7 @@ void intoHtml5Elements(DOMDocument& page) {
         }
         fixAttributes(*element, name, styles);
         if (name == u"map" && !element->hasAttribute(u"name") && element->hasAttribute(u"id")) {
-            element->setAttribute(u"name", attributeText(*element, u"id").c_str());
+            element->setAttribute(u"name", fromXml(element->getAttribute(u"id")).c_str());
         } else if (name == u"param" && !element->hasAttribute(u"value")) {
             element->setAttribute(u"value", u"");
         } else if (name == u"object" && !element->hasAttribute(u"data") && !element->hasAttribute(u"type")) {

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "markup/xhtml/AttributeValues.h"
 #include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 
@@ -30,11 +29,6 @@ const char16_t kPageListTerm[] = u"page-list";
 // The classes documentation generators give their links to footnotes (DocBook, Python-Markdown
 // and pandoc, docutils); their links back ("footnote-backref") are no such links.
 const std::u16string_view kFootnoteLinkClasses[] = {u"footnote", u"footnote-ref", u"footnote-reference"};
-
-bool isXhtml(const DOMElement& element) {
-    const XMLCh* uri = element.getNamespaceURI();
-    return uri && std::u16string_view(uri) == u"http://www.w3.org/1999/xhtml";
-}
 
 bool hasType(const DOMElement& element) { return element.hasAttributeNS(kOpsNamespace, u"type"); }
 
@@ -87,7 +81,7 @@ void markPartTypes(DOMDocument& page, EpubVersion version) {
         if (!terms.empty()) setType(*element, terms);
     }
     for (DOMElement* element : elements) {
-        if (!isXhtml(*element) || localNameOf(*element) != u"a" || !hasFootnoteClass(*element)) continue;
+        if (!isXhtmlElement(*element, u"a") || !hasFootnoteClass(*element)) continue;
         const std::u16string href = fromXml(element->getAttribute(u"href"));
         if (href.size() < 2 || href.front() != u'#') continue;
         const auto target = byId.find(href.substr(1));

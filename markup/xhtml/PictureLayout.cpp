@@ -16,7 +16,6 @@ namespace epub {
 
 namespace {
 
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 // Where the head's elements stand in a saved page.
 const char16_t kIndent[] = u"\n  ";
 

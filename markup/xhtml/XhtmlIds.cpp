@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "markup/xhtml/AttributeValues.h"
 #include "markup/xhtml/XhtmlElementTable.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlNameChars.h"
 #include "platform/Decimal.h"

@@ -25,8 +25,6 @@ namespace epub {
 
 namespace {
 
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
-
 void setParserOptions(XercesDOMParser& parser) {
     parser.useScanner(XMLUni::fgDGXMLScanner);
     parser.setValidationScheme(XercesDOMParser::Val_Never);

@@ -21,6 +21,7 @@
 #include "markup/xhtml/FormControls.h"
 #include "markup/xhtml/XhtmlElementTable.h"
 #include "markup/xhtml/XhtmlIds.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/XmlLibrary.h"
 
 using namespace xercesc;
@@ -29,7 +30,6 @@ namespace epub {
 
 namespace {
 
-const std::u16string_view kXhtmlNamespace = u"http://www.w3.org/1999/xhtml";
 const std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
 const std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
 const char16_t kStyle[] = u"style";
@@ -70,11 +70,6 @@ bool isText(const DOMNode& node) {
     return node.getNodeType() == DOMNode::TEXT_NODE || node.getNodeType() == DOMNode::CDATA_SECTION_NODE;
 }
 
-bool isXhtml(const DOMNode& node) {
-    const XMLCh* uri = node.getNamespaceURI();
-    return uri && kXhtmlNamespace == uri;
-}
-
 std::u16string_view localName(const DOMNode& node) {
     const XMLCh* name = node.getLocalName();
     return name ? std::u16string_view(name) : std::u16string_view(node.getNodeName());
@@ -101,10 +96,6 @@ bool isBareCanvas(const DOMElement& element) {
         if (child->getNodeType() == DOMNode::ELEMENT_NODE || (isText(*child) && !isBlank(child->getNodeValue())))
             return false;
     return true;
-}
-
-bool isElementNamed(const DOMNode& node, std::u16string_view name) {
-    return node.getNodeType() == DOMNode::ELEMENT_NODE && isXhtml(node) && localName(node) == name;
 }
 
 void removeNode(DOMNode* node) { node->getParentNode()->removeChild(node)->release(); }
@@ -138,7 +129,7 @@ void intoXhtmlNamespace(DOMDocument& document) {
         pending.pop_back();
         if (sameNamespace(element->getNamespaceURI(), other.c_str())) {
             const std::u16string name(localName(*element));
-            element = static_cast<DOMElement*>(document.renameNode(element, kXhtmlNamespace.data(), name.c_str()));
+            element = static_cast<DOMElement*>(document.renameNode(element, kXhtmlNamespace, name.c_str()));
             if (element->hasAttributeNS(kXmlnsNamespace.data(), u"xmlns"))
                 element->removeAttributeNS(kXmlnsNamespace.data(), u"xmlns");
         }
@@ -146,7 +137,7 @@ void intoXhtmlNamespace(DOMDocument& document) {
             pending.push_back(child);
     }
     root = document.getDocumentElement();
-    root->setAttributeNS(kXmlnsNamespace.data(), u"xmlns", kXhtmlNamespace.data());
+    root->setAttributeNS(kXmlnsNamespace.data(), u"xmlns", kXhtmlNamespace);
 }
 
 // The value a required attribute the element lacks gets: a map that HTML5 names by its name
@@ -317,7 +308,10 @@ public:
             if (localName(*element) == u"table") fixRowGroups(*element);
             pending.push_back({element, elementRule, true});
             for (DOMElement* child = element->getLastElementChild(); child; child = child->getPreviousElementSibling()) {
-                if (!isXhtml(*child)) continue;
+                if (!isXhtml(*child)) {
+                    fixForeignReferences(*child);
+                    continue;
+                }
                 const XhtmlElementRule* childRule = grammar_.child(*elementRule, localName(*child), child);
                 // A child put right under the rule it has wherever it stands keeps to the one of its place.
                 if (html5_ && childRule) fixAttributes(*child, *childRule);
@@ -327,14 +321,27 @@ public:
     }
 
 private:
+    // SVG and MathML keep to grammars of their own; only their references ("href", and SVG's
+    // older "xlink:href") are carried as the page's are.
+    static void fixForeignReferences(DOMElement& root) {
+        for (DOMElement* element : elementsBelow(&root)) {
+            for (DOMAttr* attribute : {element->getAttributeNode(u"href"), element->getAttributeNodeNS(kXlinkNamespace, u"href")}) {
+                if (!attribute) continue;
+                const std::u16string value = fromXml(attribute->getValue());
+                const std::u16string reference = loadedReference(value);
+                if (reference != value) attribute->setValue(reference.c_str());
+            }
+        }
+    }
+
     // An element whose content model needs an element, without one: the head gets its title,
     // the body an empty div; any other holds nothing but white space and goes. The root stays.
     void emptied(DOMElement& element) {
         if (localName(element) == u"head") {
-            element.appendChild(document_.createElementNS(kXhtmlNamespace.data(), u"title"));
+            element.appendChild(document_.createElementNS(kXhtmlNamespace, u"title"));
         } else if (localName(element) == u"body") {
             // A page left with nothing to show (its one picture left out) is still a page.
-            element.appendChild(document_.createElementNS(kXhtmlNamespace.data(), u"div"));
+            element.appendChild(document_.createElementNS(kXhtmlNamespace, u"div"));
         } else if (&element != document_.getDocumentElement()) {
             removeNode(&element);
         }
@@ -346,7 +353,7 @@ private:
             bool seen = false;
             for (DOMElement* child = head.getFirstElementChild(); child;) {
                 DOMElement* next = child->getNextElementSibling();
-                if (isElementNamed(*child, name)) {
+                if (isXhtmlElement(*child, name)) {
                     if (seen) removeNode(child);
                     seen = true;
                 }
@@ -361,18 +368,18 @@ private:
     void fixRowGroups(DOMElement& table) {
         bool grouped = false;
         for (DOMElement* child = table.getFirstElementChild(); child; child = child->getNextElementSibling())
-            if (isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) || isElementNamed(*child, kTbody)) grouped = true;
+            if (isXhtmlElement(*child, kThead) || isXhtmlElement(*child, kTfoot) || isXhtmlElement(*child, kTbody)) grouped = true;
         if (!grouped) return;
         DOMElement* head = nullptr;
         DOMElement* foot = nullptr;
         DOMElement* firstBody = nullptr;
         for (DOMElement* child = table.getFirstElementChild(); child;) {
-            if (isElementNamed(*child, u"tr")) child = static_cast<DOMElement*>(wrapRows(table, child));
-            if ((isElementNamed(*child, kThead) && head) || (isElementNamed(*child, kTfoot) && foot))
-                child = static_cast<DOMElement*>(document_.renameNode(child, kXhtmlNamespace.data(), kTbody));
-            if (isElementNamed(*child, kThead)) head = child;
-            if (isElementNamed(*child, kTfoot)) foot = child;
-            if (isElementNamed(*child, kTbody) && !firstBody) firstBody = child;
+            if (isXhtmlElement(*child, u"tr")) child = static_cast<DOMElement*>(wrapRows(table, child));
+            if ((isXhtmlElement(*child, kThead) && head) || (isXhtmlElement(*child, kTfoot) && foot))
+                child = static_cast<DOMElement*>(document_.renameNode(child, kXhtmlNamespace, kTbody));
+            if (isXhtmlElement(*child, kThead)) head = child;
+            if (isXhtmlElement(*child, kTfoot)) foot = child;
+            if (isXhtmlElement(*child, kTbody) && !firstBody) firstBody = child;
             child = child->getNextElementSibling();
         }
         if (foot && firstBody && isAfter(*foot, *firstBody)) table.insertBefore(foot, firstBody);
@@ -382,10 +389,10 @@ private:
 
     // Moves `first` and the rows that follow it (with what lies between them) into a new body.
     DOMNode* wrapRows(DOMElement& table, DOMElement* first) {
-        DOMElement* body = document_.createElementNS(kXhtmlNamespace.data(), kTbody);
+        DOMElement* body = document_.createElementNS(kXhtmlNamespace, kTbody);
         table.insertBefore(body, first);
         DOMNode* last = first;
-        for (DOMNode* node = first; node && (node->getNodeType() != DOMNode::ELEMENT_NODE || isElementNamed(*node, u"tr"));
+        for (DOMNode* node = first; node && (node->getNodeType() != DOMNode::ELEMENT_NODE || isXhtmlElement(*node, u"tr"));
              node = node->getNextSibling())
             if (node->getNodeType() == DOMNode::ELEMENT_NODE) last = node;
         for (DOMNode* moved = body->getNextSibling(); moved;) {
@@ -484,7 +491,7 @@ private:
         const std::u16string_view name = localName(element);
         for (const StandIn& entry : kHtml5StandIns) {
             if (entry.from != name) continue;
-            auto* now = static_cast<DOMElement*>(document_.renameNode(&element, kXhtmlNamespace.data(), entry.to));
+            auto* now = static_cast<DOMElement*>(document_.renameNode(&element, kXhtmlNamespace, entry.to));
             if (!entry.style.empty()) styles_.add(*now, entry.to, {std::u16string(entry.style)});
             return now;
         }
@@ -504,7 +511,7 @@ private:
     DOMNode* showControl(DOMElement& control, const std::u16string& text) {
         static const char16_t* const kept[] = {u"class", u"id", u"style", u"title", u"lang", u"dir"};
         DOMNode* next = control.getNextSibling();
-        DOMElement* span = document_.createElementNS(kXhtmlNamespace.data(), u"span");
+        DOMElement* span = document_.createElementNS(kXhtmlNamespace, u"span");
         bool marked = false;
         for (const char16_t* name : kept) {
             if (!control.hasAttribute(name)) continue;
@@ -562,7 +569,7 @@ private:
                                : parentRule.allows(u"span")                                         ? u"span"
                                                                                                     : nullptr;
         if (!name) return unwrap(&element);
-        DOMElement* box = document_.createElementNS(kXhtmlNamespace.data(), name);
+        DOMElement* box = document_.createElementNS(kXhtmlNamespace, name);
         DOMNamedNodeMap* attributes = element.getAttributes();
         for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes->item(i));
@@ -578,7 +585,7 @@ private:
     // Wraps `first` and the siblings after it that need the same wrapper (with the white space
     // between them) in a new `wrapper`; what follows the wrapper.
     DOMNode* wrap(DOMElement& parent, const XhtmlElementRule& rule, DOMNode* first, const XhtmlElementRule& wrapper) {
-        DOMElement* box = document_.createElementNS(kXhtmlNamespace.data(), wrapper.name);
+        DOMElement* box = document_.createElementNS(kXhtmlNamespace, wrapper.name);
         parent.insertBefore(box, first);
         box->appendChild(first);
         for (;;) {
@@ -618,7 +625,9 @@ private:
             if (const XhtmlAttributeRule* attributeRule = rule.attribute(attributeName)) {
                 const std::u16string value = fromXml(attribute->getValue());
                 if (const std::optional<std::u16string> valid = validAttributeValue(*attributeRule, value)) {
-                    if (*valid != value) attribute->setValue(valid->c_str());
+                    const std::u16string kept =
+                        attributeRule->kind == XhtmlAttributeKind::Uri ? loadedReference(*valid) : *valid;
+                    if (kept != value) attribute->setValue(kept.c_str());
                     continue;
                 }
                 // What HTML5 keeps of a presentational attribute (a table's border="1") leaves
@@ -692,10 +701,10 @@ private:
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ELEMENT_NODE) {
                 hasElement = true;
-                rowGroups = rowGroups || isElementNamed(*child, kThead) || isElementNamed(*child, kTfoot) ||
-                            isElementNamed(*child, kTbody);
-                rows = rows || isElementNamed(*child, u"tr");
-                if (isElementNamed(*child, u"title") && ++titles > 1) return name + ": holds a second title";
+                rowGroups = rowGroups || isXhtmlElement(*child, kThead) || isXhtmlElement(*child, kTfoot) ||
+                            isXhtmlElement(*child, kTbody);
+                rows = rows || isXhtmlElement(*child, u"tr");
+                if (isXhtmlElement(*child, u"title") && ++titles > 1) return name + ": holds a second title";
                 if (isXhtml(*child) && !grammar_.child(*rule, localName(*child), static_cast<const DOMElement*>(child)))
                     return name + ": holds " + utf8FromXml(child->getLocalName());
             } else if (isText(*child) && !rule->text && !isBlank(child->getNodeValue())) {

@@ -19,7 +19,9 @@ namespace epub {
 // canvas that holds nothing to show in its place goes (it draws by script only); an img gets
 // its required alt, an element that cannot get a required attribute gives way to its content;
 // ids are made unique and valid (makeIdsUnique); the rules the cleaning made get their style
-// text unescaped (unescapeMadeStyleRules). Elements of other namespaces stay as they are.
+// text unescaped (unescapeMadeStyleRules); a reference to a host without a scheme
+// ("//host/path") gets the scheme of the web page it was saved from (loadedReference). Elements
+// of other namespaces stay as they are, but for that rule on their href and xlink:href.
 // Raises only the XML library's exceptions.
 void makeValidXhtml(xercesc::DOMDocument& document, EpubVersion version = kDefaultEpubVersion);
 

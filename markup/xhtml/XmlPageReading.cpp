@@ -28,6 +28,7 @@
 #include "markup/html/ElementKinds.h"
 #include "markup/html/MarkupLimits.h"
 #include "markup/xhtml/EntityGrammar.h"
+#include "markup/xml/DocumentElements.h"
 #include "markup/xml/ExpansionCount.h"
 #include "markup/xml/XmlLibrary.h"
 #include "markup/xml/XmlReleased.h"
@@ -39,12 +40,10 @@ namespace epub {
 
 namespace {
 
-const char16_t kXhtmlNamespace[] = u"http://www.w3.org/1999/xhtml";
 const char16_t kXmlNamespace[] = u"http://www.w3.org/XML/1998/namespace";
 const char16_t kXmlnsNamespace[] = u"http://www.w3.org/2000/xmlns/";
 const char16_t kSvgNamespace[] = u"http://www.w3.org/2000/svg";
 const char16_t kMathMlNamespace[] = u"http://www.w3.org/1998/Math/MathML";
-const char16_t kXlinkNamespace[] = u"http://www.w3.org/1999/xlink";
 constexpr std::string_view kXlinkPrefix = "xlink";
 
 // The characters a page's own entities and attribute defaults may add to it: some times the
@@ -129,23 +128,21 @@ struct ErrorCount : public ErrorHandler {
     void resetErrors() override { errors = 0; }
 };
 
-bool inXhtml(const DOMNode* node) { return equals(node->getNamespaceURI(), kXhtmlNamespace); }
-
 // SVG and MathML are written as HTML writes them, without a prefix, and their links with the
 // xlink prefix: the cleaning reads them so.
 bool inHtmlsForeignContent(const DOMNode* node) {
     return node->getNodeType() == DOMNode::ELEMENT_NODE &&
-           (equals(node->getNamespaceURI(), kSvgNamespace) || equals(node->getNamespaceURI(), kMathMlNamespace));
+           (inNamespace(*node, kSvgNamespace) || inNamespace(*node, kMathMlNamespace));
 }
 
 std::string prefixOf(const DOMNode* node) {
     if (inHtmlsForeignContent(node)) return {};
-    if (equals(node->getNamespaceURI(), kXlinkNamespace)) return std::string(kXlinkPrefix);
+    if (inNamespace(*node, kXlinkNamespace)) return std::string(kXlinkPrefix);
     return utf8FromXml(node->getPrefix());
 }
 
 std::string nameOf(const DOMNode* node) {
-    if (inXhtml(node) || inHtmlsForeignContent(node)) return utf8FromXml(node->getLocalName());
+    if (isXhtml(*node) || inHtmlsForeignContent(node)) return utf8FromXml(node->getLocalName());
     const std::string prefix = prefixOf(node);
     return prefix.empty() ? utf8FromXml(node->getNodeName()) : prefix + ":" + utf8FromXml(node->getLocalName());
 }
@@ -153,20 +150,20 @@ std::string nameOf(const DOMNode* node) {
 // Another namespace than XHTML's is declared where it is used, unless it is bound there already.
 void declare(XmlWriter& writer, const DOMNode* node) {
     const XMLCh* uri = node->getNamespaceURI();
-    if (!uri || inXhtml(node) || equals(uri, kXmlNamespace)) return;
+    if (!uri || isXhtml(*node) || inNamespace(*node, kXmlNamespace)) return;
     writer.declareNamespace(prefixOf(node), utf8FromXml(uri));
 }
 
 void writeStartTag(XmlWriter& writer, const DOMElement* element) {
     writer.startElement(nameOf(element));
-    if (equals(element->getLocalName(), u"html") && inXhtml(element))
+    if (isXhtmlElement(*element, u"html"))
         writer.declareNamespace("", utf8FromXml(kXhtmlNamespace));
     declare(writer, element);
     const DOMNamedNodeMap* attributes = element->getAttributes();
     const XMLSize_t count = attributes ? attributes->getLength() : 0;
     for (XMLSize_t i = 0; i < count; ++i) {
         const DOMNode* attribute = attributes->item(i);
-        if (equals(attribute->getNamespaceURI(), kXmlnsNamespace)) continue;
+        if (inNamespace(*attribute, kXmlnsNamespace)) continue;
         declare(writer, attribute);
         writer.attribute(nameOf(attribute), utf8FromXml(attribute->getNodeValue()));
     }
@@ -176,7 +173,7 @@ void writeStartTag(XmlWriter& writer, const DOMElement* element) {
 bool startsListingWithLineBreak(const DOMNode* node) {
     const DOMNode* parent = node->getParentNode();
     const XMLCh* text = node->getNodeValue();
-    return parent && parent->getFirstChild() == node && inXhtml(parent) && equals(parent->getLocalName(), u"pre") &&
+    return parent && parent->getFirstChild() == node && isXhtmlElement(*parent, u"pre") &&
            text && text[0] == u'\n';
 }
 
@@ -191,7 +188,7 @@ std::string written(const DOMElement* root, PageSyntax syntax) {
                 writeStartTag(writer, static_cast<const DOMElement*>(node));
                 descend = node->getFirstChild() != nullptr;
                 if (!descend)
-                    writer.endElement(inXhtml(node) && isOfKind(node->getLocalName(), ElementKind::Void)
+                    writer.endElement(isXhtml(*node) && isOfKind(node->getLocalName(), ElementKind::Void)
                                           ? XmlWriter::EmptyForm::SpacedSelfClosed
                                           : XmlWriter::EmptyForm::EndTag);
                 break;
@@ -201,7 +198,7 @@ std::string written(const DOMElement* root, PageSyntax syntax) {
                 const DOMNode* parent = node->getParentNode();
                 // Publishing tools write style elements with an empty xmlns, which the cleaning
                 // drops: their text is the style sheet all the same.
-                const bool xhtmlOrNone = parent && (inXhtml(parent) || !parent->getNamespaceURI() ||
+                const bool xhtmlOrNone = parent && (isXhtml(*parent) || !parent->getNamespaceURI() ||
                                                     !*parent->getNamespaceURI());
                 if (xhtmlOrNone && isOfKind(parent->getLocalName(), ElementKind::RawText)) {
                     writer.rawText(utf8FromXml(node->getNodeValue()));
@@ -256,13 +253,21 @@ bool mayDeclareEntities(const std::string& text) {
     return true;
 }
 
+// Whether the page can be read as XML at all: its root is in the XHTML namespace only by an
+// xmlns attribute written in the page (the reading does not take attribute defaults from a
+// document type), and a page with declarations of its own is counted for what they expand to.
+// Any other page is HTML, and is not parsed to find that out.
+bool mayBeXhtml(const std::string& text) {
+    return text.find("xmlns") != std::string::npos || mayDeclareEntities(text);
+}
+
 }  // namespace
 
 XmlPage readXmlPage(const std::string& text, PageSyntax syntax) {
     XmlPage result;
     // Only what starts like markup can be XML; plain text goes to the cleaning at once.
     const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos || text[first] != '<') return result;
+    if (first == std::string::npos || text[first] != '<' || !mayBeXhtml(text)) return result;
     result.expansionLimit = std::max(kExpansionFloor, kExpansionPerByte * text.size());
     try {
         requireXmlLibrary();
@@ -310,7 +315,7 @@ XmlPage readXmlPage(const std::string& text, PageSyntax syntax) {
         }
         const DOMDocument* document = parser.getDocument();
         const DOMElement* root = document ? document->getDocumentElement() : nullptr;
-        if (parser.stopped || handler.errors != 0 || !root || !inXhtml(root) || parser.getErrorCount() != 0) return result;
+        if (parser.stopped || handler.errors != 0 || !root || !isXhtml(*root) || parser.getErrorCount() != 0) return result;
         result.text = written(root, syntax);
         result.outcome = XmlPageOutcome::Rewritten;
         result.elementsCut = parser.elementsCut;

@@ -1,4 +1,5 @@
-// The elements of a document in document order, and what an element is called.
+// The elements of a document in document order, what an element is called and what namespace
+// it is in, and the words of an attribute's value.
 #include "markup/xml/DocumentElements.h"
 
 #include <string>
@@ -11,6 +12,8 @@ namespace epub {
 static_assert(std::is_same<XMLCh, char16_t>::value, "wide strings are handed to Xerces as they are");
 
 namespace {
+
+bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 bool same(const XMLCh* a, const char16_t* b) { return a && std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(b) + 1) == 0; }
 
@@ -90,6 +93,32 @@ std::u16string localNameOf(const xercesc::DOMElement& element) {
     const std::u16string name = element.getTagName() ? element.getTagName() : u"";
     const size_t colon = name.find(u':');
     return colon == std::u16string::npos ? name : name.substr(colon + 1);
+}
+
+bool inNamespace(const xercesc::DOMNode& node, const char16_t* namespaceUri) {
+    return same(node.getNamespaceURI(), namespaceUri);
+}
+
+bool isXhtml(const xercesc::DOMNode& node) { return inNamespace(node, kXhtmlNamespace); }
+
+bool isXhtmlElement(const xercesc::DOMNode& node, std::u16string_view localName) {
+    const XMLCh* local = node.getLocalName();
+    return node.getNodeType() == xercesc::DOMNode::ELEMENT_NODE && isXhtml(node) && local && localName == local;
+}
+
+std::vector<std::u16string> attributeTokens(const std::u16string& value) {
+    std::vector<std::u16string> out;
+    std::u16string token;
+    for (char16_t c : value) {
+        if (isXmlSpace(c)) {
+            if (!token.empty()) out.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) out.push_back(token);
+    return out;
 }
 
 bool linksStyleSheet(const xercesc::DOMElement& element) {

@@ -167,16 +167,20 @@ void XmlWriter::rawText(std::string_view text) {
 }
 
 void XmlWriter::cdata(std::string_view text) {
+    closeStartTag();
+    appendCdata(out_, text);
+}
+
+void XmlWriter::appendCdata(std::string& out, std::string_view text) {
     static constexpr std::string_view start = "<![CDATA[";
     static constexpr std::string_view end = "]]>";
-    closeStartTag();
-    out_ += start;
+    out += start;
     // "]]>" cannot stand in a section: it ends one, and the ">" starts the next.
     for (std::size_t at = text.find(end); at != std::string_view::npos; at = text.find(end)) {
-        out_.append(text.substr(0, at + 2)).append(end).append(start);
+        out.append(text.substr(0, at + 2)).append(end).append(start);
         text.remove_prefix(at + 2);
     }
-    out_.append(text).append(end);
+    out.append(text).append(end);
 }
 
 void XmlWriter::endElement(EmptyForm empty) {

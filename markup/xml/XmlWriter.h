@@ -70,6 +70,9 @@ public:
     // Text and attribute values escaped as the style has them.
     static void appendEscaped(std::string& out, std::string_view text, Style style, bool attribute,
                               References references = References::Escaped);
+    // The text as a CDATA section, each "]]>" in it split across two sections, for markup that is
+    // put together outside a writer.
+    static void appendCdata(std::string& out, std::string_view text);
 
 private:
     struct Open {

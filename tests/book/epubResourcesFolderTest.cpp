@@ -7,6 +7,7 @@
 
 #include "BookTestHelpers.h"
 #include "TestSupport.h"
+#include "book/epubImageResource.h"
 #include "book/epubResource.h"
 #include "book/epubResourcesFolder.h"
 #include "core/epubExceptions.h"
@@ -135,6 +136,37 @@ TEST_F(Folder, PicturesAreNamedAfterTheirBytes) {
         EXPECT_EQ(u8(resource->relativePath()), c.stored);
         EXPECT_EQ(testsupport::readFile(u8(resource->fullPath())), c.bytes);
     }
+}
+
+// A picture's size is read when it is copied in if asked for then, else off the book's copy when
+// first asked for: what the source became since does not count.
+TEST_F(Folder, PicturesAreSizedAtTheCopyOrFromIt) {
+    const std::string png = testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.png");
+    const std::string jpeg = testsupport::readFile(EPUB_SOURCE_DIR "/tests/fixtures/small.jpg");
+    const std::string sizeless = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    epub::epubResourcesFolder folder;
+    const auto add = [&](const char* name, const std::string& bytes, epub::epubResourcesFolder::Sizing sizing) {
+        const std::string path = workDir() + "/" + name;
+        testsupport::writeFile(path, bytes);
+        auto image = std::dynamic_pointer_cast<epub::epubImageResource>(
+            folder.addResource(u16(path), epub::epubResourcesFolder::Sharing::NewCopy, sizing));
+        // The source becomes another picture, of another size.
+        testsupport::writeFile(path, png);
+        return image;
+    };
+    const auto atCopy = add("at copy.jpg", jpeg, epub::epubResourcesFolder::Sizing::AtCopy);
+    const auto whenAsked = add("when asked.jpg", jpeg, epub::epubResourcesFolder::Sizing::WhenAsked);
+    const auto none = add("none.svg", sizeless, epub::epubResourcesFolder::Sizing::AtCopy);
+    ASSERT_TRUE(atCopy && whenAsked && none);
+    // Read at the copy: the copy is not read again.
+    fs::remove(u8(atCopy->fullPath()));
+    for (const auto& image : {atCopy, whenAsked}) {
+        const std::optional<epub::PictureSize> size = image->size();
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, 64u);
+        EXPECT_EQ(size->height, 48u);
+    }
+    EXPECT_FALSE(none->size());
 }
 
 TEST_F(Folder, UniqueNameNumbersTakenNames) {

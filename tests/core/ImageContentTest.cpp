@@ -4,6 +4,7 @@
 #include "FixturePaths.h"
 #include "TestSupport.h"
 #include "core/ImageContent.h"
+#include "platform/RegularFile.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(ImageContent, MismatchOfNameAndBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.extension) + ": " + c.head);
-        EXPECT_EQ(epub::pictureMismatch(c.extension, c.head), c.why);
+        EXPECT_EQ(epub::pictureMismatch(c.extension, epub::imageTypeOfBytes(c.head)), c.why);
     }
 }
 
@@ -143,6 +144,38 @@ TEST_F(ImageFileTest, TypeOfAFileIsThatOfItsBytes) {
     EXPECT_STREQ(type->extension, "svg");
 }
 
+// The head of a file is its first bytes, as many as tell its type: more only for an XML text
+// whose first start tag lies beyond them, and never more than the most a drawing's prolog may take.
+TEST_F(ImageFileTest, HeadIsAsLongAsItsTypeNeeds) {
+    const std::string padding(100 << 10, 'x');
+    const std::string dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [" + std::string(5000, ' ') + "]>\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t head;
+        const char* extension;  // of the type shown; null for none
+    } cases[] = {
+        {"photo.png", png(0) + padding, epub::kFirstHeadBytes, "png"},
+        {"short.gif", gif(1), gif(1).size(), "gif"},
+        {"notes.txt", padding, epub::kFirstHeadBytes, nullptr},
+        {"page.html", "<html><body>" + padding, epub::kFirstHeadBytes, nullptr},
+        {"long prolog.svg", dtd + "<svg xmlns=\"http://www.w3.org/2000/svg\"/>" + padding, epub::kImageHeadBytes, "svg"},
+        {"spaces first.svg", std::string(1000, ' ') + "<svg/>", 1006, "svg"},
+        {"prolog past the limit.svg", "<!--" + padding + "--><svg/>", epub::kImageHeadBytes, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = workDir() + "/" + c.name;
+        testsupport::writeFile(path, c.bytes);
+        const platform::FileDescriptor file = platform::openRegularFile(path);
+        ASSERT_TRUE(file.valid());
+        const std::string head = epub::pictureHead(file.get());
+        EXPECT_EQ(head, c.bytes.substr(0, c.head));
+        const epub::FileType* type = epub::imageTypeOfBytes(head);
+        EXPECT_STREQ(type ? type->extension : nullptr, c.extension);
+    }
+}
+
 std::string big16(unsigned value) { return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)}; }
 
 // A JPEG with the segments given, then a baseline frame header of the size given.
@@ -160,6 +193,13 @@ std::string exif(unsigned orientation, bool intel) {
     return "\xFF\xE1"s + big16(body.size() + 2) + body;
 }
 
+// ASCII text as UTF-16, little-endian, behind its byte-order mark.
+std::string utf16(const std::string& ascii) {
+    std::string text = "\xFF\xFE";
+    for (const char c : ascii) text += std::string{c, '\0'};
+    return text;
+}
+
 TEST_F(ImageFileTest, SizeAsABrowserShowsThePicture) {
     const std::string app0 = "\xFF\xE0"s + big16(16) + "JFIF\0\1\1\0\0\1\0\1\0\0"s;
     const struct {
@@ -172,6 +212,7 @@ TEST_F(ImageFileTest, SizeAsABrowserShowsThePicture) {
         {"a.jpg", jpeg(app0, 1024, 768), 1024, 768},
         {"behind a large segment.jpg", jpeg(app0 + "\xFF\xE2"s + big16(65535) + std::string(65533, 'x'), 800, 600), 800, 600},
         {"turned a quarter, Intel.jpg", jpeg(exif(6, true), 4000, 3000), 3000, 4000},
+        {"turned behind a large segment.jpg", jpeg("\xFF\xE2"s + big16(65535) + std::string(65533, 'x') + exif(6, true), 4000, 3000), 3000, 4000},
         {"turned a quarter, Motorola.jpg", jpeg(exif(8, false), 4000, 3000), 3000, 4000},
         {"upside down.jpg", jpeg(exif(3, true), 4000, 3000), 4000, 3000},
         {"no frame.jpg", "\xFF\xD8"s + app0 + "\xFF\xDA"s, 0, 0},
@@ -179,6 +220,8 @@ TEST_F(ImageFileTest, SizeAsABrowserShowsThePicture) {
         {"cut.png", kPng + "\0\0\0\x0DIHDR"s, 0, 0},
         {"px.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300px\" height='200'/>", 300, 200},
         {"inches.svg", "<?xml version=\"1.0\"?>\n<svg width=\"2in\" height=\"1in\">", 192, 96},
+        {"tag past the first bytes.svg", "<svg data-x=\"" + std::string(600, 'x') + "\" width=\"30\" height=\"20\"/>", 30, 20},
+        {"utf-16.svg", utf16("<svg width='64' height='32'/>"), 64, 32},
         {"box.svg", "<svg viewBox=\"0 0 120.4, 80\" xmlns=\"http://www.w3.org/2000/svg\">", 120, 80},
         {"width and box.svg", "<svg width=\"600\" viewBox=\"0 0 120 80\">", 600, 400},
         {"percent and box.svg", "<svg width=\"100%\" height=\"100%\" viewBox=\"0 0 50 25\">", 50, 25},

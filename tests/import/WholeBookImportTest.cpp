@@ -10,6 +10,7 @@
 
 #include "ImportTestHelpers.h"
 #include "book/epubBook.h"
+#include "book/epubFileResource.h"
 #include "core/epubExceptions.h"
 #include "import/epubResourceImportFactory.h"
 #include "support/TestSupport.h"
@@ -174,6 +175,46 @@ TEST_F(WholeBookImportTest, AnEpub3BookKeepsTheRemoteFontsOfStyleSheetsOnly) {
     EXPECT_EQ(styleOf("a.css"), "@font-face{src:url(https://example.org/f.woff)}\np{background:none}");
     const std::string style = text(elements(*page(*book, "Part.xhtml")->document(), u"style").front());
     EXPECT_NE(style.find("@font-face{src:none}"), std::string::npos) << style;
+}
+
+// What a style sheet keeps of its remote references its copy records, in its order, with the media
+// type of the file its path names (the query and fragment aside): only the fonts of an EPUB 3 book,
+// and none that a rule browsers ignore names, since that rule is not in the copy.
+TEST_F(WholeBookImportTest, AStyleSheetRecordsTheRemoteFontsItKeeps) {
+    using Record = std::vector<std::pair<std::string, std::string>>;
+    const auto recordOf = [this](const std::string& name) {
+        Record record;
+        const auto resources = book->folder().allResources();
+        for (const auto& resource : *resources)
+            if (platform::toUtf8(resource->relativePath()) == "Styles/" + name)
+                for (const auto& reference : dynamic_cast<epub::epubFileResource&>(*resource).remoteReferences())
+                    record.emplace_back(reference.url, platform::toUtf8(reference.mediaType));
+        return record;
+    };
+    const std::map<std::string, std::string> files = {
+        {"set/page.html", pageLinking("a.css")},
+        {"set/a.css", "@import url(b.css);\n"
+                      "@font-face{src:url(https://example.org/f.woff?v=1#x) format('woff'), url(//example.org/f.otf)}\n"
+                      ".1x{background:url(https://example.org/gone.woff)}\n"
+                      "p{background:url(https://example.org/p.png)} q{font-family:url(https://example.org/f.otf)}"},
+        {"set/b.css", "@font-face{src:url(\"https://example.org/b.ttf\")}"}};
+    book->setVersion(u"3");
+    importFile(book, write(files));
+    // A font named without a scheme is the one the web page loaded, in the copy as in the record.
+    EXPECT_EQ(recordOf("a.css"), (Record{{"https://example.org/f.woff?v=1#x", "application/font-woff"},
+                                         {"https://example.org/f.otf", "application/vnd.ms-opentype"},
+                                         {"https://example.org/f.otf", "application/vnd.ms-opentype"}}));
+    EXPECT_EQ(recordOf("b.css"), (Record{{"https://example.org/b.ttf", "application/x-font-ttf"}}));
+    EXPECT_EQ(styleOf("a.css").find("gone.woff"), std::string::npos);
+    EXPECT_NE(styleOf("a.css").find("url(https://example.org/f.woff?v=1#x) format('woff'), "
+                                    "url(\"https://example.org/f.otf\")}"),
+              std::string::npos)
+        << styleOf("a.css");
+
+    book = std::make_shared<epub::epubBook>();
+    importFile(book, write(files));
+    EXPECT_EQ(recordOf("a.css"), Record{});
+    EXPECT_EQ(recordOf("b.css"), Record{});
 }
 
 // Style elements and style attributes reach files like style sheets do.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "PackageTestHelpers.h"
+#include "book/epubFileResource.h"
 #include "support/Throws.h"
 #include "support/SavedResources.h"
 #include "core/epubExceptions.h"
@@ -210,12 +211,17 @@ TEST_F(OpfMakerTest, Epub3ManifestDeclaresTheNavigationDocumentAndWhatPagesHold)
 
 // What the style sheets of an EPUB 3 book load from the net (its fonts) is in the manifest, once
 // each, and the sheets that load it say so; a sheet that loads nothing from the net does not.
+// The package takes what the import recorded, not what the sheets' text holds.
 TEST_F(OpfMakerTest, Epub3ManifestListsTheRemoteFontsOfStyleSheets) {
     meta(u"EPUBVersion", u"3");
-    book->folder().addResource(sourceFile("a.css", "@font-face{src:url(https://example.org/f.woff?v=1) format('woff'),"
-                                                   " url(\"https://example.org/f.ttf\")} p{background:url(#x)}"));
-    book->folder().addResource(sourceFile("b.css", "@font-face{src:url(https://example.org/f.ttf)}"));
-    book->folder().addResource(sourceFile("c.css", "p{background:url(../Images/x.png)}"));
+    const auto sheet = [this](const std::string& name, std::vector<epub::RemoteReference> remote) {
+        auto resource = book->folder().addResource(sourceFile(name, "@font-face{src:url(https://example.org/unkept.woff)}"));
+        std::static_pointer_cast<epub::epubFileResource>(resource)->setRemoteReferences(std::move(remote));
+    };
+    sheet("a.css", {{"https://example.org/f.woff?v=1", u"application/font-woff"},
+                    {"https://example.org/f.ttf", u"application/x-font-ttf"}});
+    sheet("b.css", {{"https://example.org/f.ttf", u"application/x-font-ttf"}});
+    sheet("c.css", {});
     const std::string manifest = manifestOf(opf());
     for (const char* line : {
              "<item id=\"a.css\" href=\"Styles/a.css\" media-type=\"text/css\" properties=\"remote-resources\"/>\n",

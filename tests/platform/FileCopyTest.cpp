@@ -7,6 +7,7 @@
 
 #include "support/TestSupport.h"
 #include "platform/FileCopy.h"
+#include "platform/RegularFile.h"
 
 using testsupport::exists;
 using testsupport::readFile;
@@ -86,12 +87,6 @@ TEST_F(FileCopyTest, FailuresNameTheirCauseAndLeaveNoTarget) {
     ASSERT_EQ(::symlink((workDir() + "/elsewhere").c_str(), (workDir() + "/link").c_str()), 0);
     platform::CopyOptions small;
     small.maxBytes = 14;
-    platform::CopyOptions png;
-    std::string shown;
-    png.acceptHead = [&shown](std::string_view head) {
-        shown = std::string(head);
-        return head.compare(0, 4, "\x89PNG") == 0;
-    };
     struct Case {
         const char* label;
         std::string source;
@@ -105,7 +100,6 @@ TEST_F(FileCopyTest, FailuresNameTheirCauseAndLeaveNoTarget) {
         {"FIFO as source", workDir() + "/fifo", workDir() + "/t4", {}, EINVAL},
         {"target in a missing folder", workDir() + "/source", workDir() + "/no/t3", {}, ENOENT},
         {"larger than allowed", workDir() + "/source", workDir() + "/t5", small, EFBIG},
-        {"first bytes refused", workDir() + "/source", workDir() + "/t6", png, EILSEQ},
         {"folder as target", workDir() + "/source", tempDir(), {}, EEXIST},
         {"file as target", workDir() + "/source", workDir() + "/taken", {}, EEXIST},
         {"link as target", workDir() + "/source", workDir() + "/link", {}, EEXIST},
@@ -116,10 +110,29 @@ TEST_F(FileCopyTest, FailuresNameTheirCauseAndLeaveNoTarget) {
             EXPECT_FALSE(exists(c.target)) << c.label;
         }
     }
-    EXPECT_EQ(shown, "GIF89a and more");
     EXPECT_EQ(readFile(workDir() + "/taken"), "kept");
     EXPECT_EQ(readFile(workDir() + "/elsewhere"), "kept");
     EXPECT_EQ(tempEntries(), std::vector<std::string>{});
+}
+
+// A source opened first can be read before it is copied, and is copied whole all the same; one
+// that would be refused is not opened.
+TEST_F(FileCopyTest, SourceReadBeforeItsCopyIsCopiedWhole) {
+    writeFile(workDir() + "/source", "GIF89a and more");
+    platform::FileDescriptor source;
+    ASSERT_EQ(platform::openCopySource(workDir() + "/source", 15, source), 0);
+    char head[6];
+    ASSERT_EQ(platform::readAt(source.get(), 0, head, sizeof head), sizeof head);
+    EXPECT_EQ(std::string(head, sizeof head), "GIF89a");
+    ASSERT_EQ(platform::copyOpenFile(source.get(), workDir() + "/target", 0640), 0);
+    EXPECT_EQ(readFile(workDir() + "/target"), "GIF89a and more");
+    struct stat status;
+    ASSERT_EQ(::stat((workDir() + "/target").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    platform::FileDescriptor refused;
+    EXPECT_EQ(platform::openCopySource(workDir() + "/source", 14, refused), EFBIG);
+    EXPECT_FALSE(refused.valid());
 }
 
 }  // namespace

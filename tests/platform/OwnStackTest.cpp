@@ -39,4 +39,28 @@ TEST(OwnStack, ExceptionsReachTheCallerAndCallsNest) {
     EXPECT_EQ(deepSum(8), 8);
 }
 
+// A thread keeps its stack for its next runs: a run that needs more gets more, and a run within
+// a run gets a stack of its own, so that it cannot write over the frames of the run below it.
+TEST(OwnStack, KeptStacksServeLaterRunsAndNeverTwoAtOnce) {
+    int small = -1, large = -1, again = -1, inner = -1;
+    bool outerIntact = false;
+    testsupport::runOnSmallThread(256 * 1024, [&] {
+        platform::runOnOwnStack(1u << 20, [&] { small = deepSum(64); });
+        platform::runOnOwnStack(32u << 20, [&] { large = deepSum(4096); });
+        platform::runOnOwnStack(1u << 20, [&] { again = deepSum(64); });
+        platform::runOnOwnStack(8u << 20, [&] {
+            volatile char frame[64 * 1024];
+            for (std::size_t i = 0; i < sizeof frame; ++i) frame[i] = static_cast<char>(i * 7);
+            platform::runOnOwnStack(8u << 20, [&] { inner = deepSum(1024); });
+            outerIntact = true;
+            for (std::size_t i = 0; i < sizeof frame; ++i) outerIntact = outerIntact && frame[i] == static_cast<char>(i * 7);
+        });
+    });
+    EXPECT_EQ(small, 64);
+    EXPECT_EQ(large, 4096);
+    EXPECT_EQ(again, 64);
+    EXPECT_EQ(inner, 1024);
+    EXPECT_TRUE(outerIntact);
+}
+
 }  // namespace

@@ -122,4 +122,27 @@ TEST(ResolvedReference, SchemesHostsAndDrives) {
     EXPECT_EQ(platform::resolveReference("JavaScript:x", "/").scheme, "javascript");
 }
 
+// A remote reference keeps the address it loads; one that names a host without a scheme loads,
+// on the web page it stood in, over the page's scheme.
+TEST(ResolvedReference, RemoteReferencesLoadWhatTheWebPageLoaded) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://example.org/a.png", "http://example.org/a.png"},
+        {" HTTPS://example.org/a b.png", " HTTPS://example.org/a b.png"},  // named schemes stay as written
+        {"mailto:someone@example.org", "mailto:someone@example.org"},
+        {"file://server/a.png", "file://server/a.png"},
+        {"//fonts.example.org/f.woff", "https://fonts.example.org/f.woff"},
+        {" //fonts.example.org/f.woff?v=1#x\\y\n", "https://fonts.example.org/f.woff?v=1#x\\y"},
+        {"\\\\server\\share\\a.png?q=\\", "https://server/share/a.png?q=\\"},  // "\" is "/" before the query
+        {"/\\example.org/a\tb.css", "https://example.org/ab.css"},
+        {"//user@example.org:8080", "https://user@example.org:8080"},
+    };
+    for (const auto& [reference, url] : cases) {
+        const ResolvedReference got = platform::resolveReference(reference, "/books/set");
+        EXPECT_EQ(got.kind, K::Remote) << reference;
+        EXPECT_EQ(got.url, url) << reference;
+    }
+    for (const char* local : {"//localhost/a.png", "///a.png", "//", "a.png", "#x", "data:,x"})
+        EXPECT_EQ(platform::resolveReference(local, "/books/set").url, "") << local;
+}
+
 }  // namespace

@@ -125,6 +125,10 @@ TEST(HtmlStartTags, SlashClosesOnlyVoidAndForeignElementsTitlesHoldTextAndADocty
         {"<br/><img src=\"a.png\"/><hr />", std::nullopt},
         {"<a href=x/>unquoted</a>", std::nullopt},
         {"<svg><circle r=\"1\"/></svg><math><mi/></math>", std::nullopt},
+        // An HTML start tag ends the drawing: the elements after it are HTML's.
+        {"<svg><circle/><p>x<div/>y", "<svg><circle/><p>x<div>y"},
+        {"<svg><foreignObject><div/></foreignObject></svg><div/>", "<svg><foreignObject><div/></foreignObject></svg><div>"},
+        {"<math><mi><b/></mi></math><b/>", "<math><mi><b/></mi></math><b>"},
         {"<script src=\"a.js\"/><style/><p>x</p>", std::nullopt},
         {"<!-- <a/> --><script>var a = '<a/>';</script><p title=\"<a/>\">x</p>", std::nullopt},
         {"</a/><a/>", "</a/><a>"},

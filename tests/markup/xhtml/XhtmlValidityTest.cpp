@@ -204,6 +204,9 @@ TEST_F(XhtmlValidityTest, TheCheckFindsEachFault) {
 // What a page keeps differs by version: an EPUB 2 page keeps to XHTML 1.1, an EPUB 3 page to
 // HTML5 as epubcheck reads it, where what an element may hold depends on where it stands.
 TEST_F(XhtmlValidityTest, EachVersionKeepsWhatItsPagesMayHold) {
+    const std::vector<std::string> webAddresses = {
+        "href=\"https://e.org/a.html#x\"", "href=\"http://e.org/\"", "cite=\"https://e.org/q\"",
+        "href=\"//localhost/l.html\"", "xlink:href=\"https://e.org/s\"", "<image height=\"5\" href=\"https://e.org/i.png\""};
     const struct {
         const char* name;
         std::string page;
@@ -257,6 +260,15 @@ TEST_F(XhtmlValidityTest, EachVersionKeepsWhatItsPagesMayHold) {
          {"<p>x <a href=\"http://e.org/\">y</a></p>"},
          {"javascript"},
          {"javascript"}},
+        {"a remote reference without a scheme gets the web page's, in SVG too; others stay",
+         page("<p><a href=\"//e.org/a.html#x\">a</a> <a href=\"http://e.org/\">b</a> <q cite=\"\\\\e.org\\q\">q</q> "
+              "<a href=\"//localhost/l.html\">l</a></p><div><svg xmlns=\"http://www.w3.org/2000/svg\" "
+              "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><a xlink:href=\"//e.org/s\"><rect width=\"5\"/></a>"
+              "<image href=\"//e.org/i.png\" width=\"5\" height=\"5\"/></svg></div>"),
+         webAddresses,
+         webAddresses,
+         {"\"//e.org", "\\"},
+         {"\"//e.org", "\\"}},
         {"sizes in pixels are digits alone in HTML5; a percentage is a style",
          page("<p><img src=\"a.png\" alt=\"a\" height=\"60px\" width=\"50%\"/><img src=\"b.png\" alt=\"b\" width=\" 12.5 \"/></p>"),
          {"<img alt=\"a\" height=\"60px\" src=\"a.png\" width=\"50%\"/>"},

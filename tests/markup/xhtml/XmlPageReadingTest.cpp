@@ -87,6 +87,22 @@ TEST(XmlPageReading, SharedDeclarationsReadPagesAsDeclarationsParsedForThePage) 
     }
 }
 
+// A root is in the XHTML namespace by the xmlns attribute written in the page, not by the
+// defaults of a document type: a page without one is HTML, read as XML or not.
+TEST(XmlPageReading, OnlyANamespaceWrittenInThePageMakesItXml) {
+    const std::string body = "<head><title>t</title></head><body><p>x<br/></p></body></html>";
+    const std::pair<std::string, XmlPageOutcome> cases[] = {
+        {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\"><html>" + body, XmlPageOutcome::NotXhtml},
+        {"<!DOCTYPE html [<!ATTLIST html xmlns CDATA #FIXED \"http://www.w3.org/1999/xhtml\">]><html>" + body,
+         XmlPageOutcome::NotXhtml},
+        {"<html xmlns=\"http://www.w3.org/1999/xhtml\">" + body, XmlPageOutcome::Rewritten},
+        {"<!DOCTYPE html><html>" + body, XmlPageOutcome::NotXhtml},
+        {"<html>" + body, XmlPageOutcome::NotXhtml},
+    };
+    for (const auto& [page, outcome] : cases) EXPECT_EQ(epub::readXmlPage(page).outcome, outcome) << page;
+}
+
 // What a page's declarations would expand to is counted before anything is expanded; past a
 // few times the page's size (or the floor, for small pages) the page is refused.
 TEST(XmlPageReading, PagesWhoseDeclarationsExpandTooFarAreRefused) {
