@@ -24,6 +24,7 @@ const FileType kTable[] = {
     {"ttf", FileKind::Font, u"application/x-font-ttf"},
     {"otf", FileKind::Font, u"application/vnd.ms-opentype"},
     {"woff", FileKind::Font, u"application/font-woff"},
+    {"woff2", FileKind::Font, u"font/woff2"},
     {"ncx", FileKind::Navigation, u"application/x-dtbncx+xml", true},
     {"html", FileKind::Page, u"application/xhtml+xml", true},
     {"htm", FileKind::Page, u"application/xhtml+xml", true},

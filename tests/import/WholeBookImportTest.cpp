@@ -223,20 +223,22 @@ TEST_F(WholeBookImportTest, StyleElementsAndAttributesBringTheirFiles) {
         {"set/page.html", "<html><head><title>P</title><style type=\"text/css\">@import \"s.css\";\n"
                           "body{background:url(p.png)}</style></head>"
                           "<body><p style=\"background: url(p.png)\">x</p><img src=\"p.png\" alt=\"\" /></body></html>"},
-        {"set/s.css", "@font-face{src:url(f.woff) format('woff'), url(f.otf)}"},
+        {"set/s.css", "@font-face{src:url(f.woff2) format('woff2'), url(f.woff) format('woff'), url(f.otf)}"},
         {"set/p.png", testsupport::namedContent("p.png")},
+        {"set/f.woff2", "woff2"},
         {"set/f.woff", "woff"},
         {"set/f.otf", "otf"},
     });
     importFile(book, source);
-    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Fonts/f.otf", "Fonts/f.woff", "Images/secimage.png",
+    EXPECT_EQ(contents(*book), (std::vector<std::string>{"Fonts/f.otf", "Fonts/f.woff", "Fonts/f.woff2", "Images/secimage.png",
                                                         "Styles/s.css", "Text/Part.xhtml"}));
     auto* document = page(*book, "Part.xhtml")->document();
     const std::string style = text(elements(*document, u"style").front());
     EXPECT_NE(style.find("@import url(\"../Styles/s.css\");"), std::string::npos) << style;
     EXPECT_NE(style.find("body{background:url(\"../Images/secimage.png\")}"), std::string::npos) << style;
     EXPECT_EQ(style.find("p.png"), std::string::npos) << "cleaning keeps the style attribute's rule here: " << style;
-    EXPECT_EQ(styleOf("s.css"), "@font-face{src:url(\"../Fonts/f.woff\") format('woff'), url(\"../Fonts/f.otf\")}");
+    EXPECT_EQ(styleOf("s.css"), "@font-face{src:url(\"../Fonts/f.woff2\") format('woff2'), url(\"../Fonts/f.woff\") "
+                                "format('woff'), url(\"../Fonts/f.otf\")}");
 }
 
 // References are read as CSS reads them: escapes decoded in every form of url(), strings and
