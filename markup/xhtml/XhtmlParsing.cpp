@@ -31,7 +31,7 @@ void setParserOptions(XercesDOMParser& parser) {
     parser.useCachedGrammarInParse(true);
     parser.setDoNamespaces(true);
     parser.setLoadExternalDTD(false);
-    // The entities' characters go in the text itself: a copy of the document (cloneNode) has no
+    // The entities' characters go in the text itself: a copy of the document (copyDocument) has no
     // declarations to give references their text.
     parser.setCreateEntityReferenceNodes(false);
 }

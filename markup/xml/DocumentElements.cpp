@@ -39,52 +39,47 @@ bool namedAs(const xercesc::DOMElement& element, const char16_t* namespaceUri, c
     return same(element.getLocalName(), localName) && same(element.getNamespaceURI(), namespaceUri);
 }
 
-}  // namespace
-
-std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
+template <typename Match>
+std::vector<xercesc::DOMElement*> collected(xercesc::DOMNode* root, Match match) {
     std::vector<xercesc::DOMElement*> elements;
     walkElements(root, [&](xercesc::DOMElement* element) {
-        elements.push_back(element);
+        if (match(*element)) elements.push_back(element);
         return false;
     });
     return elements;
 }
 
-std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* tagName) {
-    std::vector<xercesc::DOMElement*> elements;
+template <typename Match>
+xercesc::DOMElement* firstMatch(xercesc::DOMNode* root, Match match) {
+    xercesc::DOMElement* found = nullptr;
     walkElements(root, [&](xercesc::DOMElement* element) {
-        if (same(element->getTagName(), tagName)) elements.push_back(element);
-        return false;
+        if (match(*element)) found = element;
+        return found != nullptr;
     });
-    return elements;
+    return found;
+}
+
+}  // namespace
+
+std::vector<xercesc::DOMElement*> elementsBelow(xercesc::DOMNode* root) {
+    return collected(root, [](const xercesc::DOMElement&) { return true; });
+}
+
+std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* tagName) {
+    return collected(root, [tagName](const xercesc::DOMElement& element) { return same(element.getTagName(), tagName); });
 }
 
 std::vector<xercesc::DOMElement*> elementsNamed(xercesc::DOMNode* root, const char16_t* namespaceUri,
                                                 const char16_t* localName) {
-    std::vector<xercesc::DOMElement*> elements;
-    walkElements(root, [&](xercesc::DOMElement* element) {
-        if (namedAs(*element, namespaceUri, localName)) elements.push_back(element);
-        return false;
-    });
-    return elements;
+    return collected(root, [&](const xercesc::DOMElement& element) { return namedAs(element, namespaceUri, localName); });
 }
 
 xercesc::DOMElement* firstElement(xercesc::DOMNode* root, const char16_t* tagName) {
-    xercesc::DOMElement* found = nullptr;
-    walkElements(root, [&](xercesc::DOMElement* element) {
-        if (same(element->getTagName(), tagName)) found = element;
-        return found != nullptr;
-    });
-    return found;
+    return firstMatch(root, [tagName](const xercesc::DOMElement& element) { return same(element.getTagName(), tagName); });
 }
 
 xercesc::DOMElement* firstElement(xercesc::DOMNode* root, const char16_t* namespaceUri, const char16_t* localName) {
-    xercesc::DOMElement* found = nullptr;
-    walkElements(root, [&](xercesc::DOMElement* element) {
-        if (namedAs(*element, namespaceUri, localName)) found = element;
-        return found != nullptr;
-    });
-    return found;
+    return firstMatch(root, [&](const xercesc::DOMElement& element) { return namedAs(element, namespaceUri, localName); });
 }
 
 std::u16string localNameOf(const xercesc::DOMElement& element) {
